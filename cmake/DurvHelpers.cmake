@@ -1,0 +1,19 @@
+# durv_library(NAME SOURCES ... DEPS ...): a static library of ours, includes rooted at src/.
+function(durv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE durv_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# durv_test(NAME SOURCES ... DEPS ...): one GoogleTest program per area, run by CTest.
+function(durv_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} durv_test_support GTest::gtest GTest::gmock durv_warnings)
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DURV_TEST_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts;DURV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()

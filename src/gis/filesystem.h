@@ -1,0 +1,44 @@
+// The platform's file system service: the few operations the system needs on text files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace durv {
+
+// Reads a text file line by line. A line's terminator (CR LF, LF or a lone CR) is not part
+// of the line; a missing last terminator still ends the last line.
+class ITextReader {
+public:
+    virtual ~ITextReader() = default;
+    virtual bool atEndOfStream() const = 0;
+    // The next line, valid until the next call. Throws HostError (62) past the end.
+    virtual std::string_view readLine() = 0;
+};
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+    virtual bool fileExists(const std::string& path) const = 0;
+    // Deletes the file; a read-only file is not forced (HostError 70).
+    virtual void deleteFile(const std::string& path) = 0;
+    // Creates the file or replaces it whole. The replacement never follows a symbolic link
+    // planted under the name: a new file is written beside it and renamed over it.
+    virtual void writeTextFile(const std::string& path, std::string_view text) = 0;
+    // Throws HostError (53) when the file does not exist.
+    virtual std::unique_ptr<ITextReader> openTextFile(const std::string& path) = 0;
+    // Searches the folder for a normal file (not hidden) of that name; returns the name as
+    // stored, or the empty text when there is none.
+    virtual std::string findFile(const std::string& folder, const std::string& name) const = 0;
+};
+
+// The process-wide file system service (the local disk unless a program installs another).
+IFileSystem& fileSystem();
+void setFileSystem(IFileSystem* fs);
+
+// Joins a folder and a name with the platform's separator.
+std::string joinPath(std::string_view folder, std::string_view name);
+inline constexpr char kPathSeparator = '/';
+
+}  // namespace durv

@@ -1,0 +1,57 @@
+// Field lists and the host service locator.
+#include "gis/host.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace durv {
+
+const Field& Fields::field(int index) const {
+    if (index < 0 || index >= fieldCount())
+        throw HostError(err::GdbFieldNotFound,
+                        "There is no field at position " + std::to_string(index) + " (the table has " +
+                            std::to_string(fieldCount()) + " fields).");
+    return fields_[static_cast<std::size_t>(index)];
+}
+
+int Fields::findField(std::string_view name) const {
+    auto equalNoCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (int i = 0; i < fieldCount(); ++i)
+        if (equalNoCase(fields_[static_cast<std::size_t>(i)].name, name)) return i;
+    return -1;
+}
+
+HostServices& hostServices() {
+    static HostServices services;
+    return services;
+}
+
+namespace {
+template <class F>
+const F& require(const F& f, const char* what) {
+    if (!f) throw HostError(err::ObjectNotSet, std::string("The GIS host offers no ") + what + ".");
+    return f;
+}
+}  // namespace
+
+std::unique_ptr<IWorkspaceFactory> newAccessWorkspaceFactory() {
+    return require(hostServices().workspaceFactory, "personal geodatabase workspace factory")();
+}
+std::unique_ptr<ICancelTracker> newCancelTracker() {
+    return require(hostServices().cancelTracker, "cancel tracker")();
+}
+std::unique_ptr<IProgressDialog> newProgressDialog(ICancelTracker& tracker, WindowHandle owner) {
+    return require(hostServices().progressDialog, "progress dialog")(tracker, owner);
+}
+std::unique_ptr<IMouseCursor> newMouseCursor() {
+    return require(hostServices().mouseCursor, "mouse cursor")();
+}
+std::unique_ptr<ICatalogBrowseDialog> newCatalogBrowseDialog() {
+    return require(hostServices().catalogBrowseDialog, "catalog browse dialog")();
+}
+
+}  // namespace durv

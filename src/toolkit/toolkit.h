@@ -1,0 +1,52 @@
+// The dialog toolkit's backend interface: modal shows, message boxes, the input box and the
+// yield. The scripted backend (command line, tests) and the Qt Widgets backend (desktop)
+// implement it; programs install one with setToolkit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace durv::ui {
+
+class Form;
+
+enum class Icon { None, Information, Exclamation };
+
+struct MessageBoxRequest {
+    std::string prompt;
+    std::string title;  // empty: no title of its own (the application's name is shown)
+    Icon icon = Icon::None;
+};
+
+struct InputBoxRequest {
+    std::string prompt;
+    std::string title;  // empty: no title of its own
+    std::string defaultText;
+};
+
+class IToolkit {
+public:
+    virtual ~IToolkit() = default;
+    // Shows a loaded form modally; returns when the form is no longer shown or loaded.
+    virtual void runModal(Form& form) = 0;
+    // The form was hidden or unloaded while shown: its modal show must end.
+    virtual void formHidden(Form& form) = 0;
+    // The form is unloading: its window goes away (the Form drops its view afterwards).
+    virtual void formUnloading(Form& form) = 0;
+    // A message box with an OK button only.
+    virtual void messageBox(const MessageBoxRequest& request) = 0;
+    // The answer, or the empty text when the user cancelled.
+    virtual std::string inputBox(const InputBoxRequest& request) = 0;
+    // Processes the pending events once.
+    virtual void doEvents() = 0;
+};
+
+IToolkit& toolkit();
+void setToolkit(IToolkit* toolkit);
+
+// Conveniences that read like the original's calls.
+void MsgBox(const std::string& prompt, Icon icon = Icon::None, const std::string& title = {});
+std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
+void DoEvents();
+
+}  // namespace durv::ui
