@@ -1,0 +1,17 @@
+// The discharge file reader: turns the temporary page file of one gage into its data lines.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+
+namespace durv {
+
+// One gage's data lines, each the raw text line of the response, in file order.
+using DataLines = std::vector<std::string>;
+
+void SortData(const std::string& path, bool& errorFlag, DataLines& lines, const std::shared_ptr<IApplication>& app);
+
+}  // namespace durv
