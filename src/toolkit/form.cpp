@@ -1,6 +1,8 @@
 // The form lifecycle and the shared instances.
 #include "toolkit/form.h"
 
+#include <stdexcept>
+
 #include "toolkit/toolkit.h"
 
 namespace durv::ui {
@@ -18,24 +20,48 @@ Control* Form::find(const std::string& name) const {
     return nullptr;
 }
 
+void Form::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (view_) view_->enabledChanged();
+}
+
 void Form::setView(std::unique_ptr<FormView> view) { view_ = std::move(view); }
 
 void Form::load() {
     if (loaded_) return;
+    auto keepAlive = weak_from_this().lock();  // the load handler may unload the form
     loaded_ = true;
-    onLoad();
+    try {
+        onLoad();
+    } catch (...) {
+        loaded_ = false;  // a form whose load failed is not loaded
+        throw;
+    }
 }
 
 void Form::showModal() {
-    auto keepAlive = weak_from_this().lock();
-    load();
-    if (!loaded_) return;  // the load handler unloaded the form
+    auto keepAlive = weak_from_this().lock();  // handlers may unload the form while it is shown
+    if (shown_ || showPending_) throw std::logic_error("form " + className_ + " is shown already");
+    showPending_ = true;
+    try {
+        load();
+    } catch (...) {
+        showPending_ = false;
+        throw;
+    }
+    const bool show = loaded_ && showPending_;  // the load handler may have hidden or unloaded it
+    showPending_ = false;
+    if (!show) return;
     shown_ = true;
+    struct EndShow {
+        bool& shown;
+        ~EndShow() { shown = false; }
+    } endShow{shown_};
     toolkit().runModal(*this);
-    shown_ = false;
 }
 
 void Form::hide() {
+    showPending_ = false;
     if (!shown_) return;
     shown_ = false;
     toolkit().formHidden(*this);
@@ -43,6 +69,7 @@ void Form::hide() {
 
 void Form::unload() {
     auto keepAlive = weak_from_this().lock();
+    showPending_ = false;
     if (loaded_) {
         onUnload();
         loaded_ = false;

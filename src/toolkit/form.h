@@ -35,7 +35,7 @@ public:
     int clientWidth() const { return clientWidth_; }
     int clientHeight() const { return clientHeight_; }
     bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled);
 
     // Controls, in the order they were added.
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
@@ -54,8 +54,10 @@ public:
     // Runs the load handler unless the form is loaded already.
     void load();
     // Loads when needed, shows the form modally and returns when it is hidden, unloaded or
-    // closed by the user.
+    // closed by the user. A form that its load handler hides or unloads is not shown at all.
+    // Showing a form that is shown already is a programming error (std::logic_error).
     void showModal();
+    // Ends the modal show; the form stays loaded and keeps its controls' state.
     void hide();
     // Runs the unload handler and drops the shared instance (see unloadForm).
     void unload();
@@ -87,6 +89,7 @@ private:
     bool enabled_ = true;
     bool loaded_ = false;
     bool shown_ = false;
+    bool showPending_ = false;  // a modal show is loading the form
     std::vector<std::unique_ptr<Control>> controls_;
     std::unique_ptr<FormView> view_;
 };
@@ -96,6 +99,7 @@ class FormView {
 public:
     virtual ~FormView() = default;
     virtual void captionChanged() {}
+    virtual void enabledChanged() {}
 };
 
 // The shared instances, one per form class.

@@ -19,6 +19,8 @@ IToolkit& toolkit() {
 
 void setToolkit(IToolkit* toolkit) { g_toolkit = toolkit; }
 
+IToolkit* installedToolkit() { return g_toolkit; }
+
 void MsgBox(const std::string& prompt, Icon icon, const std::string& title) {
     toolkit().messageBox({prompt, title, icon});
 }

@@ -12,6 +12,11 @@ class Form;
 
 enum class Icon { None, Information, Exclamation };
 
+// The title of message and input boxes that have none of their own.
+inline constexpr const char* kApplicationTitle = "DURV";
+// The title a box shows: its own, or the application's when it has none.
+inline std::string shownTitle(const std::string& title) { return title.empty() ? kApplicationTitle : title; }
+
 struct MessageBoxRequest {
     std::string prompt;
     std::string title;  // empty: no title of its own (the application's name is shown)
@@ -41,8 +46,11 @@ public:
     virtual void doEvents() = 0;
 };
 
+// The installed backend; throws HostError (91) when there is none.
 IToolkit& toolkit();
 void setToolkit(IToolkit* toolkit);
+// The installed backend, nullptr when there is none.
+IToolkit* installedToolkit();
 
 // Conveniences that read like the original's calls.
 void MsgBox(const std::string& prompt, Icon icon = Icon::None, const std::string& title = {});

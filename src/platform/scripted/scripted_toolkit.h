@@ -4,42 +4,35 @@
 // Message boxes are answered with their only button; input boxes by the script. Everything
 // shown goes into a transcript. A window or input box the script has no answer for, or a
 // window the script leaves open, fails with ScriptError describing what was shown, so that
-// nothing ever hangs.
+// nothing ever hangs. A failure sticks: every later show or box throws it again, so that
+// code which catches everything (and reports it in a message box) cannot swallow it.
+// The toolkit installs itself (setToolkit) while it lives. Transcript entries and their
+// lines: toolkit/transcript.h.
+//
+//   ScriptedToolkit ui;
+//   ui.onForm("frmAsk", [&](Form& f) {
+//       f.control<TextBox>("txtName").userType("Potomac");
+//       f.control<CommandButton>("cmdOK").userClick();   // the handler hides the form
+//   });
+//   ui.onForm("frmSplash", [&](Form& f) {                 // completes by itself
+//       ASSERT_TRUE(ui.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(5)));
+//   });
+//   ui.onInputBox([](const InputBoxRequest&) { return std::optional<std::string>("42"); });
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "toolkit/form.h"
+#include "toolkit/script_error.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/transcript.h"
 
 namespace durv::ui {
-
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct TranscriptEntry {
-    enum class Kind { Form, Message, Input };
-    Kind kind;
-    std::string title;   // form: its class name and caption as "frmX: caption"; boxes: title
-    std::string text;    // message: prompt; input: prompt
-    Icon icon = Icon::None;
-    std::string answer;  // input: the answer given
-    bool operator==(const TranscriptEntry&) const = default;
-};
-
-// One line per entry, CR and LF written as \r and \n:
-//   form frmDURVLayers "DURV Data Retrieval"
-//   message "Title" information: text
-//   input "Title": prompt [default] -> answer
-std::string transcriptLine(const TranscriptEntry& entry);
 
 class ScriptedToolkit : public IToolkit {
 public:
@@ -48,6 +41,8 @@ public:
 
     ScriptedToolkit();
     ~ScriptedToolkit() override;
+    ScriptedToolkit(const ScriptedToolkit&) = delete;
+    ScriptedToolkit& operator=(const ScriptedToolkit&) = delete;
 
     // The script for every modal show of a form class (by className()). A script that
     // returns while its form is still shown makes the show fail with ScriptError, unless
@@ -65,6 +60,10 @@ public:
     std::vector<std::string> transcriptLines() const;
     void clearTranscript() { transcript_.clear(); }
 
+    // The description of the first ScriptError, if one was thrown; clearFailure forgets it.
+    const std::optional<std::string>& failure() const { return failure_; }
+    void clearFailure() { failure_.reset(); }
+
     void runModal(Form& form) override;
     void formHidden(Form& form) override;
     void formUnloading(Form& form) override;
@@ -73,10 +72,14 @@ public:
     void doEvents() override;
 
 private:
+    [[noreturn]] void fail(std::string description);
+    void throwIfFailed() const;
+
     std::map<std::string, FormScript> formScripts_;
     InputScript inputScript_;
     std::function<void(const MessageBoxRequest&)> echo_;
     std::vector<TranscriptEntry> transcript_;
+    std::optional<std::string> failure_;
 };
 
 }  // namespace durv::ui
