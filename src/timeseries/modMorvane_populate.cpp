@@ -1,0 +1,183 @@
+// Writing one gage's data lines into the time series table, with a progress dialog and
+// the user's cancel.
+#include "timeseries/modMorvane.h"
+
+#include <optional>
+#include <string_view>
+
+#include "command/modGlobals.h"
+#include "timeseries/data_line.h"
+#include "timeseries/leading_number.h"
+#include "timeseries/step_failure.h"
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+namespace {
+
+constexpr std::string_view kTitle = "PopulateDURVSFTable";
+constexpr std::string_view kBadDate = "Data Error:  Bad Date";
+constexpr std::string_view kBadValue = "Data Error:  Bad CFS Value";
+
+class Population {
+public:
+    Population(ITable* table, std::int32_t featureId, std::int32_t tsTypeId, int featureIdIndex, int typeIndex,
+               int dateIndex, int valueIndex, const DataLines& lines, const std::shared_ptr<IApplication>& app)
+        : table_(table), featureId_(featureId), tsTypeId_(tsTypeId), featureIdIndex_(featureIdIndex),
+          typeIndex_(typeIndex), dateIndex_(dateIndex), valueIndex_(valueIndex), lines_(lines), app_(app) {}
+
+    // Writes the rows; false when the gage failed (the message has been shown).
+    bool run();
+    // The last answer of the cancel tracker: false once the user cancelled.
+    bool goesOn() const { return goOn_; }
+
+private:
+    // The data error of the line that lacks a column, if one does: the rows before it stay
+    // stored, that line's row is not stored and the rest is not written.
+    std::optional<std::string_view> writeRows();
+    std::optional<std::string_view> writeRow(std::string_view line);
+    void setValueField(IRow& row, std::string_view valueText);
+    void showProgress(std::int64_t i);
+    void finish();
+
+    ITable* table_;
+    std::int32_t featureId_;
+    std::int32_t tsTypeId_;
+    int featureIdIndex_;
+    int typeIndex_;
+    int dateIndex_;
+    int valueIndex_;
+    const DataLines& lines_;
+    const std::shared_ptr<IApplication>& app_;
+
+    std::string_view step_;
+    std::unique_ptr<ICancelTracker> tracker_;
+    std::unique_ptr<IProgressDialog> dialog_;
+    std::optional<Fields> fields_;  // fetched at the first value; the schema does not change meanwhile
+    std::int64_t count_ = 0;
+    bool goOn_ = true;
+};
+
+bool Population::run() {
+    std::optional<StepFailure> failure;
+    std::optional<std::string_view> badLine;
+    try {
+        badLine = writeRows();
+    } catch (...) {
+        failure = caughtFailure();
+    }
+    // Commit what was stored whatever ended the writing, before any message waits on the user.
+    try {
+        if (table_) table_->flush();
+    } catch (...) {
+        if (!failure && !badLine) failure = caughtFailure();
+    }
+    if (badLine) {
+        std::string text = "\r\n";
+        text += *badLine;
+        ui::MsgBox(text, ui::Icon::None, std::string(kTitle));
+    } else if (failure) {
+        reportStepFailure(*failure, "PopTable S.", step_, std::string(kTitle));
+    }
+    try {
+        finish();
+    } catch (...) {
+        if (!failure && !badLine) {
+            failure = caughtFailure();
+            reportStepFailure(*failure, "PopTable S.", step_, std::string(kTitle));
+        }
+    }
+    return !failure && !badLine;
+}
+
+std::optional<std::string_view> Population::writeRows() {
+    step_ = "1";
+    if (!table_) throw HostError(err::ObjectNotSet, "The target table is not set.");
+    const std::string tableName = table_->name();
+    tracker_ = newCancelTracker();
+    count_ = static_cast<std::int64_t>(lines_.size());
+    const std::int64_t progressStep = count_ <= 100 ? 1 : 25;
+    if (app_) {
+        dialog_ = newProgressDialog(*tracker_, app_->mainWindow());
+        dialog_->setRange(0, count_);
+        dialog_->setPosition(0);
+        dialog_->setAnimation(0);
+        dialog_->setCancelEnabled(true);
+        dialog_->setTitle("Writing Records to " + tableName);
+        if (count_ > 0) dialog_->show();
+    }
+    step_ = "2";
+    std::int64_t threshold = progressStep;
+    step_ = "3";
+    std::int64_t i = 0;
+    for (const std::string& line : lines_) {
+        ++i;
+        if (i > threshold) {
+            threshold += progressStep;
+            showProgress(i);
+        }
+        goOn_ = tracker_->continues();
+        if (!goOn_) return std::nullopt;
+        if (auto bad = writeRow(line)) return bad;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Population::writeRow(std::string_view line) {
+    step_ = "4";
+    const std::unique_ptr<IRow> row = table_->createRow();
+    step_ = "5";
+    row->setValue(featureIdIndex_, featureId_);
+    row->setValue(typeIndex_, tsTypeId_);
+    step_ = "6";
+    const DateColumn date = findDateColumn(line);
+    if (!date.found) return kBadDate;
+    step_ = "7";
+    row->setValue(dateIndex_, std::string(date.date));
+    step_ = "9";  // stages 8 and 9: the third tab and the tab after the value
+    const ValueColumn value = findValueColumn(line, date.secondTab);
+    if (!value.found) return kBadValue;
+    step_ = "10";
+    setValueField(*row, value.value);
+    step_ = "11";
+    row->store();
+    return std::nullopt;
+}
+
+// A double field gets the text's leading number, or Null for a day without one ("Ice",
+// "***", an empty column); zero is a real flow and must not stand in for a missing one.
+// Any other field gets the text itself, for the geodatabase to convert.
+void Population::setValueField(IRow& row, std::string_view valueText) {
+    if (!fields_) fields_ = table_->fields();
+    if (fields_->field(valueIndex_).type == FieldType::Double) {
+        const std::optional<double> number = leadingNumber(valueText);
+        row.setValue(valueIndex_, number ? Value(*number) : Value(Null{}));
+    } else {
+        row.setValue(valueIndex_, std::string(valueText));
+    }
+}
+
+void Population::showProgress(std::int64_t i) {
+    if (!dialog_) return;
+    dialog_->setPosition(i);
+    dialog_->setDescription("Writing Record " + std::to_string(i) + " of " + std::to_string(count_));
+}
+
+void Population::finish() {
+    if (dialog_) dialog_->hide();
+    if (!goOn_) g_blnCancel = true;
+    dialog_.reset();
+    tracker_.reset();
+}
+
+}  // namespace
+
+void PopulateDURVSFTable(const std::shared_ptr<ITable>& table, std::int32_t featureId, std::int32_t tsTypeId,
+                         int featureIdIndex, int typeIndex, int dateIndex, int valueIndex, const DataLines& lines,
+                         bool& errorFlag, const std::shared_ptr<IApplication>& app) {
+    Population population(table.get(), featureId, tsTypeId, featureIdIndex, typeIndex, dateIndex, valueIndex, lines,
+                          app);
+    if (!population.run()) errorFlag = true;
+}
+
+}  // namespace durv
