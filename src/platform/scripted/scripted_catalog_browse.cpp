@@ -1,7 +1,7 @@
 // The headless catalog browse dialog.
 #include "platform/scripted/scripted_catalog_browse.h"
 
-#include "platform/scripted/scripted_toolkit.h"
+#include "toolkit/script_error.h"
 
 namespace durv::platform {
 

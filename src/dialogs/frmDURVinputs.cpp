@@ -1,0 +1,190 @@
+// The period and target table dialog.
+#include "dialogs/frmDURVinputs.h"
+
+#include "command/modGlobals.h"
+#include "dialogs/dialog_errors.h"
+#include "dialogs/frmDURVFields.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/typed_numbers.h"
+#include "gis/filesystem.h"
+#include "gis/modUtilsGeneral.h"
+#include "timeseries/modMorvane.h"
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+namespace {
+constexpr int kEnterKey = 13;
+const char* flagText(bool flag) { return flag ? "True" : "False"; }
+}  // namespace
+
+frmDURVinputs::frmDURVinputs() : ui::Form("frmDURVinputs", "DURV Inputs", 4344, 3192) {
+    Label1.setBold(true);
+    Label1.setPointSize(12);
+    Label1.setWordWrap(true);
+    Label3.setBold(true);
+    Label4.setBold(true);
+    for (ui::TextBox* box : dateBoxes()) {
+        box->onChange = [this] { UpdateOKEnabled(); };
+        box->onKeyPress = [this](int keyAscii) { dateBoxKeyPress(keyAscii); };
+    }
+    cmdOK.onClick = [this] { cmdOKClick(); };
+    cmdCancel.onClick = [this] { cmdCancelClick(); };
+}
+
+void frmDURVinputs::onLoad() {
+    int tabIndex = 1;
+    for (ui::TextBox* box : dateBoxes()) box->setTabIndex(tabIndex++);
+    cmdOK.setTabIndex(7);
+    cmdCancel.setTabIndex(8);
+    // The gage layer dialog hid itself before showing this one; its choices are in the run state.
+    ui::unloadForm<frmDURVLayers>();
+}
+
+void frmDURVinputs::UpdateOKEnabled() {
+    bool allPositive = true;
+    for (ui::TextBox* box : dateBoxes()) {
+        if (!IsValueOfType(box->text(), "integer")) {
+            cmdOK.setEnabled(false);
+            return;
+        }
+        auto number = typedNumber(box->text());
+        if (!number || *number <= 0) allPositive = false;
+    }
+    // A zero or negative part leaves OK as it was: OK's date check reports it.
+    if (allPositive) cmdOK.setEnabled(true);
+}
+
+std::string frmDURVinputs::GetFolderPath(const std::string& path) {
+    if (path.empty()) return {};
+    auto slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+std::string frmDURVinputs::GetFileName(const std::string& path) {
+    if (path.empty()) return {};
+    auto slash = path.rfind(kPathSeparator);
+    if (slash == std::string::npos) throwInvalidArgument();
+    return path.substr(slash + 1);
+}
+
+void frmDURVinputs::dateBoxKeyPress(int keyAscii) {
+    if (keyAscii == kEnterKey && cmdOK.enabled()) cmdOKClick();
+}
+
+void frmDURVinputs::cmdOKClick() {
+    try {
+        runOK();
+    } catch (const HostError&) {
+        // The OK action ends without a message and the dialog stays open. The run must not
+        // go on from here: a field dialog OK may have cleared the cancel flag already.
+        g_blnCancel = true;
+    }
+}
+
+void frmDURVinputs::runOK() {
+    // 1, 2: the dates must be real calendar dates.
+    if (!IsValidDate(toInt16(txtBDay.text()), toInt16(txtBMonth.text()), toInt16(txtBYear.text()))) {
+        ui::MsgBox("Please enter a valid start date", ui::Icon::None, "Start Date Invalid");
+        return;
+    }
+    if (!IsValidDate(toInt16(txtEDay.text()), toInt16(txtEMonth.text()), toInt16(txtEYear.text()))) {
+        ui::MsgBox("Please enter a valid end date", ui::Icon::None, "End Date Invalid");
+        return;
+    }
+
+    // 3: months and days two characters long; years as typed.
+    for (ui::TextBox* box : {&txtBMonth, &txtBDay, &txtEMonth, &txtEDay})
+        if (box->text().size() < 2) box->setText("0" + box->text());
+
+    // 4: equal dates are accepted.
+    if (CompareDates(toInt16(txtBMonth.text()), toInt16(txtBDay.text()), toInt16(txtBYear.text()),
+                     toInt16(txtEMonth.text()), toInt16(txtEDay.text()), toInt16(txtEYear.text())) == 1) {
+        ui::MsgBox("Start date must not occur after end date.", ui::Icon::Exclamation, "Date Error!");
+        return;
+    }
+
+    // 5: the period part of the input record.
+    std::vector<std::string> record(16);
+    record[0] = txtBMonth.text();
+    record[1] = txtBDay.text();
+    record[2] = txtBYear.text();
+    record[3] = txtEMonth.text();
+    record[4] = txtEDay.text();
+    record[5] = txtEYear.text();
+
+    // 6, 7: the geodatabase and the table name; an empty name is a cancelled browse.
+    auto browse = newCatalogBrowseDialog();
+    browse->setAllowMultiSelect(false);
+    browse->setButtonCaption("Save");
+    browse->setTitle("Select TimeSeries Table");
+    browse->setObjectFilter(kGxFilterTablesClsid);
+    browse->doModalSave(nullptr);
+    const std::string tableName = browse->name();
+    if (tableName.empty()) return;
+
+    // 8: the location is the geodatabase file.
+    const std::string location = browse->finalLocationFullPath();
+    const std::string folder = GetFolderPath(location);
+    const std::string fileName = GetFileName(location);
+    if (fileName.size() < 4) throwInvalidArgument();
+    const std::string databaseName = fileName.substr(0, fileName.size() - 4);
+
+    // 9: the geodatabase exists when the folder holds a normal file of exactly that name.
+    const std::string expectedFile = databaseName + ".mdb";
+    const bool databaseExists = fileSystem().findFile(folder, expectedFile) == expectedFile;
+
+    // 10: the record so far; the field dialog reads the folder, database and table name.
+    record[7] = folder;
+    record[8] = databaseName;
+    record[9] = flagText(databaseExists);
+    record[10] = tableName;
+    g_strInputs = record;
+
+    // 11: an existing table's four fields, by their standard names or as the user maps them.
+    bool tableExists = false;
+    int featureIdIndex = 0, typeIndex = 0, dateIndex = 0, valueIndex = 0;
+    if (TableExists(folder, databaseName, tableName)) {
+        if (GetTSFields(folder, databaseName, tableName, featureIdIndex, typeIndex, dateIndex, valueIndex)) {
+            tableExists = true;
+        } else {
+            g_blnCancel = true;
+            ui::unloadForm<frmDURVFields>();
+            auto& fieldDialog = ui::form<frmDURVFields>();
+            fieldDialog.load();
+            fieldDialog.showModal();
+            if (g_blnCancel) return;
+
+            auto table = OpenMdbTable(folder, databaseName, tableName);
+            if (!table) throwObjectNotSet();
+            const Fields fields = table->fields();
+            featureIdIndex = fields.findField(element(g_strInputs, 0));
+            typeIndex = fields.findField(element(g_strInputs, 1));
+            dateIndex = fields.findField(element(g_strInputs, 2));
+            valueIndex = fields.findField(element(g_strInputs, 3));
+            tableExists = true;
+        }
+    }
+
+    // 12: the complete record.
+    record[11] = flagText(tableExists);
+    record[12] = std::to_string(featureIdIndex);
+    record[13] = std::to_string(typeIndex);
+    record[14] = std::to_string(dateIndex);
+    record[15] = std::to_string(valueIndex);
+    g_strInputs = record;
+
+    // 13: the chain is complete.
+    g_blnCancel = false;
+    browse.reset();
+    ui::unloadForm<frmDURVFields>();
+    ui::releaseForm<frmDURVFields>();
+    unload();
+}
+
+void frmDURVinputs::cmdCancelClick() {
+    g_blnCancel = true;
+    hide();
+}
+
+}  // namespace durv

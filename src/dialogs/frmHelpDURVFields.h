@@ -1,0 +1,23 @@
+// The help window of the time series field dialog.
+#pragma once
+
+#include "toolkit/form.h"
+
+namespace durv {
+
+class frmHelpDURVFields : public ui::Form {
+public:
+    frmHelpDURVFields();
+
+    // The text the window shows.
+    static std::string helpText();
+
+protected:
+    void onLoad() override;
+
+private:
+    ui::Label& lblHelp = add<ui::Label>("lblHelp", "", ui::Rect{120, 0, 3615, 3975});
+    ui::CommandButton& cmdOK = add<ui::CommandButton>("cmdOK", "OK", ui::Rect{1560, 4080, 615, 495}, 0);
+};
+
+}  // namespace durv
