@@ -14,8 +14,11 @@ inline constexpr int InvalidArgument = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int TypeMismatch = 13;
 inline constexpr int FileNotFound = 53;
+inline constexpr int FileAlreadyExists = 58;
 inline constexpr int InputPastEndOfFile = 62;
 inline constexpr int PermissionDenied = 70;
+inline constexpr int PathFileAccess = 75;  // any other failure of a file operation
+inline constexpr int PathNotFound = 76;
 inline constexpr int ObjectNotSet = 91;
 // Geodatabase errors: 3000 to 3099.
 inline constexpr int GdbFirst = 3000;

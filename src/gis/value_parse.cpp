@@ -1,0 +1,113 @@
+// Number and date reading for the geodatabase conversions and the value tests.
+#include "gis/value_parse.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace durv {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of 1 to maxDigits digits at pos as a number.
+std::optional<int> readDigits(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits) {
+    const std::size_t start = pos;
+    int value = 0;
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < maxDigits) value = value * 10 + (text[pos++] - '0');
+    if (pos - start < minDigits) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(std::string_view text) {
+    text = trimBlanks(text);
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    const std::size_t mantissaStart = pos;
+    std::size_t digits = 0;
+    while (pos < text.size() && isDigit(text[pos])) ++pos, ++digits;
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        while (pos < text.size() && isDigit(text[pos])) ++pos, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+        const std::size_t expStart = pos;
+        while (pos < text.size() && isDigit(text[pos])) ++pos;
+        if (pos == expStart) return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+
+    double value = 0;
+    const char* first = text.data() + mantissaStart;
+    const char* last = text.data() + text.size();
+    // from_chars does not take "5." with an exponent-less trailing point on every library; it
+    // does take the digits before it, which is the same number.
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc{}) return std::nullopt;
+    if (ptr != last) {
+        // Only a trailing "." (as in "5.") or "." before an exponent may be left over.
+        std::string copy(first, last);
+        const auto dot = copy.find('.');
+        if (dot != std::string::npos && (dot + 1 == copy.size() || !isDigit(copy[dot + 1]))) copy.insert(dot + 1, "0");
+        if (!copy.empty() && copy.front() == '.') copy.insert(0, "0");
+        auto [p2, ec2] = std::from_chars(copy.data(), copy.data() + copy.size(), value, std::chars_format::general);
+        if (ec2 != std::errc{} || p2 != copy.data() + copy.size()) return std::nullopt;
+    }
+    if (!std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<double> roundToWhole(double value, double minimum, double maximum) {
+    const double whole = std::nearbyint(value);  // the default rounding mode: a half to even
+    if (!(whole >= minimum && whole <= maximum)) return std::nullopt;
+    return whole;
+}
+
+bool isCalendarDate(int year, int month, int day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = month == 2 && leap ? 29 : kDays[month - 1];
+    return day <= last;
+}
+
+std::optional<Date> parseIsoDate(std::string_view text) {
+    text = trimBlanks(text);
+    std::size_t pos = 0;
+    auto year = readDigits(text, pos, 4, 4);
+    if (!year || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+    auto month = readDigits(text, pos, 2, 2);
+    if (!month || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+    auto day = readDigits(text, pos, 2, 2);
+    if (!day || pos != text.size() || !isCalendarDate(*year, *month, *day)) return std::nullopt;
+    return Date{*year, *month, *day};
+}
+
+std::optional<Date> parseDateText(std::string_view text) {
+    if (auto iso = parseIsoDate(text)) return iso;
+    text = trimBlanks(text);
+    std::size_t pos = 0;
+    auto month = readDigits(text, pos, 1, 2);
+    if (!month || pos >= text.size() || text[pos++] != '/') return std::nullopt;
+    auto day = readDigits(text, pos, 1, 2);
+    if (!day || pos >= text.size() || text[pos++] != '/') return std::nullopt;
+    auto year = readDigits(text, pos, 4, 4);
+    if (!year || pos != text.size() || !isCalendarDate(*year, *month, *day)) return std::nullopt;
+    return Date{*year, *month, *day};
+}
+
+}  // namespace durv

@@ -1,0 +1,167 @@
+// The local file system service on POSIX calls.
+#include "platform/files/local_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "gis/error.h"
+#include "platform/files/text_reader.h"
+
+namespace durv::platform {
+
+namespace {
+
+// Closes a file descriptor when it leaves scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (write errors can surface here).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwErrno(int error, const std::string& what, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            throw HostError(err::FileNotFound, "File not found: " + path);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            throw HostError(err::PermissionDenied, "Permission denied: cannot " + what + " " + path);
+        default:
+            throw HostError(err::PathFileAccess,
+                            "Cannot " + what + " " + path + ": " + std::strerror(error));
+    }
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace
+
+bool LocalFileSystem::fileExists(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void LocalFileSystem::deleteFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) throwErrno(errno, "delete", path);
+    if (S_ISDIR(st.st_mode)) throw HostError(err::FileNotFound, "File not found: " + path);
+    // A read-only file is not forced, as on a desktop file system.
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw HostError(err::PermissionDenied, "Permission denied: " + path + " is read-only.");
+    if (::unlink(path.c_str()) != 0) throwErrno(errno, "delete", path);
+}
+
+void LocalFileSystem::writeTextFile(const std::string& path, std::string_view text) {
+    struct stat st {};
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        throw HostError(err::PathFileAccess, "Cannot write " + path + ": it is a folder.");
+    if (exists && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw HostError(err::PermissionDenied, "Permission denied: " + path + " is read-only.");
+
+    // A new file beside the old one, renamed over it: readers see the old or the new text,
+    // never a part, and a symbolic link planted under the name is replaced, not followed.
+    const std::string folder = folderOf(path);
+    const auto slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "/." + base + ".XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    Fd fd(::mkostemp(templ.data(), O_CLOEXEC));
+    if (fd.get() < 0) throwErrno(errno, "write", path);
+    temp.assign(templ.data());
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool ok = ::fchmod(fd.get(), 0666 & ~mask) == 0 && writeAll(fd.get(), text) &&
+                    ::fsync(fd.get()) == 0 && fd.close();
+    const int error = errno;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = ok ? errno : error;
+        ::unlink(temp.c_str());
+        throwErrno(renameError, "write", path);
+    }
+    syncFolder(folder);
+}
+
+std::unique_ptr<ITextReader> LocalFileSystem::openTextFile(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throwErrno(errno, "open", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throwErrno(errno, "open", path);
+    if (!S_ISREG(st.st_mode)) throw HostError(err::FileNotFound, "File not found: " + path);
+
+    // The whole file at once: one read call for the usual page, then plain memory scans.
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) text.resize(text.size() + 65536);  // the file grew meanwhile
+        const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "read", path);
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    text.resize(filled);
+    return std::make_unique<MemoryTextReader>(std::move(text));
+}
+
+std::string LocalFileSystem::findFile(const std::string& folder, const std::string& name) const {
+    // A normal file only: no hidden file (leading dot), no folder, no path in the name.
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos) return {};
+    struct stat st {};
+    if (::stat(joinPath(folder, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return name;
+}
+
+LocalFileSystem& localFileSystem() {
+    static LocalFileSystem fs;
+    return fs;
+}
+
+}  // namespace durv::platform

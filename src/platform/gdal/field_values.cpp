@@ -1,0 +1,84 @@
+// Value conversion into geodatabase fields.
+#include "platform/gdal/field_values.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "gis/value_parse.h"
+
+namespace durv::platform {
+
+namespace {
+
+[[noreturn]] void refuse(const Field& field, const Value& value, const char* why) {
+    std::string shown = std::holds_alternative<std::string>(value) ? "\"" + valueText(value) + "\"" : valueText(value);
+    throw HostError(err::GdbValueRefused,
+                    "The field " + field.name + " does not accept the value " + shown + ": " + why + ".");
+}
+
+// A number out of any value kind, or none for texts that are not numbers and for dates.
+std::optional<double> numberOf(const Value& value) {
+    if (auto i = std::get_if<std::int16_t>(&value)) return *i;
+    if (auto i = std::get_if<std::int32_t>(&value)) return *i;
+    if (auto d = std::get_if<double>(&value)) return *d;
+    if (auto s = std::get_if<std::string>(&value)) return parseNumber(*s);
+    return std::nullopt;
+}
+
+template <class Int>
+Value wholeNumber(const Field& field, const Value& value) {
+    auto number = numberOf(value);
+    if (!number) refuse(field, value, "it is not a number");
+    auto whole = roundToWhole(*number, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+    if (!whole) refuse(field, value, "it is outside the field's range");
+    return static_cast<Int>(*whole);
+}
+
+}  // namespace
+
+Value convertForField(const Field& field, const Value& value) {
+    if (isNull(value)) return value;
+    switch (field.type) {
+        case FieldType::SmallInteger:
+            return wholeNumber<std::int16_t>(field, value);
+        case FieldType::Integer:
+            return wholeNumber<std::int32_t>(field, value);
+        case FieldType::Single: {
+            auto number = numberOf(value);
+            if (!number) refuse(field, value, "it is not a number");
+            if (std::fabs(*number) > FLT_MAX) refuse(field, value, "it is outside the field's range");
+            return static_cast<double>(static_cast<float>(*number));
+        }
+        case FieldType::Double: {
+            auto number = numberOf(value);
+            if (!number) refuse(field, value, "it is not a number");
+            return *number;
+        }
+        case FieldType::String: {
+            std::string text = valueText(value);
+            if (field.length > 0 && text.size() > static_cast<std::size_t>(field.length))
+                refuse(field, value, ("it is longer than " + std::to_string(field.length) + " characters").c_str());
+            return text;
+        }
+        case FieldType::Date:
+            if (std::holds_alternative<Date>(value)) {
+                const Date& d = std::get<Date>(value);
+                if (!isCalendarDate(d.year, d.month, d.day)) refuse(field, value, "it is not a real date");
+                return value;
+            }
+            if (auto s = std::get_if<std::string>(&value)) {
+                if (auto d = parseIsoDate(*s)) return *d;
+                refuse(field, value, "it is not a date written as YYYY-MM-DD");
+            }
+            refuse(field, value, "it is not a date");
+        case FieldType::OID:
+            refuse(field, value, "the object identifier is assigned by the geodatabase");
+        case FieldType::Geometry:
+            refuse(field, value, "a geometry field takes no attribute values");
+    }
+    refuse(field, value, "the field type is unknown");
+}
+
+}  // namespace durv::platform

@@ -1,0 +1,169 @@
+// The personal geodatabase workspace factory and workspaces.
+#include "platform/gdal/geodatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "gis/filesystem.h"
+#include "platform/gdal/geodatabase_file.h"
+#include "platform/gdal/geodatabase_table.h"
+
+namespace durv::platform {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Names the geodatabase refuses: empty ones, control characters, and the prefixes that
+// GeoPackage and SQLite keep for themselves.
+void checkName(const std::string& name, const char* kind, const std::string& where) {
+    const std::string l = lower(name);
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (name.empty() || control || l.starts_with("gpkg_") || l.starts_with("sqlite_") || l.starts_with("rtree_"))
+        throw HostError(err::GdbBadName, "The geodatabase " + where + " does not accept the " + kind + " name \"" + name +
+                                             "\".");
+}
+
+class Workspace final : public IWorkspace {
+public:
+    Workspace(std::string path, std::shared_ptr<GeodatabaseFile> file) : path_(std::move(path)), file_(std::move(file)) {}
+    ~Workspace() override {
+        try {
+            file_->commit();
+        } catch (const HostError&) {
+            // See GeodatabaseTable's destructor.
+        }
+    }
+
+    std::string pathName() const override { return path_; }
+
+    std::shared_ptr<ITable> openTable(const std::string& name) override {
+        return GeodatabaseTable::open(file_, path_, name);
+    }
+
+    std::shared_ptr<ITable> createTable(const std::string& name, const Fields& fields, const std::string& clsid,
+                                        const std::string& extClsid, const std::string& configKeyword) override;
+
+    std::vector<std::string> tableNames() override {
+        file_->commit();
+        const std::string what = "list the tables of " + path_;
+        auto stmt = sql::prepare(file_->db(),
+                                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'gpkg^_%' "
+                                 "ESCAPE '^' AND name NOT LIKE 'sqlite^_%' ESCAPE '^' AND name NOT LIKE 'rtree^_%' "
+                                 "ESCAPE '^' ORDER BY name",
+                                 what);
+        std::vector<std::string> names;
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+        return names;
+    }
+
+private:
+    std::string path_;
+    std::shared_ptr<GeodatabaseFile> file_;
+};
+
+std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fields& fields, const std::string& clsid,
+                                               const std::string& extClsid, const std::string& configKeyword) {
+    if (!clsid.empty() || !extClsid.empty() || !configKeyword.empty())
+        throw HostError(err::InvalidArgument, "The geodatabase " + path_ +
+                                                  " creates plain tables only: no class identifiers, no keyword.");
+    checkName(name, "table", path_);
+
+    // The object identifier first, whatever its place in the list; one is added when the list
+    // has none.
+    std::vector<Field> ordered;
+    for (const Field& f : fields.all())
+        if (f.type == FieldType::OID) ordered.push_back(f);
+    if (ordered.size() > 1)
+        throw HostError(err::GdbBadName, "The table " + name + " cannot have two object identifier fields.");
+    if (ordered.empty()) ordered.push_back(Field{"OBJECTID", FieldType::OID, {}, 0});
+    for (const Field& f : fields.all())
+        if (f.type != FieldType::OID) ordered.push_back(f);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        checkName(ordered[i].name, "field", path_);
+        if (ordered[i].type == FieldType::Geometry)
+            throw HostError(err::InvalidArgument, "The table " + name + " cannot have the geometry field " +
+                                                      ordered[i].name + ": only plain tables are created.");
+        for (std::size_t j = 0; j < i; ++j)
+            if (lower(ordered[j].name) == lower(ordered[i].name))
+                throw HostError(err::GdbBadName, "The table " + name + " cannot have two fields named " +
+                                                     ordered[i].name + ".");
+    }
+
+    file_->commit();
+    sqlite3* db = file_->db();
+    const std::string what = "create the table " + name + " in " + path_;
+    {
+        auto stmt = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", what);
+        sqlite3_bind_text(stmt.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW)
+            throw HostError(err::GdbTableExists, "The geodatabase " + path_ + " already has a table named " + name + ".");
+    }
+
+    std::string ddl = "CREATE TABLE " + sql::quoteIdentifier(name) + " (";
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        ddl += (i ? ", " : "") + sql::quoteIdentifier(ordered[i].name) + " " + columnTypeFor(ordered[i]);
+    ddl += ")";
+
+    sql::exec(db, "BEGIN IMMEDIATE", what);
+    try {
+        sql::exec(db, ddl.c_str(), what);
+        auto contents = sql::prepare(db,
+                                     "INSERT INTO gpkg_contents (table_name, data_type, identifier, description, srs_id) "
+                                     "VALUES (?, 'attributes', ?, '', 0)",
+                                     what);
+        sqlite3_bind_text(contents.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(contents.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (int rc = sqlite3_step(contents.get()); rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+        auto alias = sql::prepare(db,
+                                  "INSERT INTO gpkg_data_columns (table_name, column_name, name, title) "
+                                  "VALUES (?, ?, ?, ?)",
+                                  what);
+        for (const Field& f : ordered) {
+            if (f.alias.empty()) continue;
+            sqlite3_bind_text(alias.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(alias.get(), 2, f.name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(alias.get(), 3, f.alias.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(alias.get(), 4, f.alias.c_str(), -1, SQLITE_TRANSIENT);
+            if (int rc = sqlite3_step(alias.get()); rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+            sqlite3_reset(alias.get());
+        }
+        sql::exec(db, "COMMIT", what);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return GeodatabaseTable::open(file_, path_, name);
+}
+
+}  // namespace
+
+bool hasGeodatabaseExtension(const std::string& path) {
+    return path.size() > 4 && lower(path.substr(path.size() - 4)) == ".mdb";
+}
+
+std::shared_ptr<IWorkspace> openGeodatabase(const std::string& path) {
+    return std::make_shared<Workspace>(path, GeodatabaseFile::open(path));
+}
+
+std::shared_ptr<IWorkspace> GeodatabaseFactory::create(const std::string& folder, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        throw HostError(err::GdbBadName, "\"" + name + "\" is not a valid geodatabase name.");
+    const std::string path = joinPath(folder, name + ".mdb");
+    GeodatabaseFile::create(path);
+    return openGeodatabase(path);
+}
+
+std::shared_ptr<IWorkspace> GeodatabaseFactory::openFromFile(const std::string& path, WindowHandle) {
+    return openGeodatabase(path);
+}
+
+}  // namespace durv::platform

@@ -1,0 +1,257 @@
+// Opening, validating and creating personal geodatabase files; the shared connection and its
+// write batch.
+#include "platform/gdal/geodatabase_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "gis/error.h"
+
+namespace durv::platform {
+
+namespace {
+
+// A batch is committed at this many rows or after this long, whichever comes first: large
+// enough that commits cost little next to the inserts, small enough that a killed process
+// loses little.
+constexpr int kBatchRows = 50000;
+constexpr auto kBatchAge = std::chrono::seconds(2);
+constexpr int kBusyTimeoutMs = 1500;
+
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>>& openFiles() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>> files;
+    return files;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void notOurs(const std::string& path, const std::string& why) {
+    throw HostError(err::GdbNotAGeodatabase, "The file " + path + " is not a personal geodatabase: " + why + ".");
+}
+
+// Looks at the first bytes so that an Access file or any other file gets a clear answer
+// before SQLite is asked.
+void checkSignature(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES)
+            throw HostError(err::PermissionDenied, "Permission denied: the geodatabase " + path + " cannot be read.");
+        throw HostError(err::GdbIo, "Cannot open the geodatabase " + path + ": " + std::strerror(errno) + ".");
+    }
+    char head[32] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    const std::string_view bytes(head, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (bytes.size() >= 19 && (bytes.substr(4, 15) == "Standard Jet DB" || bytes.substr(4, 15) == "Standard ACE DB"))
+        notOurs(path, "it is a Microsoft Access database; DURV's geodatabases are GeoPackage (SQLite) files "
+                      "named .mdb, so open it in Access and export its tables, or choose another file");
+    if (bytes.empty()) notOurs(path, "the file is empty");
+    if (bytes.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) notOurs(path, "it is not a GeoPackage (SQLite) file");
+}
+
+bool hasTable(sqlite3* db, const char* name, const std::string& path) {
+    auto stmt = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                             "read the geodatabase " + path);
+    sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sql::throwSqlite(db, rc, "read the geodatabase " + path);
+}
+
+// The tables every geodatabase starts with: a GeoPackage with the schema extension, so that
+// field aliases have their place in gpkg_data_columns.
+constexpr const char* kSchema = R"SQL(
+PRAGMA application_id = 1196444487;
+PRAGMA user_version = 10200;
+BEGIN;
+CREATE TABLE gpkg_spatial_ref_sys (
+  srs_name TEXT NOT NULL, srs_id INTEGER NOT NULL PRIMARY KEY, organization TEXT NOT NULL,
+  organization_coordsys_id INTEGER NOT NULL, definition TEXT NOT NULL, description TEXT);
+INSERT INTO gpkg_spatial_ref_sys VALUES
+  ('Undefined cartesian SRS', -1, 'NONE', -1, 'undefined', 'undefined cartesian coordinate reference system'),
+  ('Undefined geographic SRS', 0, 'NONE', 0, 'undefined', 'undefined geographic coordinate reference system'),
+  ('WGS 84 geodetic', 4326, 'EPSG', 4326, 'GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AXIS["Latitude",NORTH],AXIS["Longitude",EAST],AUTHORITY["EPSG","4326"]]', 'longitude/latitude coordinates in decimal degrees on the WGS 84 spheroid');
+CREATE TABLE gpkg_contents (
+  table_name TEXT NOT NULL PRIMARY KEY, data_type TEXT NOT NULL, identifier TEXT UNIQUE,
+  description TEXT DEFAULT '', last_change DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+  min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE, srs_id INTEGER,
+  CONSTRAINT fk_gc_r_srs_id FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys(srs_id));
+CREATE TABLE gpkg_geometry_columns (
+  table_name TEXT NOT NULL, column_name TEXT NOT NULL, geometry_type_name TEXT NOT NULL,
+  srs_id INTEGER NOT NULL, z TINYINT NOT NULL, m TINYINT NOT NULL,
+  CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),
+  CONSTRAINT uk_gc_table_name UNIQUE (table_name),
+  CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name),
+  CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys (srs_id));
+CREATE TABLE gpkg_extensions (
+  table_name TEXT, column_name TEXT, extension_name TEXT NOT NULL, definition TEXT NOT NULL,
+  scope TEXT NOT NULL, CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name));
+CREATE TABLE gpkg_data_columns (
+  table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, title TEXT, description TEXT,
+  mime_type TEXT, constraint_name TEXT,
+  CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name),
+  CONSTRAINT gdc_tn UNIQUE (table_name, name));
+CREATE TABLE gpkg_data_column_constraints (
+  constraint_name TEXT NOT NULL, constraint_type TEXT NOT NULL, value TEXT, min NUMERIC,
+  min_is_inclusive BOOLEAN, max NUMERIC, max_is_inclusive BOOLEAN, description TEXT,
+  CONSTRAINT gdcc_ntv UNIQUE (constraint_name, constraint_type, value));
+INSERT INTO gpkg_extensions VALUES
+  ('gpkg_data_columns', NULL, 'gpkg_schema', 'http://www.geopackage.org/spec/#extension_schema', 'read-write'),
+  ('gpkg_data_column_constraints', NULL, 'gpkg_schema', 'http://www.geopackage.org/spec/#extension_schema', 'read-write');
+COMMIT;
+)SQL";
+
+void configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // Durable commits, a page cache that holds a whole batch, and no journal left behind in
+    // a mode other programs would not expect.
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA foreign_keys = OFF;",
+                 nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+GeodatabaseFile::GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode)
+    : path_(std::move(path)), db_(std::move(db)), device_(device), inode_(inode) {}
+
+GeodatabaseFile::~GeodatabaseFile() {
+    try {
+        commit();
+    } catch (const HostError&) {
+        // Nothing can be reported from here; callers who must know call ITable::flush().
+    }
+    auto& files = openFiles();
+    auto it = files.find({device_, inode_});
+    if (it != files.end() && it->second.expired()) files.erase(it);
+}
+
+std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw HostError(err::FileNotFound, "The geodatabase " + path + " does not exist.");
+        throw HostError(err::GdbIo, "Cannot open the geodatabase " + path + ": " + std::strerror(errno) + ".");
+    }
+    if (!S_ISREG(st.st_mode)) notOurs(path, "it is a folder or a device, not a file");
+
+    auto& files = openFiles();
+    if (auto it = files.find({st.st_dev, st.st_ino}); it != files.end())
+        if (auto open = it->second.lock()) return open;
+
+    checkSignature(path);
+    if (::access(path.c_str(), W_OK) != 0 || ::access(folderOf(path).c_str(), W_OK) != 0)
+        throw HostError(err::GdbReadOnly, "The geodatabase " + path +
+                                              " is read-only: the file or its folder cannot be written.");
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sql::DatabasePtr db(raw);
+    const std::string what = "open the geodatabase " + path;
+    if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, what);
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        throw HostError(err::GdbReadOnly, "The geodatabase " + path + " is read-only.");
+    configure(db.get());
+    // The first read of the file: fails here when it is locked or damaged.
+    if (!hasTable(db.get(), "gpkg_contents", path)) notOurs(path, "it is an SQLite database without GeoPackage tables");
+
+    std::shared_ptr<GeodatabaseFile> file(new GeodatabaseFile(path, std::move(db), st.st_dev, st.st_ino));
+    files[{st.st_dev, st.st_ino}] = file;
+    return file;
+}
+
+void GeodatabaseFile::create(const std::string& path) {
+    const std::string folder = folderOf(path);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw HostError(err::PathNotFound, "Cannot create the geodatabase " + path + ": the folder " + folder +
+                                               " does not exist.");
+    if (::lstat(path.c_str(), &st) == 0)
+        throw HostError(err::FileAlreadyExists, "Cannot create the geodatabase " + path + ": the file exists already.");
+
+    // Built under a hidden temporary name and linked into place: no half-made geodatabase is
+    // ever seen under the real name, and an existing file is never replaced.
+    const auto slash = path.rfind('/');
+    std::string temp = folder + "/." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EROFS || errno == EPERM)
+            throw HostError(err::GdbReadOnly, "Cannot create the geodatabase " + path + ": the folder " + folder +
+                                                  " cannot be written.");
+        throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
+    }
+    ::close(fd);
+    temp.assign(templ.data());
+    struct TempRemover {
+        const std::string& name;
+        ~TempRemover() { ::unlink(name.c_str()); }
+    } remover{temp};
+
+    {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sql::DatabasePtr db(raw);
+        const std::string what = "create the geodatabase " + path;
+        if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, what);
+        configure(db.get());
+        sql::exec(db.get(), kSchema, what);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.c_str(), 0666 & ~mask);
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST)
+            throw HostError(err::FileAlreadyExists, "Cannot create the geodatabase " + path + ": the file exists already.");
+        throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void GeodatabaseFile::beginStore() {
+    if (inBatch_) return;
+    sql::exec(db(), "BEGIN IMMEDIATE", "store a row in " + path_);
+    inBatch_ = true;
+    batchRows_ = 0;
+    batchStart_ = std::chrono::steady_clock::now();
+}
+
+void GeodatabaseFile::rowStored() {
+    if (++batchRows_ >= kBatchRows || std::chrono::steady_clock::now() - batchStart_ >= kBatchAge) commit();
+}
+
+void GeodatabaseFile::commit() {
+    if (!inBatch_) return;
+    const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        inBatch_ = false;
+        return;
+    }
+    // A busy commit keeps its transaction, so a later commit can still save the rows; any
+    // other failure has ended it.
+    if ((rc & 0xff) != SQLITE_BUSY) {
+        inBatch_ = false;
+        if (!sqlite3_get_autocommit(db())) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sql::throwSqlite(db(), rc, "commit the rows stored in " + path_);
+}
+
+}  // namespace durv::platform

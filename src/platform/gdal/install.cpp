@@ -1,0 +1,19 @@
+// Installation of the GDAL host services.
+#include "platform/gdal/install.h"
+
+#include "gis/filesystem.h"
+#include "gis/host.h"
+#include "platform/console/silent.h"
+#include "platform/files/local_file_system.h"
+#include "platform/gdal/geodatabase.h"
+
+namespace durv::platform {
+
+void installGdalHost() {
+    auto& services = hostServices();
+    services.workspaceFactory = [] { return std::make_unique<GeodatabaseFactory>(); };
+    if (!services.cancelTracker || !services.progressDialog || !services.mouseCursor) installSilentProgress();
+    setFileSystem(&localFileSystem());
+}
+
+}  // namespace durv::platform

@@ -1,0 +1,34 @@
+// Thin owners of SQLite handles (connection and prepared statement), identifier quoting, and
+// the translation of SQLite result codes into HostError numbers of the geodatabase range.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace durv::platform::sql {
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const noexcept;
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const noexcept;
+};
+using DatabasePtr = std::unique_ptr<sqlite3, DatabaseCloser>;
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// "name" with embedded quotes doubled: the only way a table or field name reaches SQL text.
+std::string quoteIdentifier(std::string_view name);
+
+// Throws the HostError that fits an SQLite result code; `what` says what failed ("store a row
+// in Flow", "open /data/a.mdb") and is the start of the description.
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const std::string& what);
+
+StatementPtr prepare(sqlite3* db, std::string_view sqlText, const std::string& what);
+// Runs SQL text that returns no rows (may hold several statements).
+void exec(sqlite3* db, const char* sqlText, const std::string& what);
+
+}  // namespace durv::platform::sql
