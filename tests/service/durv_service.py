@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""A local stand-in for the daily discharge data service, for tests and the demo.
+
+Answers GET /durv/discharge?site_no=...&begin_date=YYYY-MM-DD&end_date=YYYY-MM-DD from a
+folder of fixture pages, one "<site_no>.rdb" file per gage holding the gage's whole record
+as the service would send it: the "#" comment block, the column header line, the column
+format line and one data line per day ("USGS\\t<site>\\t<YYYY-MM-DD>\\t<value>\\t<code>").
+The answer is the comment block, the header and format lines and the data lines whose date
+lies within [begin_date, end_date]. An unknown site gets a short "No sites/data found"
+text page.
+
+Binds 127.0.0.1 only, on a free port unless --port is given, and writes the port number as
+one line to stdout (and to --port-file, replaced atomically) once it is listening.
+
+Control endpoints (never logged, never reached by the real service's clients):
+  GET  /_control/requests     the logged request targets, one per line, oldest first
+  GET  /_control/connections  the number of TCP connections that carried discharge requests
+  POST /_control/fault        form body: mode=<mode>[&site=<site_no>][&size=<bytes>];
+                              the fault applies to every discharge request, or only to
+                              that site's, until it is changed or reset
+  POST /_control/reset        forget the log and the fault
+
+Fault modes:
+  none          answer normally
+  status404     404 with an HTML error page (also status500, status503)
+  html          200 with an HTML page instead of rdb text
+  empty         200 with an empty body
+  truncate      announce the full length, send half of the body, close the connection
+  reset         read the request, then reset the connection without answering
+  stall         send the headers and the first line, then send nothing more (until reset)
+  chunked       the normal answer with chunked transfer encoding
+  gzip          the normal answer gzip-encoded (with Content-Length)
+  brokengzip    a gzip-encoded answer whose compressed stream is corrupt
+  large         a valid rdb answer of about <size> bytes (default 300 MiB), chunked
+  redirect      302 to /moved/durv/discharge with the same query, which answers normally
+  redirectfile  302 to a file: URL (a redirect a client must not follow)
+
+Python 3 standard library only.
+"""
+
+import argparse
+import gzip
+import os
+import re
+import signal
+import socket
+import struct
+import sys
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+DISCHARGE_PATH = "/durv/discharge"
+MOVED_PREFIX = "/moved"
+NO_DATA_PAGE = "No sites/data found using the selection criteria specified \n"
+DATE_RE = re.compile(r"^\d{4}-\d{2}-\d{2}$")
+SITE_RE = re.compile(r"^[A-Za-z0-9]{1,32}$")
+STATUS_FAULTS = {"status404": 404, "status500": 500, "status503": 503}
+FAULT_MODES = set(STATUS_FAULTS) | {
+    "none", "html", "empty", "truncate", "reset", "stall", "chunked", "gzip",
+    "brokengzip", "large", "redirect", "redirectfile",
+}
+DEFAULT_LARGE_SIZE = 300 * 1024 * 1024
+STALL_LIMIT_SECONDS = 3600
+
+
+class Page:
+    """One fixture page split into its head (comments, header, format) and data lines."""
+
+    def __init__(self, text):
+        lines = text.replace("\r\n", "\n").split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        i = 0
+        while i < len(lines) and lines[i].startswith("#"):
+            i += 1
+        self.head = lines[: i + 2]
+        self.data = lines[i + 2:]
+
+    def answer(self, begin, end):
+        kept = [line for line in self.data if begin <= date_of(line) <= end]
+        return "".join(line + "\n" for line in self.head + kept).encode("utf-8")
+
+
+def date_of(line):
+    cols = line.split("\t")
+    return cols[2] if len(cols) > 2 else ""
+
+
+class State:
+    """What the control endpoints change and read; shared by the handler threads."""
+
+    def __init__(self, fixtures):
+        self.fixtures = Path(fixtures)
+        self.lock = threading.Lock()
+        self.requests = []
+        self.connections = 0
+        self.fault = ("none", "", DEFAULT_LARGE_SIZE)  # mode, site, size
+        self.release = threading.Event()  # set to end stalls
+        self.pages = {}  # site -> (mtime, Page)
+
+    def page(self, site):
+        path = self.fixtures / f"{site}.rdb"
+        try:
+            mtime = path.stat().st_mtime_ns
+        except OSError:
+            return None
+        with self.lock:
+            cached = self.pages.get(site)
+            if cached and cached[0] == mtime:
+                return cached[1]
+        page = Page(path.read_text(encoding="utf-8"))
+        with self.lock:
+            self.pages[site] = (mtime, page)
+        return page
+
+    def fault_for(self, site):
+        with self.lock:
+            mode, only, size = self.fault
+        if only and only != site:
+            return "none", size
+        return mode, size
+
+
+def html_page(title, text):
+    return (f"<!DOCTYPE html>\n<html><head><title>{title}</title></head>\n"
+            f"<body><h1>{title}</h1>\n<p>{text}</p></body></html>\n").encode("utf-8")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "durv-test-service/1"
+    verbose = False
+
+    def setup(self):
+        super().setup()
+        self.counted = False  # whether this connection has carried a discharge request yet
+
+    def log_message(self, format, *args):
+        if self.verbose:
+            super().log_message(format, *args)
+
+    @property
+    def state(self):
+        return self.server.state
+
+    # --- control -------------------------------------------------------------------
+
+    def do_POST(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8") if length else ""
+        form = urllib.parse.parse_qs(body, keep_blank_values=True)
+        if parsed.path == "/_control/reset":
+            with self.state.lock:
+                self.state.requests.clear()
+                self.state.fault = ("none", "", DEFAULT_LARGE_SIZE)
+                self.state.release.set()
+                self.state.release = threading.Event()
+            return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/fault":
+            mode = form.get("mode", ["none"])[0]
+            if mode not in FAULT_MODES:
+                return self.send_text(400, f"unknown fault mode {mode}\n")
+            site = form.get("site", [""])[0]
+            size = int(form.get("size", [str(DEFAULT_LARGE_SIZE)])[0])
+            with self.state.lock:
+                self.state.fault = (mode, site, size)
+                if mode != "stall":
+                    self.state.release.set()
+                    self.state.release = threading.Event()
+            return self.send_text(200, "ok\n")
+        self.send_text(404, "not found\n")
+
+    def control_get(self, path):
+        with self.state.lock:
+            if path == "/_control/requests":
+                return self.send_text(200, "".join(r + "\n" for r in self.state.requests))
+            if path == "/_control/connections":
+                return self.send_text(200, f"{self.state.connections}\n")
+        self.send_text(404, "not found\n")
+
+    # --- the service ---------------------------------------------------------------
+
+    def do_GET(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        if parsed.path.startswith("/_control/"):
+            return self.control_get(parsed.path)
+        with self.state.lock:
+            self.state.requests.append(self.path)
+            if not self.counted:
+                self.state.connections += 1
+                self.counted = True
+        path = parsed.path
+        moved = path.startswith(MOVED_PREFIX + "/")
+        if moved:
+            path = path[len(MOVED_PREFIX):]
+        if path != DISCHARGE_PATH:
+            return self.send_body(404, "text/html", html_page("404 Not Found", "No such page."))
+        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        site = query.get("site_no", [""])[0]
+        mode, size = self.state.fault_for(site)
+        if moved and mode.startswith("redirect"):
+            mode = "none"
+        if mode in STATUS_FAULTS:
+            status = STATUS_FAULTS[mode]
+            title = f"{status} {self.responses[status][0]}"
+            return self.send_body(status, "text/html", html_page(title, "The server could not answer."))
+        if mode == "html":
+            return self.send_body(200, "text/html", html_page("Water Data", "Choose a site."))
+        if mode == "empty":
+            return self.send_body(200, "text/plain; charset=utf-8", b"")
+        if mode == "reset":
+            return self.reset_connection()
+        if mode == "redirect":
+            return self.redirect(MOVED_PREFIX + DISCHARGE_PATH + "?" + parsed.query)
+        if mode == "redirectfile":
+            return self.redirect("file:///etc/hostname")
+        if mode == "large":
+            return self.send_large(site, size)
+
+        body, status = self.discharge_answer(query, site)
+        if mode == "truncate":
+            return self.send_truncated(body)
+        if mode == "stall":
+            return self.send_stalled(body)
+        if mode == "chunked":
+            return self.send_chunked(status, "text/plain; charset=utf-8", [body[i:i + 4096] for i in range(0, len(body), 4096)])
+        if mode == "gzip":
+            return self.send_body(status, "text/plain; charset=utf-8", gzip.compress(body), {"Content-Encoding": "gzip"})
+        if mode == "brokengzip":
+            packed = bytearray(gzip.compress(body))
+            packed[10:len(packed) // 2] = bytes(len(packed) // 2 - 10)  # zero the deflate stream's first half
+            return self.send_body(status, "text/plain; charset=utf-8", bytes(packed), {"Content-Encoding": "gzip"})
+        self.send_body(status, "text/plain; charset=utf-8", body)
+
+    def discharge_answer(self, query, site):
+        begin = query.get("begin_date", [""])[0]
+        end = query.get("end_date", [""])[0]
+        for name, value in (("begin_date", begin), ("end_date", end)):
+            if value and not DATE_RE.match(value):
+                return html_page("400 Bad Request", f"Invalid {name}."), 400
+        page = self.state.page(site) if SITE_RE.match(site) else None
+        if page is None:
+            return NO_DATA_PAGE.encode("utf-8"), 200
+        return page.answer(begin or "0000-00-00", end or "9999-99-99"), 200
+
+    # --- ways of answering ---------------------------------------------------------
+
+    def send_text(self, status, text):
+        self.send_body(status, "text/plain; charset=utf-8", text.encode("utf-8"))
+
+    def send_body(self, status, content_type, body, headers=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for key, value in (headers or {}).items():
+            self.send_header(key, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_chunked(self, status, content_type, pieces):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        for piece in pieces:
+            if piece:
+                self.wfile.write(f"{len(piece):x}\r\n".encode("ascii") + piece + b"\r\n")
+        self.wfile.write(b"0\r\n\r\n")
+
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def send_truncated(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+
+    def send_stalled(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[: body.find(b"\n") + 1])
+        self.wfile.flush()
+        with self.state.lock:
+            release = self.state.release
+        release.wait(STALL_LIMIT_SECONDS)
+        self.close_connection = True
+
+    def reset_connection(self):
+        # SO_LINGER with a zero timeout makes close() send RST instead of FIN.
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.close_connection = True
+
+    def send_large(self, site, size):
+        head = ("# A very large answer for tests.\n"
+                "agency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\n"
+                "5s\t15s\t20d\t14n\t10s\n").encode("utf-8")
+        line = f"USGS\t{site or '00000000'}\t2000-01-01\t1234\tA\n".encode("utf-8")
+        block = line * max(1, 65536 // len(line))
+
+        def pieces():
+            yield head
+            sent = len(head)
+            while sent < size:
+                piece = block[: size - sent]
+                yield piece
+                sent += len(piece)
+
+        try:
+            self.send_chunked(200, "text/plain; charset=utf-8", pieces())
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the client gave up, as it should
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that goes away mid-answer is normal here (cancel, limits).
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
+def write_port_file(path, port):
+    tmp = f"{path}.tmp{os.getpid()}"
+    with open(tmp, "w", encoding="ascii") as f:
+        f.write(f"{port}\n")
+    os.replace(tmp, path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Local test service for daily discharge pages.")
+    parser.add_argument("--fixtures", required=True, help="folder of <site_no>.rdb pages")
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (default: a free one)")
+    parser.add_argument("--port-file", help="also write the port number to this file")
+    parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
+    args = parser.parse_args()
+
+    Handler.verbose = args.verbose
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.state = State(args.fixtures)
+    port = server.server_address[1]
+    if args.port_file:
+        write_port_file(args.port_file, port)
+    print(port, flush=True)
+
+    def stop(signum, frame):
+        threading.Thread(target=server.shutdown, daemon=True).start()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    try:
+        server.serve_forever(poll_interval=0.1)
+    finally:
+        server.state.release.set()
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()

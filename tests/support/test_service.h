@@ -1,0 +1,76 @@
+// The local test data service (tests/service/durv_service.py) as a test fixture: started on
+// a free loopback port when constructed, stopped when destroyed. It answers the discharge
+// requests from a folder of "<site_no>.rdb" pages, logs every request, and shows the faults
+// of a real service on request.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace durv::test {
+
+enum class ServiceFault {
+    None,
+    Status404,     // HTML error page with status 404
+    Status500,
+    Status503,
+    Html,          // an HTML page with status 200 instead of rdb text
+    Empty,         // status 200, empty body
+    Truncate,      // the full length announced, half the body sent, connection closed
+    Reset,         // the connection reset without an answer
+    Stall,         // headers and the first line, then nothing until the fault is changed
+    Chunked,       // the normal answer, chunked
+    Gzip,          // the normal answer, gzip-encoded
+    BrokenGzip,    // gzip-encoded with a corrupt stream
+    Large,         // a valid rdb answer of largeSize bytes, chunked
+    Redirect,      // 302 to another path on the service that answers normally
+    RedirectFile,  // 302 to a file: URL
+};
+
+// An answer of the service as a plain HTTP/1.1 client sees it (no decoding of any kind).
+struct HttpAnswer {
+    int status = 0;
+    std::string head;  // status line and header lines, CR LF separated
+    std::string body;  // everything after the head as received
+};
+
+class TestService {
+public:
+    // The fixture folder defaults to the tests' own pages (tests/service/fixtures).
+    explicit TestService(const std::filesystem::path& fixturesDir = defaultFixturesDir());
+    ~TestService();
+    TestService(const TestService&) = delete;
+    TestService& operator=(const TestService&) = delete;
+
+    // "http://127.0.0.1:<port>", without a closing "/".
+    const std::string& baseUrl() const { return baseUrl_; }
+    int port() const { return port_; }
+
+    // The request targets received so far ("/durv/discharge?site_no=..."), oldest first.
+    std::vector<std::string> requests() const;
+    // The number of TCP connections that carried discharge requests so far.
+    int connections() const;
+
+    // The fault applies to every discharge request, or only to one site's, until changed.
+    void setFault(ServiceFault fault, const std::string& site = {}, std::int64_t largeSize = 300LL << 20);
+    // Forgets the request log and the fault (and ends any stall).
+    void reset();
+
+    // One request on a connection of its own (not logged when it is a control request);
+    // reads until the service closes the connection.
+    HttpAnswer fetch(const std::string& method, const std::string& target, const std::string& body = {}) const;
+
+    static std::filesystem::path defaultFixturesDir();
+
+private:
+    std::string control(const std::string& method, const std::string& path, const std::string& body = {}) const;
+
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string baseUrl_;
+};
+
+}  // namespace durv::test
