@@ -1,0 +1,172 @@
+// The Qt Network browser.
+#include "platform/network/qt_web_browser.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "gis/error.h"
+#include "platform/network/page_text.h"
+#include "toolkit/clipboard.h"
+
+namespace durv::platform {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+bool isWebScheme(const QUrl& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+
+// An answer whose transfer completed with an HTTP error status is a page like any other (the
+// browser shows the service's error page). Failures of the connection or the transfer are
+// not: they carry Qt's network, proxy and protocol error codes.
+bool isCompleteErrorPage(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 400) return false;
+    switch (reply.error()) {
+        case QNetworkReply::ProtocolUnknownError:
+        case QNetworkReply::ProtocolFailure:
+            return false;
+        default:
+            return reply.error() >= QNetworkReply::ContentAccessDenied;
+    }
+}
+
+QString limitText(std::int64_t bytes) {
+    if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
+    return QString::number(bytes) + " bytes";
+}
+
+}  // namespace
+
+void QtWebBrowser::ReplyDeleter::operator()(QNetworkReply* reply) const {
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+}
+
+QtWebBrowser::QtWebBrowser(QNetworkAccessManager& network, WebLimits limits)
+    : network_(&network), limits_(limits) {
+    timeout_.setSingleShot(true);
+    QObject::connect(&timeout_, &QTimer::timeout, [this] {
+        fail(QString("The page did not complete within %1 seconds.")
+                 .arg(static_cast<double>(limits_.timeout->count()) / 1000.0));
+    });
+}
+
+QtWebBrowser::~QtWebBrowser() { abandon(); }
+
+void QtWebBrowser::abandon() {
+    timeout_.stop();
+    context_.reset();  // before the abort: it would notify
+    reply_.reset();
+    body_.clear();
+}
+
+void QtWebBrowser::navigate(const std::string& url) {
+    abandon();
+    pageText_.clear();
+    selected_ = false;
+    readyState_ = ui::READYSTATE_LOADING;
+    context_ = std::make_unique<QObject>();
+
+    const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
+    if (!target.isValid() || !isWebScheme(target) || !network_) {
+        // Reported once the window waits, like every other failure of a page.
+        const QString why = network_ ? "The address is not a web address: " + QString::fromStdString(url)
+                                     : QString("The network service is no longer available.");
+        QMetaObject::invokeMethod(context_.get(), [this, why] { fail(why); }, Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    reply_.reset(network_->get(request));
+    QNetworkReply* reply = reply_.get();
+    QObject* ctx = context_.get();
+    QObject::connect(reply, &QNetworkReply::redirected, ctx, [this, reply](const QUrl& next) {
+        if (isWebScheme(next))
+            emit reply->redirectAllowed();
+        else
+            fail("The service redirected to an address that is not a web address: " + next.toString());
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, ctx, [this] { onMetaData(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, ctx, [this] { onReadyRead(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, ctx, [this](qint64 received, qint64 total) {
+        // Before the page is complete the ready state is "loading": the window only shows it.
+        if (onProgressChange && total > 0 && received <= total) onProgressChange(received, total);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, ctx, [this] { onFinished(); });
+    if (limits_.timeout) timeout_.start(*limits_.timeout);
+}
+
+void QtWebBrowser::onMetaData() {
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    // A compressed answer announces its compressed length; its page is checked as it arrives.
+    if (length.isValid() && reply_->rawHeader("Content-Encoding").isEmpty() &&
+        length.toLongLong() > limits_.maxPageBytes)
+        fail("The page is larger than " + limitText(limits_.maxPageBytes) + ".");
+}
+
+void QtWebBrowser::onReadyRead() {
+    if (body_.size() + reply_->bytesAvailable() > limits_.maxPageBytes) {
+        fail("The page is larger than " + limitText(limits_.maxPageBytes) + ".");
+        return;
+    }
+    body_ += reply_->readAll();
+}
+
+void QtWebBrowser::onFinished() {
+    timeout_.stop();
+    if (reply_->error() != QNetworkReply::NoError && !isCompleteErrorPage(*reply_)) {
+        fail(reply_->errorString());
+        return;
+    }
+    onReadyRead();
+    if (!reply_) return;  // over the limit
+    pageText_ = copiedPageText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size())));
+    const std::int64_t size = std::max<std::int64_t>(body_.size(), 1);  // an empty page still completes
+    abandon();
+    readyState_ = ui::READYSTATE_COMPLETE;
+    if (onProgressChange) onProgressChange(size, size);  // last: the window may close on it
+}
+
+void QtWebBrowser::fail(const QString& description) {
+    abandon();
+    readyState_ = ui::READYSTATE_UNINITIALIZED;
+    pageText_.clear();
+    if (onNavigateError) onNavigateError(description.toStdString());  // last: the window may close on it
+}
+
+void QtWebBrowser::stop() {
+    abandon();
+    if (readyState_ == ui::READYSTATE_LOADING) readyState_ = ui::READYSTATE_UNINITIALIZED;
+}
+
+void QtWebBrowser::execWB(int command, int /*option*/) {
+    switch (command) {
+        case ui::OLECMDID_SELECTALL:
+            selected_ = readyState_ == ui::READYSTATE_COMPLETE;
+            return;
+        case ui::OLECMDID_COPY:
+            if (selected_) ui::clipboard().setText(pageText_);
+            return;
+        default:
+            throw HostError(err::InvalidArgument, "The browser does not support command " + std::to_string(command) + ".");
+    }
+}
+
+void installQtWebBrowser(WebLimits limits) {
+    auto* app = QCoreApplication::instance();
+    if (!app) throw HostError(err::ObjectNotSet, "The web browser needs the application object.");
+    static QPointer<QNetworkAccessManager> network;
+    if (!network) network = new QNetworkAccessManager(app);  // owned by the application
+    ui::setBrowserFactory([limits, nam = network]() -> std::unique_ptr<ui::IWebBrowser> {
+        if (!nam) throw HostError(err::ObjectNotSet, "The network service is no longer available.");
+        return std::make_unique<QtWebBrowser>(*nam, limits);
+    });
+}
+
+}  // namespace durv::platform

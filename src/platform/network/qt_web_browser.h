@@ -1,0 +1,72 @@
+// The embedded browser of the download window on Qt Network: GET with redirects followed
+// within http and https, stop, the ready state and progress notifications; select-all and
+// copy put the page's lines, each ended by CR LF, on the in-process clipboard. All browsers
+// share one QNetworkAccessManager, so connections to the service stay open between gages.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "toolkit/browser.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace durv::platform {
+
+// Limits a run left alone needs. A page beyond either is given up like Cancel Current Gage:
+// the browser reports a failure and captures nothing.
+struct WebLimits {
+    std::int64_t maxPageBytes = std::int64_t{256} << 20;
+    // From navigation to the complete page; none: the page may take as long as it takes.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+class QtWebBrowser final : public ui::IWebBrowser {
+public:
+    QtWebBrowser(QNetworkAccessManager& network, WebLimits limits);
+    ~QtWebBrowser() override;
+
+    void navigate(const std::string& url) override;
+    // Abandons the page under way; nothing more is notified for it.
+    void stop() override;
+    int readyState() const override { return readyState_; }
+    void execWB(int command, int option) override;
+
+private:
+    struct ReplyDeleter {
+        void operator()(QNetworkReply* reply) const;
+    };
+
+    void onMetaData();
+    void onReadyRead();
+    void onFinished();
+    void fail(const QString& description);
+    void abandon();
+
+    QPointer<QNetworkAccessManager> network_;
+    WebLimits limits_;
+    // Owns every connection to the page under way: dropping it disconnects them all.
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply_;
+    QTimer timeout_;
+    QByteArray body_;
+    std::string pageText_;
+    bool selected_ = false;
+    int readyState_ = ui::READYSTATE_UNINITIALIZED;
+};
+
+// Installs the Qt browser as the toolkit's browser factory. Needs a QCoreApplication, which
+// owns the shared QNetworkAccessManager; call again to change the limits.
+void installQtWebBrowser(WebLimits limits = {});
+
+}  // namespace durv::platform

@@ -1,0 +1,42 @@
+// The discharge request URL.
+#include "retrieval/discharge_url.h"
+
+namespace durv {
+
+namespace {
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+}  // namespace
+
+std::string percentEncode(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        if (isUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std::string_view beginDate,
+                         std::string_view endDate) {
+    std::string url(base);
+    url += "/durv/discharge?site_no=";
+    url += percentEncode(siteNumber);
+    url += "&agency_cd=USGS&begin_date=";
+    url += percentEncode(beginDate);
+    url += "&end_date=";
+    url += percentEncode(endDate);
+    url += "&set_logscale_y=1&format=rdb&date_format=YYYY-MM-DD&rdb_compression=&submitted_form=brief_list";
+    return url;
+}
+
+}  // namespace durv

@@ -1,0 +1,38 @@
+// The page capture.
+#include "retrieval/page_capture.h"
+
+#include "command/modGlobals.h"
+#include "gis/error.h"
+#include "gis/filesystem.h"
+#include "retrieval/frmSplash.h"
+#include "toolkit/clipboard.h"
+
+namespace durv {
+
+void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag) {
+    try {
+        ui::unloadForm<frmSplash>();
+        auto& splash = ui::form<frmSplash>();
+        // The window's close box unloads it; its outcome is still read from this instance.
+        const auto keepAlive = splash.shared_from_this();
+        splash.URL(url);
+        splash.Gage(std::move(siteNumber));
+        splash.showModal();
+        splash.hide();
+        if (splash.g_blnWebErr) {
+            splash.unload();
+            errorFlag = true;
+        } else if (g_blnCancel) {
+            splash.unload();
+        } else {
+            // Replaced whole, through a new file renamed over the old: a symbolic link planted
+            // under the name is never followed.
+            fileSystem().writeTextFile(tempPath, ui::clipboard().text());
+            splash.unload();
+        }
+    } catch (const HostError&) {
+        errorFlag = true;
+    }
+}
+
+}  // namespace durv

@@ -1,0 +1,110 @@
+// Validation and resolution of the data service's base address.
+#include "retrieval/service_setting.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "gis/error.h"
+
+namespace durv {
+
+const char* const kServiceNotSetMessage =
+    "No data service is set. Give its base address with --service URL on the command line "
+    "(for example --service http://127.0.0.1:8080), in the environment variable DURV_SERVICE, "
+    "or in the desktop's Settings menu.";
+
+namespace {
+
+std::string g_serviceBaseAddress;
+
+[[noreturn]] void invalid(std::string_view address, const std::string& why) {
+    throw HostError(err::InvalidArgument, "The data service address \"" + std::string(address) + "\" is not valid: " +
+                                              why + ". Give it as http://host[:port] or https://host[:port].");
+}
+
+bool isHostNameChar(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }
+bool isIpv6Char(unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; }
+
+bool validHostName(std::string_view host) {
+    if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(host.begin(), host.end(), [](unsigned char c) { return isHostNameChar(c); });
+}
+
+bool validPort(std::string_view port) {
+    if (port.empty() || port.size() > 5) return false;
+    if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+    const int value = std::stoi(std::string(port));
+    return value >= 1 && value <= 65535;
+}
+
+}  // namespace
+
+std::string normalServiceBaseAddress(std::string_view address) {
+    const auto sep = address.find("://");
+    if (sep == std::string_view::npos) invalid(address, "it has no scheme");
+    std::string scheme(address.substr(0, sep));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme != "http" && scheme != "https") invalid(address, "the scheme must be http or https");
+
+    std::string_view authority = address.substr(sep + 3);
+    if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
+    if (authority.find_first_of("/?#") != std::string_view::npos) invalid(address, "it must not have a path or query");
+    if (authority.find('@') != std::string_view::npos) invalid(address, "it must not carry a user name or password");
+
+    std::string_view host = authority;
+    std::string_view port;
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos || close == 1 ||
+            !std::all_of(host.begin() + 1, host.begin() + static_cast<std::ptrdiff_t>(close),
+                         [](unsigned char c) { return isIpv6Char(c); }))
+            invalid(address, "the host is not a valid IPv6 address");
+        std::string_view rest = host.substr(close + 1);
+        host = host.substr(0, close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') invalid(address, "the host is not valid");
+            port = rest.substr(1);
+            if (!validPort(port)) invalid(address, "the port must be a number from 1 to 65535");
+        }
+    } else {
+        const auto colon = host.find(':');
+        if (colon != std::string_view::npos) {
+            port = host.substr(colon + 1);
+            host = host.substr(0, colon);
+            if (!validPort(port)) invalid(address, "the port must be a number from 1 to 65535");
+        }
+        if (!validHostName(host)) invalid(address, host.empty() ? "it has no host" : "the host is not valid");
+    }
+
+    std::string normal = scheme + "://";
+    normal += host;
+    if (!port.empty()) {
+        normal += ':';
+        normal += port;
+    }
+    return normal;
+}
+
+void setServiceBaseAddress(std::string_view address) {
+    g_serviceBaseAddress = address.empty() ? std::string() : normalServiceBaseAddress(address);
+}
+
+const std::string& serviceBaseAddress() { return g_serviceBaseAddress; }
+
+std::string resolveServiceBaseAddress(std::string_view commandLine, std::string_view environment,
+                                      std::string_view saved) {
+    const std::pair<std::string_view, const char*> sources[] = {
+        {commandLine, "--service"}, {environment, "DURV_SERVICE"}, {saved, "the saved setting"}};
+    for (const auto& [value, source] : sources) {
+        if (value.empty()) continue;
+        try {
+            return normalServiceBaseAddress(value);
+        } catch (const HostError& e) {
+            throw HostError(e.number(), std::string(source) + ": " + e.description());
+        }
+    }
+    return {};
+}
+
+}  // namespace durv
