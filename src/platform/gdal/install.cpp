@@ -1,6 +1,8 @@
 // Installation of the GDAL host services.
 #include "platform/gdal/install.h"
 
+#include <gdal.h>
+
 #include "gis/filesystem.h"
 #include "gis/host.h"
 #include "platform/console/silent.h"
@@ -10,6 +12,11 @@
 namespace durv::platform {
 
 void installGdalHost() {
+    static const bool registered = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)registered;
     auto& services = hostServices();
     services.workspaceFactory = [] { return std::make_unique<GeodatabaseFactory>(); };
     if (!services.cancelTracker || !services.progressDialog || !services.mouseCursor) installSilentProgress();
