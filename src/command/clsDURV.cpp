@@ -1,0 +1,19 @@
+// The command's creation and click.
+#include "command/clsDURV.h"
+
+#include "command/modGlobals.h"
+#include "command/retrieval_run.h"
+#include "dialogs/frmDURVLayers.h"
+#include "toolkit/form.h"
+
+namespace durv {
+
+void clsDURV::OnCreate(std::shared_ptr<IApplication> hook) {
+    if (!hook) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    pApp = std::move(hook);
+    ui::form<frmDURVLayers>().Application(pApp);
+}
+
+void clsDURV::OnClick() { RetrievalRun(observer_).execute(); }
+
+}  // namespace durv

@@ -1,0 +1,157 @@
+// The gage loop of the retrieval run: for each feature its values, the request, the type
+// stage before the first download, the download, the geodatabase and table, the reading
+// and the writing, each stage under its step code.
+#include <chrono>
+
+#include "command/modGlobals.h"
+#include "command/retrieval_run.h"
+#include "command/type_stage.h"
+#include "gis/filesystem.h"
+#include "gis/modUtilsGeneral.h"
+#include "retrieval/discharge_url.h"
+#include "retrieval/page_capture.h"
+#include "retrieval/service_setting.h"
+#include "timeseries/modMorvane.h"
+#include "timeseries/modUSGSData.h"
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+using Clock = std::chrono::steady_clock;
+
+RetrievalRun::LoopEnd RetrievalRun::visitGages() {
+    auto feature = features_->nextRow();
+    step_ = "5";
+    step_ = "6";
+    totals_ = RunTotals{};
+    typeStageDone_ = false;
+
+    step_ = "7";
+    GageProgress progress;
+    progress.count = featureCount_;
+    while (feature) {
+        ++progress.position;
+        progress.siteNumber.clear();
+        progress.rows = 0;
+        progress.outcome = visitGage(*feature, progress);
+        if (observer_) observer_->gageDone(progress);
+        if (progress.outcome == GageOutcome::EndRun) return LoopEnd::EndRun;
+        if (progress.outcome == GageOutcome::Failed) {
+            step_ = "16";
+            totals_.failedGages.push_back(progress.siteNumber);
+            feature = features_->nextRow();
+            if (feature) step_ = "7";
+        } else {
+            feature = features_->nextRow();
+            if (!feature) step_ = "16";
+        }
+    }
+    return LoopEnd::AllVisited;
+}
+
+GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
+    step_ = "8";
+    ui::DoEvents();
+    const Value siteValue = feature.value(siteField_);
+    const Value idValue = feature.value(featureIdField_);
+    if (isNull(siteValue) || isNull(idValue)) return GageOutcome::Skipped;
+    std::string siteNumber = valueText(siteValue);
+    const std::int32_t featureId = featureIdFromValue(idValue);
+
+    step_ = "9";
+    siteNumber = zeroFillSiteNumber(std::move(siteNumber));
+    progress.siteNumber = siteNumber;
+
+    step_ = "10";
+    if (!typeStageDone_ && !serviceIsSet()) return GageOutcome::EndRun;
+    const std::string url = DischargeUrl(serviceBase_, siteNumber, beginDate_, endDate_);
+    if (!typeStageDone_) {
+        typeStageDone_ = true;
+        auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_);
+        if (!typeId) return GageOutcome::EndRun;
+        tsTypeId_ = *typeId;
+    }
+
+    if (!download(url, siteNumber)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::Failed;
+
+    step_ = "11";
+    if (!inputs_.databaseExists) {
+        newAccessWorkspaceFactory()->create(inputs_.folder, inputs_.databaseName);
+        inputs_.databaseExists = true;
+    }
+
+    step_ = "12";
+    if (!openTargetTable()) return GageOutcome::EndRun;
+
+    step_ = "13";
+    const auto readStart = Clock::now();
+    DataLines lines;
+    SortData(tempFile_, gageError_, lines, app_);
+    ui::DoEvents();
+    if (g_blnCancel) return GageOutcome::EndRun;
+    if (lines.empty()) return GageOutcome::Failed;
+
+    step_ = "14";
+    step_ = "14a";
+    PopulateDURVSFTable(target_, featureId, tsTypeId_, inputs_.featureIdField, inputs_.typeField, inputs_.dateField,
+                        inputs_.valueField, lines, gageError_, app_);
+    ui::DoEvents();
+    step_ = "15";
+    if (g_blnCancel) return GageOutcome::EndRun;
+    const auto rows = static_cast<std::int64_t>(lines.size());
+    totals_.rowsCreated += rows;
+    progress.rows = rows;
+    totals_.tableSeconds += roundedSeconds(Clock::now() - readStart);
+    if (gageError_) return GageOutcome::Failed;
+    ++totals_.successfulGages;
+    return GageOutcome::Written;
+}
+
+bool RetrievalRun::serviceIsSet() {
+    if (!serviceBase_.empty()) return true;
+    ui::MsgBox(kServiceNotSetMessage, ui::Icon::Exclamation, "Data Service Not Set");
+    return false;
+}
+
+// The page capture with its timing; true when the page text is in the temporary file.
+bool RetrievalRun::download(const std::string& url, const std::string& siteNumber) {
+    step_ = "Error Retreiving Data";
+    gageError_ = false;
+    tempFile_ = joinPath(inputs_.folder, "tempDURVdata.txt");
+    const auto start = Clock::now();
+    ui::DoEvents();
+    step_ = "10o";
+    DownloadGageData(url, tempFile_, siteNumber, gageError_);
+    step_ = "10p";
+    ui::DoEvents();
+    totals_.webSeconds += roundedSeconds(Clock::now() - start);
+    return !g_blnCancel && !gageError_;
+}
+
+// Opens the time series table, creating it at most once per run; false after the
+// "Table Creation Error" message.
+bool RetrievalRun::openTargetTable() {
+    if (inputs_.tableExists) {
+        target_ = OpenMdbTable(inputs_.folder, inputs_.databaseName, inputs_.tableName);
+        if (!target_) {
+            ui::MsgBox(joinPath(joinPath(inputs_.folder, inputs_.databaseName), inputs_.tableName) +
+                           " could not be opened.",
+                       ui::Icon::None, "Table Creation Error");
+            return false;
+        }
+        return true;
+    }
+    target_ = MakeTSTable(inputs_.tableName, inputs_.folder, inputs_.databaseName);
+    if (!target_) {
+        ui::MsgBox(inputs_.tableName + " could not be created.", ui::Icon::None, "Table Creation Error");
+        return false;
+    }
+    inputs_.tableExists = true;
+    inputs_.featureIdField = 1;
+    inputs_.typeField = 2;
+    inputs_.dateField = 3;
+    inputs_.valueField = 4;
+    return true;
+}
+
+}  // namespace durv

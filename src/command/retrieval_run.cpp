@@ -1,0 +1,109 @@
+// The retrieval run's frame: start and dialog chain, preparation, end, report, clean-up and
+// the error report. The gage loop is in gage_visit.cpp.
+#include "command/retrieval_run.h"
+
+#include <cmath>
+
+#include "command/modGlobals.h"
+#include "dialogs/frmDURVLayers.h"
+#include "gis/filesystem.h"
+#include "gis/modUtilsGeneral.h"
+#include "retrieval/service_setting.h"
+#include "toolkit/form.h"
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+std::int64_t roundedSeconds(std::chrono::steady_clock::duration d) {
+    return static_cast<std::int64_t>(std::nearbyint(std::chrono::duration<double>(d).count()));
+}
+
+RetrievalRun::RetrievalRun(RunObserver* observer) : observer_(observer) {}
+
+void RetrievalRun::execute() {
+    try {
+        if (!start() || !prepare()) return;  // cancelled, or nothing to visit: no clean-up
+        if (visitGages() == LoopEnd::AllVisited) {
+            addTableToMap();
+            showReport();
+        }
+        cleanUp();
+    } catch (const std::exception& e) {
+        const auto* host = dynamic_cast<const HostError*>(&e);
+        showErrorReport(host ? host->description() : e.what());
+        cleanUp();  // a failure here reaches the host
+    }
+    waitCursor_.reset();
+}
+
+bool RetrievalRun::start() {
+    step_ = "1";
+    app_ = pApp;
+    if (!app_) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    document_ = app_->document();
+    map_ = document_->focusMap();
+    waitCursor_ = newMouseCursor();
+    waitCursor_->setCursor(esriCursorWait);
+    totals_ = RunTotals{};
+    serviceBase_ = serviceBaseAddress();
+
+    g_blnCancel = true;
+    ui::unloadForm<frmDURVLayers>();
+    auto& layers = ui::form<frmDURVLayers>();
+    layers.Application(app_);
+    layers.setEnabled(true);
+    layers.showModal();
+    return !g_blnCancel;
+}
+
+bool RetrievalRun::prepare() {
+    step_ = "2";
+    step_ = "3";
+    gageLayer_ = FindLayerByName(g_strLayers.at(0));
+    if (!gageLayer_) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    auto gageClass = gageLayer_->featureClass();
+    siteField_ = FindFieldIndex(*gageClass, g_strGageFields.at(0));
+    featureIdField_ = FindFieldIndex(*gageClass, g_strGageFields.at(1));
+    inputs_ = readInputRecord(g_strInputs);
+
+    step_ = "4";
+    beginDate_ = inputs_.beginDate();
+    endDate_ = inputs_.endDate();
+    bool selected = false;
+    OpenLayerCursor(*gageLayer_, features_, featureCount_, selected);
+    if (featureCount_ == 0) {
+        ui::MsgBox("No records found in " + gageLayer_->name() + ", exiting", ui::Icon::None, "No records found");
+        return false;
+    }
+    return true;
+}
+
+void RetrievalRun::addTableToMap() {
+    ui::DoEvents();
+    step_ = "Error Adding Table to Map";
+    if (map_ && target_ && !IsTableInMap(*target_, *map_)) map_->addTable(target_);
+}
+
+void RetrievalRun::showReport() {
+    step_ = "17";
+    step_ = "Error creating output message";
+    const RunReport report = composeRunReport(totals_);
+    if (observer_) observer_->reportShowing(report);
+    ui::MsgBox(report.message.prompt, report.message.icon, report.message.title);
+}
+
+void RetrievalRun::showErrorReport(const std::string& description) {
+    ui::MsgBox(description + "\r\n" + step_, ui::Icon::None, "clsDURV_OnClick");
+}
+
+void RetrievalRun::cleanUp() {
+    auto& files = fileSystem();
+    if (!tempFile_.empty() && files.fileExists(tempFile_)) files.deleteFile(tempFile_);
+    if (document_) {
+        if (document_->contentsViewName(document_->currentContentsView()) != "Source")
+            document_->setCurrentContentsView(1);
+        document_->updateContents();
+    }
+}
+
+}  // namespace durv

@@ -1,0 +1,72 @@
+// One retrieval run: the dialog chain, the gage loop with its download, table, read and
+// write stages, the report and the clean-up, with the step code that the error report shows.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/input_record.h"
+#include "command/run_observer.h"
+#include "command/run_report.h"
+#include "gis/host.h"
+
+namespace durv {
+
+class RetrievalRun {
+public:
+    // The run uses the run state's host application; `observer` may be null.
+    explicit RetrievalRun(RunObserver* observer = nullptr);
+    RetrievalRun(const RetrievalRun&) = delete;
+    RetrievalRun& operator=(const RetrievalRun&) = delete;
+
+    // The whole run. Every failure inside it ends in the error report and the clean-up;
+    // only a failure of the clean-up that follows the error report leaves it.
+    void execute();
+
+private:
+    enum class LoopEnd { AllVisited, EndRun };
+
+    bool start();      // document, map, wait cursor, dialog chain; false: cancelled
+    bool prepare();    // gage layer, fields, input record, cursor; false: no features
+    LoopEnd visitGages();
+    GageOutcome visitGage(IRow& feature, GageProgress& progress);
+    bool serviceIsSet();
+    bool download(const std::string& url, const std::string& siteNumber);
+    bool openTargetTable();
+    void addTableToMap();
+    void showReport();
+    void showErrorReport(const std::string& description);
+    void cleanUp();
+
+    RunObserver* observer_;
+    std::string step_ = "1";
+
+    std::shared_ptr<IApplication> app_;
+    std::shared_ptr<IDocument> document_;
+    std::shared_ptr<IMap> map_;
+    std::unique_ptr<IMouseCursor> waitCursor_;
+    std::string serviceBase_;  // the fixed start of every request URL
+
+    std::shared_ptr<IFeatureLayer> gageLayer_;
+    int siteField_ = -1;
+    int featureIdField_ = -1;
+    InputRecord inputs_;
+    std::string beginDate_, endDate_;
+    std::string tempFile_;
+    std::unique_ptr<ICursor> features_;
+    std::int64_t featureCount_ = 0;
+
+    std::int32_t tsTypeId_ = 0;
+    bool typeStageDone_ = false;
+    bool gageError_ = false;
+    RunTotals totals_;
+    std::shared_ptr<ITable> target_;
+};
+
+// Whole seconds of a duration, a half rounded to the even number.
+std::int64_t roundedSeconds(std::chrono::steady_clock::duration d);
+
+}  // namespace durv

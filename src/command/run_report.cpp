@@ -1,0 +1,35 @@
+// The run report's three cases and their texts.
+#include "command/run_report.h"
+
+namespace durv {
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+}
+
+RunReport composeRunReport(const RunTotals& totals) {
+    if (!totals.failedGages.empty()) {
+        std::string text = "Errors occurred downloading data for the following gages: ";
+        text += kCrLf;
+        for (const auto& site : totals.failedGages) {
+            text += site;
+            text += kCrLf;
+        }
+        text += kCrLf;
+        text += "Data for " + std::to_string(totals.successfulGages);
+        text += totals.successfulGages == 1 ? " gage was downloaded successfully."
+                                            : " gages were downloaded successfully.";
+        return {ReportCase::Warning, {text, "Warning:  Internet Errors Occurred", ui::Icon::Information}};
+    }
+    if (totals.rowsCreated != 0) {
+        std::string text = std::to_string(totals.rowsCreated) + " rows created" + kCrLf;
+        text += "Web time: " + std::to_string(totals.webSeconds) + " seconds" + kCrLf;
+        text += "Table Creation Time: " + std::to_string(totals.tableSeconds) + " seconds" + kCrLf;
+        return {ReportCase::Success, {text, "Data Processed Successfully", ui::Icon::Information}};
+    }
+    return {ReportCase::NothingCreated,
+            {"No time series records created.  Check gage ID or period of record for data retrieval", "",
+             ui::Icon::None}};
+}
+
+}  // namespace durv

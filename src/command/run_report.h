@@ -1,0 +1,38 @@
+// The run report: the one message that tells the outcome of a retrieval run that visited
+// every gage, composed from the run's totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+// What the report reads from the run. Counters are 64-bit so a large layer or a long
+// record is reported with its true numbers.
+struct RunTotals {
+    std::vector<std::string> failedGages;  // site numbers, in visiting order
+    std::int64_t successfulGages = 0;
+    std::int64_t rowsCreated = 0;
+    std::int64_t webSeconds = 0;
+    std::int64_t tableSeconds = 0;
+};
+
+enum class ReportCase {
+    Warning,         // some gages failed: they are listed
+    Success,         // rows were created and no gage failed
+    NothingCreated,  // no gage failed and no row was created
+};
+
+struct RunReport {
+    ReportCase kind;
+    ui::MessageBoxRequest message;
+};
+
+// The warning case applies whenever a gage failed, including a gage whose page held no
+// data lines, so that no failure is passed over in silence.
+RunReport composeRunReport(const RunTotals& totals);
+
+}  // namespace durv

@@ -1,0 +1,109 @@
+// The time series type stage: the known identifiers, the proposal, the question and the
+// row it adds to the TSType table.
+#include "command/type_stage.h"
+
+#include <cmath>
+#include <string>
+
+#include "timeseries/modMorvane.h"
+#include "toolkit/toolkit.h"
+
+namespace durv {
+
+namespace {
+
+constexpr const char* kTypeTable = "TSType";
+
+// The answer as a whole 32-bit number, when it is numeric text that is one.
+std::optional<std::int32_t> typeIdFromAnswer(const std::string& answer) {
+    if (!IsNumeric(answer) || !IsLongInteger(Value{answer})) return std::nullopt;
+    try {
+        return static_cast<std::int32_t>(std::llround(std::stod(answer)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::int32_t proposeTypeId(const KeyedCollection& known) {
+    std::int32_t id = 1;
+    while (CollectionHasKey(known, std::to_string(id))) ++id;
+    return id;
+}
+
+std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
+                                         const std::string& tableName, IMap* focusMap, std::string& step) {
+    step = "10a";
+    if (!TableExists(folder, databaseName, kTypeTable) || tableName == kTypeTable) return 0;
+
+    step = "10b";
+    int idField = 0, variableField = 0, unitsField = 0, isRegularField = 0, intervalField = 0, dataTypeField = 0,
+        originField = 0;
+    if (!GetTSTypeFields(folder, databaseName, kTypeTable, idField, variableField, unitsField, isRegularField,
+                         intervalField, dataTypeField, originField))
+        return 0;
+
+    step = "10c";
+    auto typeTable = OpenMdbTable(folder, databaseName, kTypeTable);
+    step = "10d";
+    if (!typeTable) return 0;
+
+    step = "10e";
+    KeyedCollection known;
+    step = "10f";
+    auto cursor = typeTable->search();
+    auto row = cursor->nextRow();
+    step = "10g";
+    std::int32_t typeId = 1;
+    step = "10h";
+    for (; row; row = cursor->nextRow()) {
+        Value id = row->value(idField);
+        if (isNull(id)) continue;
+        const std::string key = valueText(id);
+        if (!CollectionHasKey(known, key)) {
+            step = "10i";
+            known.emplace(key, id);
+        }
+        step = "10j";
+    }
+
+    step = "10k";
+    step = "10l";
+    const std::int32_t proposed = proposeTypeId(known);
+
+    step = "10m";
+    for (;;) {
+        const std::string answer = ui::InputBox("Enter TSTypeID for this data", {}, std::to_string(proposed));
+        if (answer.empty()) return std::nullopt;
+        if (auto id = typeIdFromAnswer(answer)) {
+            typeId = *id;
+            break;
+        }
+        ui::MsgBox("TSTypeID must be a long integer");
+    }
+
+    step = "10n";
+    if (!CollectionHasKey(known, std::to_string(typeId))) {
+        auto newRow = typeTable->createRow();
+        newRow->setValue(idField, typeId);
+        newRow->setValue(variableField, std::string("Daily Streamflow"));
+        newRow->setValue(unitsField, std::string("cfs"));
+        newRow->setValue(isRegularField, std::string("1"));
+        newRow->setValue(intervalField, std::int16_t{17});
+        newRow->setValue(dataTypeField, std::int16_t{4});
+        newRow->setValue(originField, std::int16_t{1});
+        newRow->store();
+        typeTable->flush();
+    }
+
+    step = "10n1";
+    if (!focusMap) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    if (!IsTableInMap(*typeTable, *focusMap)) {
+        step = "10n2";
+        focusMap->addTable(typeTable);
+    }
+    return typeId;
+}
+
+}  // namespace durv

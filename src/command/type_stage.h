@@ -1,0 +1,24 @@
+// The time series type stage: once per run, before the first download, registers daily
+// streamflow in cfs in the geodatabase's TSType table and learns its identifier.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gis/host.h"
+#include "gis/modUtilsGeneral.h"
+
+namespace durv {
+
+// The identifier every row of the run carries (0 when the geodatabase has no usable TSType
+// table, or the time series table is itself named TSType), or std::nullopt when the user
+// gave an empty answer and the run is to end. Records its step codes in `step`; failures
+// of the host reach the caller, which reports them under the step code recorded last.
+std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
+                                         const std::string& tableName, IMap* focusMap, std::string& step);
+
+// The smallest positive identifier whose decimal text is not a key of the known ones.
+std::int32_t proposeTypeId(const KeyedCollection& known);
+
+}  // namespace durv

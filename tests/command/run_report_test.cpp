@@ -1,0 +1,65 @@
+// The run report's cases and texts.
+#include "command/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace durv {
+namespace {
+
+struct ReportCaseRow {
+    const char* name;
+    RunTotals totals;
+    ReportCase kind;
+    const char* title;
+    ui::Icon icon;
+    const char* text;
+};
+
+class RunReportTest : public ::testing::TestWithParam<ReportCaseRow> {};
+
+TEST_P(RunReportTest, ComposesTheMessage) {
+    const auto& row = GetParam();
+    const RunReport report = composeRunReport(row.totals);
+    EXPECT_EQ(report.kind, row.kind);
+    EXPECT_EQ(report.message.title, row.title);
+    EXPECT_EQ(report.message.icon, row.icon);
+    EXPECT_EQ(report.message.prompt, row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunReportTest,
+    ::testing::Values(
+        ReportCaseRow{"OneGage365Lines", {{}, 1, 365, 3, 12}, ReportCase::Success, "Data Processed Successfully",
+                      ui::Icon::Information, "365 rows created\r\nWeb time: 3 seconds\r\nTable Creation Time: 12 seconds\r\n"},
+        ReportCaseRow{"ThirdOfThreeFailed", {{"01646500"}, 2, 730, 1, 2}, ReportCase::Warning,
+                      "Warning:  Internet Errors Occurred", ui::Icon::Information,
+                      "Errors occurred downloading data for the following gages: \r\n01646500\r\n\r\n"
+                      "Data for 2 gages were downloaded successfully."},
+        ReportCaseRow{"LastFailedNothingWritten", {{"01646500"}, 0, 0, 0, 0}, ReportCase::Warning,
+                      "Warning:  Internet Errors Occurred", ui::Icon::Information,
+                      "Errors occurred downloading data for the following gages: \r\n01646500\r\n\r\n"
+                      "Data for 0 gages were downloaded successfully."},
+        ReportCaseRow{"ExactlyOneSuccessful", {{"01610000", "123456789"}, 1, 10, 0, 0}, ReportCase::Warning,
+                      "Warning:  Internet Errors Occurred", ui::Icon::Information,
+                      "Errors occurred downloading data for the following gages: \r\n01610000\r\n123456789\r\n\r\n"
+                      "Data for 1 gage was downloaded successfully."},
+        // A gage whose page held no data lines never sets the error flag but is listed:
+        // the warning case still applies although rows were created by other gages.
+        ReportCaseRow{"FailedListWinsOverRows", {{"01644000"}, 3, 9000, 4, 5}, ReportCase::Warning,
+                      "Warning:  Internet Errors Occurred", ui::Icon::Information,
+                      "Errors occurred downloading data for the following gages: \r\n01644000\r\n\r\n"
+                      "Data for 3 gages were downloaded successfully."},
+        ReportCaseRow{"NothingDownloaded", {{}, 0, 0, 0, 0}, ReportCase::NothingCreated, "", ui::Icon::None,
+                      "No time series records created.  Check gage ID or period of record for data retrieval"},
+        // Counters beyond the original 16-bit and 32-bit limits print their true values.
+        ReportCaseRow{"LargeCounters", {{}, 40000, 3000000000LL, 86500, 90000}, ReportCase::Success,
+                      "Data Processed Successfully", ui::Icon::Information,
+                      "3000000000 rows created\r\nWeb time: 86500 seconds\r\nTable Creation Time: 90000 seconds\r\n"},
+        ReportCaseRow{"LargeSuccessfulCount", {{"01"}, 40000, 1, 0, 0}, ReportCase::Warning,
+                      "Warning:  Internet Errors Occurred", ui::Icon::Information,
+                      "Errors occurred downloading data for the following gages: \r\n01\r\n\r\n"
+                      "Data for 40000 gages were downloaded successfully."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace durv
