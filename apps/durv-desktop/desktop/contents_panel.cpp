@@ -1,0 +1,157 @@
+// The table of contents.
+#include "desktop/contents_panel.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "desktop/hydrograph_data.h"
+
+namespace durv::desktop {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kTableRole = Qt::UserRole + 2;  // true for time series tables
+
+QString geometryLabel(int shapeType) {
+    switch (shapeType) {
+    case esriGeometryPoint:
+    case esriGeometryMultipoint: return QObject::tr("points");
+    case esriGeometryPolyline: return QObject::tr("lines");
+    case esriGeometryPolygon: return QObject::tr("polygons");
+    default: return QObject::tr("features");
+    }
+}
+
+}  // namespace
+
+ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+    setObjectName("contentsPanel");
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName("contentsViews");
+    tabs_->setShape(QTabBar::RoundedSouth);
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName("contentsTree");
+    tree_->setHeaderHidden(true);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree_->setIndentation(14);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tree_, 1);
+    layout->addWidget(tabs_);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (refreshing_ || index < 0) return;
+        if (auto doc = session_.document(); doc && doc->currentContentsView() != index) {
+            doc->setCurrentContentsView(index);
+            refresh();
+        }
+    });
+    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (refreshing_) return;
+        if (auto* key = keyOf(item)) session_.setVisible(key, item->checkState(0) == Qt::Checked);
+    });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (auto* key = keyOf(item)) emit openTableRequested(key);
+    });
+    connect(tree_, &QWidget::customContextMenuRequested, this, &ContentsPanel::showMenu);
+    connect(&session_, &MapSession::contentsChanged, this, &ContentsPanel::refresh);
+    refresh();
+}
+
+const void* ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
+    return item ? static_cast<const void*>(item->data(0, kKeyRole).value<void*>()) : nullptr;
+}
+
+QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, QString::fromStdString(entry.name()));
+    item->setData(0, kKeyRole, QVariant::fromValue(const_cast<void*>(entry.key())));
+    QString detail;
+    bool timeSeries = false;
+    try {
+        if (auto fl = entry.featureLayer())
+            detail = geometryLabel(fl->featureClass()->shapeType());
+        else if (entry.table)
+            if (auto t = entry.table->table()) timeSeries = isTimeSeriesTable(*t), detail = timeSeries ? tr("time series") : tr("table");
+    } catch (const HostError& e) {
+        detail = QString::fromStdString(e.description());
+    }
+    item->setData(0, kTableRole, timeSeries);
+    item->setToolTip(0, QString::fromStdString(entry.sourcePath()));
+    item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
+    if (!detail.isEmpty()) item->setText(0, item->text(0) + "  (" + detail + ")");
+    if (checkable) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, session_.isVisible(entry.key()) ? Qt::Checked : Qt::Unchecked);
+    }
+    return item;
+}
+
+void ContentsPanel::refresh() {
+    refreshing_ = true;
+    tree_->clear();
+    auto doc = session_.document();
+    // The document's views are the tabs.
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    if (doc)
+        for (int i = 0; i < doc->contentsViewCount(); ++i)
+            tabs_->addTab(QString::fromStdString(doc->contentsViewName(i)));
+    const int view = doc ? doc->currentContentsView() : 0;
+    tabs_->setCurrentIndex(view);
+    const std::string viewName = doc && view >= 0 && view < doc->contentsViewCount() ? doc->contentsViewName(view) : "";
+
+    if (auto map = session_.map()) {
+        auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(map->name())});
+        root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+        QFont bold = root->font(0);
+        bold.setBold(true);
+        root->setFont(0, bold);
+        if (viewName == "Source") {
+            for (const auto& group : session_.sourceGroups()) {
+                const QString path = QString::fromStdString(group.path);
+                auto* source = new QTreeWidgetItem(root, {path.isEmpty() ? tr("(no data source)") : QFileInfo(path).fileName()});
+                source->setToolTip(0, path);
+                source->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
+                for (const auto& e : group.entries) addEntry(source, e, false);
+            }
+        } else {
+            for (const auto& e : session_.layers()) addEntry(root, e, true);
+            for (const auto& e : session_.standaloneTables()) addEntry(root, e, false);
+        }
+    }
+    tree_->expandAll();
+    refreshing_ = false;
+}
+
+QTreeWidgetItem* ContentsPanel::itemNamed(const QString& name) const {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if (keyOf(*it) && (*it)->text(0).section("  (", 0, 0) == name) return *it;
+    return nullptr;
+}
+
+std::unique_ptr<QMenu> ContentsPanel::contextMenu(QTreeWidgetItem* item) {
+    const void* key = keyOf(item);
+    auto entry = key ? session_.entry(key) : std::nullopt;
+    if (!entry) return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction(tr("Open Attribute Table"), this, [this, key] { emit openTableRequested(key); });
+    if (entry->featureLayer())
+        menu->addAction(tr("Zoom to Layer"), this, [this, key] { emit zoomToLayerRequested(key); });
+    if (item->data(0, kTableRole).toBool())
+        menu->addAction(tr("Show Hydrograph"), this, [this, key] { emit hydrographRequested(key); });
+    return menu;
+}
+
+void ContentsPanel::showMenu(const QPoint& at) {
+    if (auto menu = contextMenu(tree_->itemAt(at))) menu->exec(tree_->viewport()->mapToGlobal(at));
+}
+
+}  // namespace durv::desktop

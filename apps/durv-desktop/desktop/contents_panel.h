@@ -1,0 +1,52 @@
+// The table of contents: the map's layers and standalone tables in the document's contents
+// views. "Display" lists the layers as drawn (first on top, with a check box to show or hide
+// each) and then the standalone tables; "Source" groups layers and tables by data source.
+// The document's current view picks the tab; a tab the user picks becomes the document's
+// current view. Double click opens an attribute table; the context menu offers the
+// attribute table, zoom to layer and, for time series tables, the hydrograph.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "desktop/map_session.h"
+
+class QMenu;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace durv::desktop {
+
+class ContentsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentsPanel(MapSession& session, QWidget* parent = nullptr);
+
+    QTabBar* tabs() const { return tabs_; }
+    QTreeWidget* tree() const { return tree_; }
+    // The tree item of the entry of that name in the shown view; nullptr when absent.
+    QTreeWidgetItem* itemNamed(const QString& name) const;
+    // The context menu of an item; nullptr for items that are no layer or table.
+    std::unique_ptr<QMenu> contextMenu(QTreeWidgetItem* item);
+    // Rebuilds from the document (its current view and the map's contents).
+    void refresh();
+
+signals:
+    void openTableRequested(const void* key);
+    void hydrographRequested(const void* key);
+    void zoomToLayerRequested(const void* key);
+
+private:
+    QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable);
+    void showMenu(const QPoint& at);
+    const void* keyOf(const QTreeWidgetItem* item) const;
+
+    MapSession& session_;
+    QTabBar* tabs_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    bool refreshing_ = false;
+};
+
+}  // namespace durv::desktop

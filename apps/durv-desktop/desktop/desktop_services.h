@@ -1,0 +1,28 @@
+// Puts the desktop's platform into service for as long as the object lives: the GDAL host
+// (personal geodatabases, local files), the Qt Widgets dialog toolkit, the Qt progress
+// dialogs, cancel trackers and wait cursor, the Qt catalog browse dialog and the Qt Network
+// browser of the download window. Needs a QApplication.
+#pragma once
+
+#include <memory>
+
+namespace durv::ui {
+class QtToolkit;
+}
+
+namespace durv::desktop {
+
+class DesktopServices {
+public:
+    DesktopServices();
+    ~DesktopServices();
+    DesktopServices(const DesktopServices&) = delete;
+    DesktopServices& operator=(const DesktopServices&) = delete;
+
+    ui::QtToolkit& toolkit() { return *toolkit_; }
+
+private:
+    std::unique_ptr<ui::QtToolkit> toolkit_;
+};
+
+}  // namespace durv::desktop

@@ -1,0 +1,39 @@
+// The desktop's saved settings.
+#include "desktop/desktop_settings.h"
+
+#include <QSettings>
+
+#include "retrieval/service_setting.h"
+
+namespace durv::desktop {
+
+namespace {
+constexpr auto kServiceKey = "service/baseAddress";
+constexpr auto kFolderKey = "files/lastFolder";
+QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
+}  // namespace
+
+QString DesktopSettings::serviceAddress() { return store().value(kServiceKey).toString(); }
+
+void DesktopSettings::setServiceAddress(const QString& address) {
+    const QString trimmed = address.trimmed();
+    const std::string normal = trimmed.isEmpty() ? std::string() : normalServiceBaseAddress(trimmed.toStdString());
+    setServiceBaseAddress(normal);
+    auto settings = store();
+    if (normal.empty())
+        settings.remove(kServiceKey);
+    else
+        settings.setValue(kServiceKey, QString::fromStdString(normal));
+}
+
+QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
+
+void DesktopSettings::setLastFolder(const QString& folder) { store().setValue(kFolderKey, folder); }
+
+void applyServiceAddress(const QString& commandLine) {
+    const QByteArray environment = qgetenv(kServiceEnvironmentVariable);
+    setServiceBaseAddress(resolveServiceBaseAddress(commandLine.toStdString(), environment.toStdString(),
+                                                    DesktopSettings::serviceAddress().toStdString()));
+}
+
+}  // namespace durv::desktop

@@ -1,0 +1,26 @@
+// What the desktop keeps between sessions (QSettings, organisation "DURV", application
+// "durv-desktop"): the data service's base address and the folder last used for files.
+#pragma once
+
+#include <QString>
+
+namespace durv::desktop {
+
+class DesktopSettings {
+public:
+    // The saved base address as the user typed it; empty when none was saved.
+    static QString serviceAddress();
+    // Saves the address in its normal form and makes it the process's address. An empty
+    // text unsets both. Throws HostError (5) for an address that is not valid; nothing is
+    // saved then.
+    static void setServiceAddress(const QString& address);
+    static QString lastFolder();
+    static void setLastFolder(const QString& folder);
+};
+
+// Sets the process's service address from the first of: the command line, the environment
+// variable DURV_SERVICE, the saved setting. Throws HostError (5) naming the source of an
+// address that is given but not valid.
+void applyServiceAddress(const QString& commandLine);
+
+}  // namespace durv::desktop

@@ -1,0 +1,137 @@
+// Reading time series tables for the hydrograph, and the gage names for its legend.
+#include "desktop/hydrograph_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "command/modGlobals.h"
+
+namespace durv::desktop {
+
+namespace {
+
+std::optional<std::int32_t> asFeatureId(const Value& v) {
+    if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
+    if (auto* i = std::get_if<std::int16_t>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v); d && std::isfinite(*d) && std::abs(*d) < 2147483647.0)
+        return static_cast<std::int32_t>(std::nearbyint(*d));
+    if (auto* s = std::get_if<std::string>(&v)) {
+        std::int32_t n = 0;
+        auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), n);
+        if (ec == std::errc() && end == s->data() + s->size()) return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<Date> asDate(const Value& v) {
+    if (auto* d = std::get_if<Date>(&v)) return *d;
+    if (auto* s = std::get_if<std::string>(&v); s && s->size() >= 10 && (*s)[4] == '-' && (*s)[7] == '-') {
+        Date d;
+        auto num = [&](int from, int len, int& out) {
+            auto [end, ec] = std::from_chars(s->data() + from, s->data() + from + len, out);
+            return ec == std::errc() && end == s->data() + from + len;
+        };
+        if (num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day)) return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> asNumber(const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
+    if (auto* i = std::get_if<std::int16_t>(&v)) return *i;
+    return std::nullopt;
+}
+
+bool containsNoCase(const std::string& text, const std::string& part) {
+    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return it != text.end();
+}
+
+// The names one layer gives, keyed by the values of its feature ID field.
+void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std::string>& names) {
+    auto fc = layer.featureClass();
+    const Fields fields = fc->fields();
+    int nameField = -1;
+    for (int i = 0; i < fields.fieldCount() && nameField < 0; ++i)
+        if (i != idField && fields.field(i).type == FieldType::String && containsNoCase(fields.field(i).name, "name"))
+            nameField = i;
+    if (nameField < 0) return;
+    auto cursor = fc->search();
+    while (auto row = cursor->nextRow()) {
+        auto id = asFeatureId(row->value(idField));
+        const Value nameValue = row->value(nameField);
+        auto* name = std::get_if<std::string>(&nameValue);
+        if (id && name && !name->empty()) names.emplace(*id, *name);
+    }
+}
+
+}  // namespace
+
+bool isTimeSeriesTable(const ITable& table) {
+    const Fields f = table.fields();
+    return f.findField("FeatureID") >= 0 && f.findField("TSDateTime") >= 0 && f.findField("TSValue") >= 0;
+}
+
+std::vector<GageSeries> readHydrographs(ITable& table) {
+    const Fields f = table.fields();
+    const int idField = f.findField("FeatureID"), dateField = f.findField("TSDateTime"), valueField = f.findField("TSValue");
+    if (idField < 0 || dateField < 0 || valueField < 0)
+        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (FeatureID, TSDateTime, TSValue).");
+    std::map<std::int32_t, GageSeries> byId;
+    auto cursor = table.search();
+    while (auto row = cursor->nextRow()) {
+        auto id = asFeatureId(row->value(idField));
+        auto day = asDate(row->value(dateField));
+        auto value = asNumber(row->value(valueField));
+        if (!id || !day || !value) continue;
+        auto& series = byId[*id];
+        series.featureId = *id;
+        series.points.push_back({*day, *value});
+    }
+    std::vector<GageSeries> out;
+    for (auto& [id, series] : byId) {
+        std::stable_sort(series.points.begin(), series.points.end(),
+                         [](const SeriesPoint& a, const SeriesPoint& b) { return a.day < b.day; });
+        out.push_back(std::move(series));
+    }
+    return out;
+}
+
+std::map<std::int32_t, std::string> gageNames(IMap& map) {
+    std::map<std::int32_t, std::string> names;
+    // The gage layer of the last retrieval, when the map still has it.
+    if (!g_strLayers.empty() && g_strGageFields.size() > 1)
+        for (int i = 0; i < map.layerCount(); ++i) {
+            auto layer = map.layer(i);
+            if (layer->kind() != LayerKind::Feature || layer->name() != g_strLayers[0]) continue;
+            auto fl = std::dynamic_pointer_cast<IFeatureLayer>(layer);
+            const int idField = fl->featureClass()->fields().findField(g_strGageFields[1]);
+            if (idField >= 0) collectNames(*fl, idField, names);
+            if (!names.empty()) return names;
+            break;
+        }
+    for (int i = 0; i < map.layerCount(); ++i) {
+        auto layer = map.layer(i);
+        if (layer->kind() != LayerKind::Feature) continue;
+        auto fl = std::dynamic_pointer_cast<IFeatureLayer>(layer);
+        auto fc = fl->featureClass();
+        if (fc->shapeType() != esriGeometryPoint) continue;
+        const Fields fields = fc->fields();
+        int idField = fields.findField("HydroID");
+        if (idField < 0) idField = fields.findField("FeatureID");
+        if (idField >= 0) collectNames(*fl, idField, names);
+    }
+    return names;
+}
+
+std::string legendLabel(std::int32_t featureId, const std::map<std::int32_t, std::string>& names) {
+    auto it = names.find(featureId);
+    return it == names.end() ? "FeatureID " + std::to_string(featureId) : std::to_string(featureId) + " " + it->second;
+}
+
+}  // namespace durv::desktop

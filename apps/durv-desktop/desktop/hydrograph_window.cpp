@@ -1,0 +1,132 @@
+// The hydrograph window, drawn with Qt Charts.
+#include "desktop/hydrograph_window.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+#include <limits>
+
+namespace durv::desktop {
+
+namespace {
+
+qint64 msecs(const Date& d) {
+    return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
+                                   std::map<std::int32_t, std::string> names, QWidget* parent)
+    : QWidget(parent, Qt::Window), series_(std::move(series)), names_(std::move(names)) {
+    setObjectName("hydrographWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Hydrograph of %1").arg(tableName));
+
+    view_ = new QChartView(new QChart, this);
+    view_->setObjectName("hydrographChart");
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->chart()->setTitle(tr("Daily discharge, %1").arg(tableName));
+    view_->chart()->legend()->setAlignment(Qt::AlignBottom);
+    view_->setRubberBand(QChartView::HorizontalRubberBand);
+
+    logBox_ = new QCheckBox(tr("Logarithmic discharge axis"), this);
+    logBox_->setObjectName("logScale");
+    connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::setLogScale);
+    auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out."), this);
+    hint->setEnabled(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(logBox_);
+    bar->addStretch(1);
+    bar->addWidget(hint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addLayout(bar);
+    rebuild();
+    resize(900, 520);
+}
+
+QChart* HydrographWindow::chart() const { return view_->chart(); }
+
+void HydrographWindow::setLogScale(bool on) {
+    if (on == logScale_) return;
+    logScale_ = on;
+    if (logBox_->isChecked() != on) logBox_->setChecked(on);
+    rebuild();
+}
+
+void HydrographWindow::rebuild() {
+    QChart* chart = view_->chart();
+    chart->removeAllSeries();
+    for (auto* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+
+    auto* time = new QDateTimeAxis;
+    time->setFormat("yyyy-MM-dd");
+    time->setTitleText(tr("Date"));
+    time->setTickCount(7);
+    QAbstractAxis* discharge = nullptr;
+    if (logScale_) {
+        auto* axis = new QLogValueAxis;
+        axis->setBase(10);
+        axis->setLabelFormat("%g");
+        axis->setMinorTickCount(8);
+        discharge = axis;
+    } else {
+        auto* axis = new QValueAxis;
+        axis->setLabelFormat("%.0f");
+        discharge = axis;
+    }
+    discharge->setTitleText(tr("Discharge (cfs)"));
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(discharge, Qt::AlignLeft);
+
+    double lo = std::numeric_limits<double>::max(), hi = 0;
+    qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
+    for (const auto& gage : series_) {
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(legendLabel(gage.featureId, names_)));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(gage.points.size()));
+        for (const auto& p : gage.points) {
+            if (logScale_ && p.value <= 0) continue;  // no place for zero flow on a log axis
+            const qint64 t = msecs(p.day);
+            points.append(QPointF(static_cast<double>(t), p.value));
+            lo = std::min(lo, p.value), hi = std::max(hi, p.value);
+            first = std::min(first, t), last = std::max(last, t);
+        }
+        line->replace(points);
+        chart->addSeries(line);
+        line->attachAxis(time);
+        line->attachAxis(discharge);
+    }
+    if (first <= last) {
+        time->setRange(QDateTime::fromMSecsSinceEpoch(first, Qt::UTC), QDateTime::fromMSecsSinceEpoch(last, Qt::UTC));
+        if (logScale_)
+            discharge->setRange(std::max(lo, 1e-3) / 1.5, hi * 1.5);
+        else
+            discharge->setRange(0, hi * 1.05);
+    }
+}
+
+QStringList HydrographWindow::legendLabels() const {
+    QStringList labels;
+    for (auto* s : view_->chart()->series()) labels << s->name();
+    return labels;
+}
+
+}  // namespace durv::desktop

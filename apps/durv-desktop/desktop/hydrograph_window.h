@@ -1,0 +1,44 @@
+// The hydrograph of a time series table: daily discharge (TSValue) over the date
+// (TSDateTime), one line per gage (FeatureID) named in the legend by the gage layer, with a
+// linear or logarithmic discharge axis.
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/hydrograph_data.h"
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QLineSeries;
+
+namespace durv::desktop {
+
+class HydrographWindow : public QWidget {
+    Q_OBJECT
+public:
+    HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
+                     std::map<std::int32_t, std::string> names, QWidget* parent = nullptr);
+
+    void setLogScale(bool on);
+    bool logScale() const { return logScale_; }
+    QChart* chart() const;
+    QCheckBox* logScaleBox() const { return logBox_; }
+    // The legend texts, in series order.
+    QStringList legendLabels() const;
+
+private:
+    void rebuild();
+
+    std::vector<GageSeries> series_;
+    std::map<std::int32_t, std::string> names_;
+    QChartView* view_ = nullptr;
+    QCheckBox* logBox_ = nullptr;
+    bool logScale_ = false;
+};
+
+}  // namespace durv::desktop

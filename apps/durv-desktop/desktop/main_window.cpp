@@ -1,0 +1,305 @@
+// The main window.
+#include "desktop/main_window.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "desktop/attribute_window.h"
+#include "desktop/contents_panel.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/hydrograph_data.h"
+#include "desktop/hydrograph_window.h"
+#include "desktop/map_canvas.h"
+#include "desktop/map_documents.h"
+#include "desktop/settings_dialog.h"
+
+namespace durv::desktop {
+
+namespace {
+const char* const kDataFilter =
+    "GIS data (*.gpkg *.shp *.geojson *.json *.gml *.kml *.sqlite *.csv *.mdb);;"
+    "Personal geodatabases (*.mdb);;All files (*)";
+}
+
+MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompts> prompts)
+    : command_(std::move(command)), prompts_(prompts ? std::move(prompts) : std::make_unique<QtPrompts>()) {
+    setObjectName("mainWindow");
+    app_ = std::make_shared<DesktopApplication>(static_cast<WindowHandle>(this),
+                                                [this] { session_.notifyContentsChanged(); });
+    app_->setInner(newMapApplication());
+    session_.setApplication(app_);
+
+    canvas_ = new MapCanvas(session_, this);
+    setCentralWidget(canvas_);
+    contents_ = new ContentsPanel(session_, this);
+    auto* dock = new QDockWidget(tr("Table Of Contents"), this);
+    dock->setObjectName("contentsDock");
+    dock->setWidget(contents_);
+    dock->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    resizeDocks({dock}, {280}, Qt::Horizontal);
+
+    position_ = new QLabel(this);
+    selectionCount_ = new QLabel(this);
+    statusBar()->addPermanentWidget(selectionCount_);
+    statusBar()->addPermanentWidget(position_);
+    connect(canvas_, &MapCanvas::pointerMoved, this, [this](QPointF p) {
+        position_->setText(QString("%1, %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4));
+    });
+    connect(&session_, &MapSession::selectionChanged, this, &MainWindow::updateSelectionCount);
+    connect(&session_, &MapSession::contentsChanged, this, &MainWindow::updateSelectionCount);
+    connect(contents_, &ContentsPanel::openTableRequested, this, [this](const void* key) { openTable(key); });
+    connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const void* key) { openHydrograph(key); });
+    connect(contents_, &ContentsPanel::zoomToLayerRequested, this, [this](const void* key) {
+        auto entry = session_.entry(key);
+        auto fl = entry ? entry->featureLayer() : nullptr;
+        if (!fl) return;
+        auto shapes = loadShapes(*fl->featureClass());
+        if (!shapes.features.empty()) {
+            const QRectF r = shapes.bounds;
+            const double m = std::max({r.width(), r.height(), 1e-3}) * 0.05;
+            canvas_->zoomTo(r.adjusted(-m, -m, m, m));
+        }
+    });
+
+    buildMenus();
+    buildCommand();
+    updateTitle();
+    updateSelectionCount();
+    statusBar()->showMessage(tr("Ready"), 3000);
+    resize(1100, 720);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    auto* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"), QKeySequence::New, this, &MainWindow::newDocument);
+    file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), QKeySequence::Open, this, &MainWindow::askOpen);
+    file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"), QKeySequence::Save, this, [this] { askSave(false); });
+    file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { askSave(true); });
+    file->addSeparator();
+    auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("&Add Data..."), this, &MainWindow::askAddData);
+    add->setObjectName("addDataAction");
+    file->addSeparator();
+    file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
+
+    auto* view = menuBar()->addMenu(tr("&View"));
+    auto* full = view->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), tr("&Full Extent"), this, [this] { canvas_->zoomToFullExtent(); });
+    auto* selection = menuBar()->addMenu(tr("S&election"));
+    auto* clear = selection->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), tr("&Clear Selected Features"), this,
+                                       [this] { session_.clearSelections(); });
+    auto* settings = menuBar()->addMenu(tr("Se&ttings"));
+    settings->addAction(tr("&Data Service..."), this, &MainWindow::showSettings)->setObjectName("settingsAction");
+
+    auto* tools = addToolBar(tr("Standard"));
+    tools->setObjectName("standardToolbar");
+    tools->addAction(file->actions().at(0));
+    tools->addAction(file->actions().at(1));
+    tools->addAction(file->actions().at(2));
+    tools->addAction(add);
+    tools->addSeparator();
+    tools->addAction(full);
+    tools->addAction(clear);
+}
+
+void MainWindow::buildCommand() {
+    command_->OnCreate(app_);
+    const QString category = QString::fromStdString(command_->Category());
+    commandAction_ = new QAction(QString::fromStdString(command_->Caption()), this);
+    commandAction_->setObjectName(QString::fromStdString(command_->Name()));
+    commandAction_->setToolTip(QString::fromStdString(command_->Tooltip()));
+    commandAction_->setStatusTip(QString::fromStdString(command_->Message()));
+    commandAction_->setEnabled(command_->Enabled());
+    commandAction_->setCheckable(command_->Checked());
+    connect(commandAction_, &QAction::triggered, this, &MainWindow::runCommand);
+
+    auto* menu = menuBar()->addMenu(category);
+    menu->setObjectName("commandMenu");
+    menu->addAction(commandAction_);
+    auto* bar = addToolBar(category);
+    bar->setObjectName("commandToolbar");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(commandAction_);
+}
+
+void MainWindow::runCommand() {
+    // One run at a time: the run yields to the window, whose button would start another.
+    if (running_) return;
+    running_ = true;
+    commandAction_->setEnabled(false);
+    statusBar()->showMessage(QString::fromStdString(command_->Message()));
+    try {
+        command_->OnClick();
+    } catch (const std::exception& e) {
+        fail(tr("The retrieval stopped"), e);
+    }
+    running_ = false;
+    commandAction_->setEnabled(command_->Enabled());
+    statusBar()->clearMessage();
+    session_.notifyContentsChanged();
+}
+
+void MainWindow::setInner(std::shared_ptr<IApplication> inner, const QString& path) {
+    for (auto& [key, window] : tables_)
+        if (window) window->close();
+    tables_.clear();
+    app_->setInner(std::move(inner));
+    documentPath_ = path;
+    session_.setApplication(app_);
+    canvas_->zoomToFullExtent();
+    updateTitle();
+}
+
+void MainWindow::newDocument() { setInner(newMapApplication(), {}); }
+
+bool MainWindow::openDocument(const QString& path) {
+    try {
+        setInner(openMapApplication(path.toStdString()), path);
+        DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
+        statusBar()->showMessage(tr("Opened %1").arg(path), 5000);
+        return true;
+    } catch (const std::exception& e) {
+        fail(tr("The map document %1 could not be opened").arg(path), e);
+        return false;
+    }
+}
+
+bool MainWindow::saveDocument(const QString& path) {
+    try {
+        saveMapDocument(*app_->inner(), path.toStdString());
+        documentPath_ = path;
+        updateTitle();
+        statusBar()->showMessage(tr("Saved %1").arg(path), 5000);
+        return true;
+    } catch (const std::exception& e) {
+        fail(tr("The map document %1 could not be saved").arg(path), e);
+        return false;
+    }
+}
+
+bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
+    try {
+        const std::string p = path.toStdString(), name = layerOrTable.toStdString();
+        if (isPersonalGeodatabase(p))
+            addGeodatabaseTable(*app_->inner(), p, name);
+        else
+            addVectorLayer(*app_->inner(), p, name);
+        app_->document()->updateContents();
+        return true;
+    } catch (const std::exception& e) {
+        fail(tr("%1 of %2 could not be added").arg(layerOrTable, path), e);
+        return false;
+    }
+}
+
+void MainWindow::askOpen() {
+    const QString path = prompts_->openFile(this, tr("Open Map Document"), DesktopSettings::lastFolder(), kMapDocumentFilter);
+    if (!path.isEmpty()) openDocument(path);
+}
+
+void MainWindow::askSave(bool saveAs) {
+    QString path = documentPath_;
+    if (saveAs || path.isEmpty()) {
+        path = prompts_->saveFile(this, tr("Save Map Document"), path.isEmpty() ? DesktopSettings::lastFolder() : path,
+                                  kMapDocumentFilter);
+        if (path.isEmpty()) return;
+    }
+    saveDocument(path);
+}
+
+void MainWindow::askAddData() {
+    const QString path = prompts_->openFile(this, tr("Add Data"), DesktopSettings::lastFolder(), kDataFilter);
+    if (path.isEmpty()) return;
+    DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
+    QStringList names;
+    try {
+        const auto list = isPersonalGeodatabase(path.toStdString()) ? geodatabaseTableNames(path.toStdString())
+                                                                     : vectorLayerNames(path.toStdString());
+        for (const auto& n : list) names << QString::fromStdString(n);
+    } catch (const std::exception& e) {
+        fail(tr("%1 could not be read").arg(path), e);
+        return;
+    }
+    if (names.isEmpty()) {
+        prompts_->tell(this, tr("Add Data"), tr("%1 holds no layers or tables.").arg(path));
+        return;
+    }
+    const QString chosen =
+        names.size() == 1 ? names.front() : prompts_->chooseItem(this, tr("Add Data"), tr("Layer or table:"), names);
+    if (!chosen.isEmpty()) addData(path, chosen);
+}
+
+void MainWindow::showSettings() {
+    SettingsDialog dialog(this);
+    dialog.exec();
+}
+
+AttributeWindow* MainWindow::openTable(const void* key) {
+    if (auto it = tables_.find(key); it != tables_.end() && it->second) {
+        it->second->raise();
+        it->second->activateWindow();
+        return it->second;
+    }
+    auto entry = session_.entry(key);
+    if (!entry) return nullptr;
+    try {
+        auto* window = new AttributeWindow(session_, *entry, this);
+        connect(window, &AttributeWindow::hydrographRequested, this, [this](const void* k) { openHydrograph(k); });
+        tables_[key] = window;
+        window->show();
+        return window;
+    } catch (const std::exception& e) {
+        fail(tr("The table %1 could not be opened").arg(QString::fromStdString(entry->name())), e);
+        return nullptr;
+    }
+}
+
+HydrographWindow* MainWindow::openHydrograph(const void* key) {
+    auto entry = session_.entry(key);
+    if (!entry) return nullptr;
+    try {
+        auto table = entry->rows();
+        if (!table) return nullptr;
+        auto series = readHydrographs(*table);
+        auto names = gageNames(*session_.map());
+        auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names), this);
+        window->show();
+        return window;
+    } catch (const std::exception& e) {
+        fail(tr("The hydrograph of %1 could not be drawn").arg(QString::fromStdString(entry->name())), e);
+        return nullptr;
+    }
+}
+
+void MainWindow::updateTitle() {
+    const QString name = documentPath_.isEmpty() ? tr("Untitled") : QFileInfo(documentPath_).fileName();
+    setWindowTitle(tr("%1 - DURV Desktop").arg(name));
+}
+
+void MainWindow::updateSelectionCount() {
+    selectionCount_->setText(tr("Selected features: %1").arg(session_.selectedCount()));
+}
+
+void MainWindow::fail(const QString& what, const std::exception& e) {
+    prompts_->tell(this, tr("DURV Desktop"), what + ":\n" + QString::fromUtf8(e.what()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        e->ignore();  // the run's own windows end it; closing under it would pull the map away
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace durv::desktop

@@ -1,0 +1,86 @@
+// The desktop's main window: the table of contents beside the map view, the File, View,
+// Selection and Settings menus, the command "Get DURV Data" on its own toolbar and menu
+// (named by its category), the attribute tables and hydrographs it opens, and a status bar
+// with the pointer's position and the selection count.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+#include "command/icommand.h"
+#include "desktop/desktop_host.h"
+#include "desktop/map_session.h"
+#include "desktop/prompts.h"
+
+class QLabel;
+
+namespace durv::desktop {
+
+class AttributeWindow;
+class ContentsPanel;
+class HydrographWindow;
+class MapCanvas;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The command is created by the caller (the program: clsDURV); the window calls its
+    // OnCreate with the application object once.
+    explicit MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompts> prompts = nullptr);
+    ~MainWindow() override;
+
+    MapSession& session() { return session_; }
+    const std::shared_ptr<DesktopApplication>& application() const { return app_; }
+    ContentsPanel* contents() const { return contents_; }
+    MapCanvas* canvas() const { return canvas_; }
+    QAction* commandAction() const { return commandAction_; }
+    ICommand& command() { return *command_; }
+    const QString& documentPath() const { return documentPath_; }
+
+    // The File menu's actions, without their file dialogs. Failures are shown in a message
+    // box and answered with false.
+    void newDocument();
+    bool openDocument(const QString& path);
+    bool saveDocument(const QString& path);
+    bool addData(const QString& path, const QString& layerOrTable);
+
+    // Opens (or raises) the attribute table of an entry; nullptr when it cannot be read.
+    AttributeWindow* openTable(const void* key);
+    // Opens the hydrograph of a time series table; nullptr when it cannot be read.
+    HydrographWindow* openHydrograph(const void* key);
+    // Runs the command as a click of its button does.
+    void runCommand();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void buildMenus();
+    void buildCommand();
+    void setInner(std::shared_ptr<IApplication> inner, const QString& path);
+    void updateTitle();
+    void updateSelectionCount();
+    void askOpen();
+    void askSave(bool saveAs);
+    void askAddData();
+    void showSettings();
+    void fail(const QString& what, const std::exception& e);
+
+    std::unique_ptr<ICommand> command_;
+    std::unique_ptr<Prompts> prompts_;
+    MapSession session_;
+    std::shared_ptr<DesktopApplication> app_;
+    QString documentPath_;
+    ContentsPanel* contents_ = nullptr;
+    MapCanvas* canvas_ = nullptr;
+    QAction* commandAction_ = nullptr;
+    QLabel* position_ = nullptr;
+    QLabel* selectionCount_ = nullptr;
+    std::map<const void*, QPointer<AttributeWindow>> tables_;
+    bool running_ = false;
+};
+
+}  // namespace durv::desktop

@@ -1,0 +1,244 @@
+// The map view: drawing, navigation and selection.
+#include "desktop/map_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace durv::desktop {
+
+namespace {
+
+constexpr double kPickTolerancePixels = 5;
+constexpr double kDragThresholdPixels = 4;
+
+const std::array<QColor, 6> kPalette = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                                         QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e), QColor(0x8c, 0x56, 0x4b)};
+const QColor kSelection(0x00, 0xe5, 0xff);
+
+QColor layerColor(std::size_t index) { return kPalette[index % kPalette.size()]; }
+
+}  // namespace
+
+MapCanvas::MapCanvas(MapSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+    setObjectName("mapCanvas");
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    setPalette(QPalette(Qt::white));
+    setMinimumSize(200, 150);
+    connect(&session_, &MapSession::contentsChanged, this, &MapCanvas::reload);
+    connect(&session_, &MapSession::selectionChanged, this, [this] { update(); });
+    connect(&session_, &MapSession::visibilityChanged, this, [this] { update(); });
+    reload();
+}
+
+void MapCanvas::reload() {
+    std::map<const void*, LayerShapes> next;
+    for (const auto& e : session_.layers()) {
+        auto fl = e.featureLayer();
+        if (!fl) continue;
+        if (auto it = shapes_.find(e.key()); it != shapes_.end()) {
+            next.emplace(e.key(), std::move(it->second));
+            continue;
+        }
+        try {
+            if (auto fc = fl->featureClass()) next.emplace(e.key(), loadShapes(*fc));
+        } catch (const HostError&) {
+            next.emplace(e.key(), LayerShapes{});  // a broken source draws nothing
+        }
+    }
+    const bool first = !fullExtent();
+    shapes_ = std::move(next);
+    if (first)
+        zoomToFullExtent();
+    else
+        update();
+}
+
+const LayerShapes* MapCanvas::shapes(const void* key) const {
+    auto it = shapes_.find(key);
+    return it == shapes_.end() ? nullptr : &it->second;
+}
+
+std::optional<QRectF> MapCanvas::fullExtent() const {
+    std::optional<QRectF> r;
+    for (const auto& [key, layer] : shapes_) {
+        if (layer.features.empty()) continue;
+        const QRectF& b = layer.bounds;
+        r = r ? QRectF(QPointF(std::min(r->left(), b.left()), std::min(r->top(), b.top())),
+                       QPointF(std::max(r->right(), b.right()), std::max(r->bottom(), b.bottom())))
+              : b;
+    }
+    return r;
+}
+
+void MapCanvas::zoomToFullExtent() {
+    auto r = fullExtent();
+    if (!r) {
+        center_ = {};
+        unitsPerPixel_ = 1.0 / 100;
+        update();
+        return;
+    }
+    // A margin of 5 %, and some room around a single point.
+    const double mx = std::max(r->width() * 0.05, 1e-3), my = std::max(r->height() * 0.05, 1e-3);
+    zoomTo(r->adjusted(-mx, -my, mx, my));
+    navigated_ = false;
+}
+
+void MapCanvas::zoomTo(const QRectF& mapRect) {
+    center_ = mapRect.center();
+    const double w = std::max(1, width()), h = std::max(1, height());
+    unitsPerPixel_ = std::max(mapRect.width() / w, mapRect.height() / h);
+    if (unitsPerPixel_ <= 0) unitsPerPixel_ = 1.0 / 100;
+    navigated_ = true;
+    update();
+}
+
+QRectF MapCanvas::visibleExtent() const { return QRectF(toMap(QPointF(0, height())), toMap(QPointF(width(), 0))); }
+
+QPointF MapCanvas::toMap(QPointF s) const {
+    return {center_.x() + (s.x() - width() / 2.0) * unitsPerPixel_, center_.y() - (s.y() - height() / 2.0) * unitsPerPixel_};
+}
+
+QPointF MapCanvas::toScreen(QPointF m) const {
+    return {width() / 2.0 + (m.x() - center_.x()) / unitsPerPixel_, height() / 2.0 - (m.y() - center_.y()) / unitsPerPixel_};
+}
+
+void MapCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Map units to pixels: y grows upwards on the map.
+    QTransform toPixels;
+    toPixels.translate(width() / 2.0, height() / 2.0);
+    toPixels.scale(1 / unitsPerPixel_, -1 / unitsPerPixel_);
+    toPixels.translate(-center_.x(), -center_.y());
+
+    const auto layers = session_.layers();
+    for (std::size_t i = layers.size(); i-- > 0;) {  // the first layer of the contents on top
+        const auto& entry = layers[i];
+        const auto* layer = shapes(entry.key());
+        if (!layer || !session_.isVisible(entry.key())) continue;
+        std::vector<std::int64_t> selected;
+        if (auto* sel = entry.selection()) selected = sel->ids();
+        std::sort(selected.begin(), selected.end());
+        const QColor color = layerColor(i);
+        for (const auto& f : layer->features) {
+            const bool isSelected = std::binary_search(selected.begin(), selected.end(), f.oid);
+            const QColor stroke = isSelected ? kSelection : color;
+            if (!f.areas.isEmpty()) {
+                QColor fill = isSelected ? kSelection : color.lighter(170);
+                fill.setAlpha(isSelected ? 110 : 70);
+                painter.setPen(QPen(stroke, isSelected ? 2.5 : 1.2));
+                painter.setBrush(fill);
+                painter.drawPath(toPixels.map(f.areas));
+            }
+            if (!f.lines.isEmpty()) {
+                painter.setPen(QPen(stroke, isSelected ? 3 : 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(toPixels.map(f.lines));
+            }
+            for (const auto& p : f.points) {
+                painter.setPen(QPen(isSelected ? Qt::black : color.darker(150), 1));
+                painter.setBrush(isSelected ? kSelection : color);
+                const double r = isSelected ? 6 : 4.5;
+                painter.drawEllipse(toPixels.map(p), r, r);
+            }
+        }
+    }
+    if (pressAt_ && dragButton_ == Qt::LeftButton) {
+        QRectF band = QRectF(*pressAt_, dragAt_).normalized();
+        if (band.width() > kDragThresholdPixels || band.height() > kDragThresholdPixels) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            painter.setBrush(QColor(0, 120, 215, 40));
+            painter.drawRect(band);
+        }
+    }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent*) {
+    // Until the user navigates, the map keeps showing everything.
+    if (!navigated_) zoomToFullExtent();
+}
+
+template <class Test>
+void MapCanvas::selectWhere(Test test, bool add) {
+    for (const auto& entry : session_.layers()) {
+        const auto* layer = shapes(entry.key());
+        auto* sel = entry.selection();
+        if (!layer || !sel || !session_.isVisible(entry.key())) continue;
+        std::vector<std::int64_t> ids = add ? sel->ids() : std::vector<std::int64_t>{};
+        for (const auto& f : layer->features)
+            if (test(f)) ids.push_back(f.oid);
+        session_.select(entry, std::move(ids));
+    }
+}
+
+void MapCanvas::selectAt(QPointF screen, bool add) {
+    const QPointF p = toMap(screen);
+    const double tol = kPickTolerancePixels * unitsPerPixel_;
+    // A click picks the topmost feature only; areas under a point are not taken with it.
+    bool taken = false;
+    selectWhere(
+        [&](const FeatureShape& f) {
+            if (taken || !hits(f, p, tol)) return false;
+            taken = true;
+            return true;
+        },
+        add);
+}
+
+void MapCanvas::selectIn(const QRectF& screenRect, bool add) {
+    const QRectF r = QRectF(toMap(screenRect.bottomLeft()), toMap(screenRect.topRight())).normalized();
+    selectWhere([&](const FeatureShape& f) { return intersects(f, r); }, add);
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* e) {
+    pressAt_ = e->position();
+    dragAt_ = e->position();
+    dragButton_ = e->button();
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* e) {
+    emit pointerMoved(toMap(e->position()));
+    if (!pressAt_) return;
+    if (dragButton_ == Qt::MiddleButton || dragButton_ == Qt::RightButton) {
+        const QPointF d = e->position() - dragAt_;
+        center_ -= QPointF(d.x() * unitsPerPixel_, -d.y() * unitsPerPixel_);
+        navigated_ = true;
+    }
+    dragAt_ = e->position();
+    update();
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent* e) {
+    if (!pressAt_) return;
+    const QPointF start = *pressAt_;
+    pressAt_.reset();
+    if (dragButton_ == Qt::LeftButton) {
+        const bool add = e->modifiers() & Qt::ShiftModifier;
+        const QRectF band = QRectF(start, e->position()).normalized();
+        if (band.width() > kDragThresholdPixels || band.height() > kDragThresholdPixels)
+            selectIn(band, add);
+        else
+            selectAt(e->position(), add);
+    }
+    dragButton_ = Qt::NoButton;
+    update();
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* e) {
+    const QPointF anchor = toMap(e->position());
+    const double factor = std::pow(0.8, e->angleDelta().y() / 120.0);
+    unitsPerPixel_ *= factor;
+    navigated_ = true;
+    // Keep the map point under the cursor where it is.
+    center_ = anchor + (center_ - anchor) * factor;
+    update();
+}
+
+}  // namespace durv::desktop

@@ -1,0 +1,66 @@
+// The map view: draws the visible feature layers of the map (areas, lines, points; the
+// first layer of the contents on top), highlights their selection sets, and selects
+// features with a click or a rubber band (Shift adds to the selection). The wheel zooms
+// about the cursor, the middle or right button pans.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+#include "desktop/feature_shapes.h"
+#include "desktop/map_session.h"
+
+namespace durv::desktop {
+
+class MapCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapCanvas(MapSession& session, QWidget* parent = nullptr);
+
+    // Shows all layers.
+    void zoomToFullExtent();
+    void zoomTo(const QRectF& mapRect);
+    QRectF visibleExtent() const;
+    QPointF toMap(QPointF screen) const;
+    QPointF toScreen(QPointF map) const;
+
+    // Selects as a click at a screen position, or a rubber band over a screen rectangle.
+    void selectAt(QPointF screen, bool add);
+    void selectIn(const QRectF& screenRect, bool add);
+
+    QSize sizeHint() const override { return {640, 480}; }
+
+signals:
+    // The pointer's map position, for the status bar.
+    void pointerMoved(QPointF mapPosition);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+
+private:
+    void reload();
+    const LayerShapes* shapes(const void* key) const;
+    std::optional<QRectF> fullExtent() const;
+    template <class Test>
+    void selectWhere(Test test, bool add);
+
+    MapSession& session_;
+    std::map<const void*, LayerShapes> shapes_;
+    QPointF center_;
+    double unitsPerPixel_ = 1.0 / 100;
+    bool navigated_ = false;
+    std::optional<QPointF> pressAt_;
+    QPointF dragAt_;
+    Qt::MouseButton dragButton_ = Qt::NoButton;
+};
+
+}  // namespace durv::desktop

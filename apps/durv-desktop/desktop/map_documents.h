@@ -1,0 +1,35 @@
+// The map documents and data sources as the desktop opens them, through the platform's
+// GDAL host: a new empty map, a map document read from or written to its file, a layer
+// added from any GDAL vector source, a table added from a personal geodatabase.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+
+namespace durv::desktop {
+
+// The file name filter of map documents for the file dialogs.
+extern const char* const kMapDocumentFilter;
+
+std::shared_ptr<IApplication> newMapApplication();
+// Throws HostError when the file cannot be read or a layer's source cannot be opened.
+std::shared_ptr<IApplication> openMapApplication(const std::string& path);
+// Writes the application's map into a map document file. Throws HostError.
+void saveMapDocument(IApplication& app, const std::string& path);
+
+// The vector layers of a GDAL source, in the source's order. Throws HostError.
+std::vector<std::string> vectorLayerNames(const std::string& path);
+// Adds the source's layer to the map: a layer with geometry as a feature layer, one
+// without as a standalone table. Throws HostError.
+void addVectorLayer(IApplication& app, const std::string& path, const std::string& layerName);
+
+// Whether the file is one of our personal geodatabases (by its name: ".mdb").
+bool isPersonalGeodatabase(const std::string& path);
+std::vector<std::string> geodatabaseTableNames(const std::string& path);
+// Adds the personal geodatabase's table to the map as a standalone table. Throws HostError.
+void addGeodatabaseTable(IApplication& app, const std::string& path, const std::string& tableName);
+
+}  // namespace durv::desktop

@@ -1,0 +1,129 @@
+// The open map as the desktop's windows share it.
+#include "desktop/map_session.h"
+
+#include <algorithm>
+
+namespace durv::desktop {
+
+std::string ContentsEntry::name() const { return layer ? layer->name() : table ? table->name() : std::string(); }
+
+std::string ContentsEntry::sourcePath() const {
+    if (layer) {
+        if (auto* ds = layer->asDataset()) return ds->workspacePathName();
+        return {};
+    }
+    if (table)
+        if (auto t = table->table()) return t->workspacePathName();
+    return {};
+}
+
+std::shared_ptr<IFeatureLayer> ContentsEntry::featureLayer() const {
+    if (!layer || layer->kind() != LayerKind::Feature) return nullptr;
+    return std::dynamic_pointer_cast<IFeatureLayer>(layer);
+}
+
+std::shared_ptr<ITable> ContentsEntry::rows() const {
+    if (auto fl = featureLayer()) return fl->featureClass();
+    if (table) return table->table();
+    return nullptr;
+}
+
+ISelectionSet* ContentsEntry::selection() const {
+    if (auto fl = featureLayer()) return &fl->selectionSet();
+    if (table) return &table->selectionSet();
+    return nullptr;
+}
+
+MapSession::MapSession(QObject* parent) : QObject(parent) {}
+
+void MapSession::setApplication(std::shared_ptr<IApplication> app) {
+    app_ = std::move(app);
+    hidden_.clear();
+    emit contentsChanged();
+}
+
+std::shared_ptr<IDocument> MapSession::document() const { return app_ ? app_->document() : nullptr; }
+
+std::shared_ptr<IMap> MapSession::map() const {
+    auto doc = document();
+    return doc ? doc->focusMap() : nullptr;
+}
+
+std::vector<ContentsEntry> MapSession::layers() const {
+    std::vector<ContentsEntry> out;
+    if (auto m = map())
+        for (int i = 0; i < m->layerCount(); ++i) out.push_back({m->layer(i), nullptr});
+    return out;
+}
+
+std::vector<ContentsEntry> MapSession::standaloneTables() const {
+    std::vector<ContentsEntry> out;
+    if (auto m = map())
+        for (int i = 0; i < m->standaloneTableCount(); ++i) out.push_back({nullptr, m->standaloneTable(i)});
+    return out;
+}
+
+std::vector<SourceGroup> MapSession::sourceGroups() const {
+    std::vector<SourceGroup> groups;
+    auto place = [&](const ContentsEntry& e) {
+        auto path = e.sourcePath();
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const SourceGroup& g) { return g.path == path; });
+        if (it == groups.end()) it = groups.insert(groups.end(), SourceGroup{path, {}});
+        it->entries.push_back(e);
+    };
+    for (const auto& e : layers()) place(e);
+    for (const auto& e : standaloneTables()) place(e);
+    return groups;
+}
+
+std::optional<ContentsEntry> MapSession::entry(const void* key) const {
+    for (const auto& e : layers())
+        if (e.key() == key) return e;
+    for (const auto& e : standaloneTables())
+        if (e.key() == key) return e;
+    return std::nullopt;
+}
+
+void MapSession::select(const ContentsEntry& entry, std::vector<std::int64_t> ids) {
+    auto* sel = entry.selection();
+    if (!sel) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto current = sel->ids();
+    std::sort(current.begin(), current.end());
+    if (current == ids) return;
+    if (ids.empty())
+        sel->clear();
+    else
+        sel->select(std::move(ids));
+    emit selectionChanged(entry.key());
+}
+
+void MapSession::clearSelections() {
+    for (const auto& group : {layers(), standaloneTables()})
+        for (const auto& e : group)
+            if (auto* sel = e.selection(); sel && sel->count() > 0) {
+                sel->clear();
+                emit selectionChanged(e.key());
+            }
+}
+
+std::int64_t MapSession::selectedCount() const {
+    std::int64_t n = 0;
+    for (const auto& e : layers())
+        if (auto* sel = e.selection()) n += sel->count();
+    return n;
+}
+
+void MapSession::setVisible(const void* layerKey, bool visible) {
+    if (visible == isVisible(layerKey)) return;
+    if (visible)
+        hidden_.erase(layerKey);
+    else
+        hidden_.insert(layerKey);
+    emit visibilityChanged();
+}
+
+void MapSession::notifyContentsChanged() { emit contentsChanged(); }
+
+}  // namespace durv::desktop

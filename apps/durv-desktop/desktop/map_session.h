@@ -1,0 +1,80 @@
+// The desktop's view of the open map: the host application, the entries of the table of
+// contents, and the notifications the windows follow (contents changed, a selection
+// changed, a layer shown or hidden). Every window changes selections through here, so
+// that the map view and the attribute tables stay in step.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+
+namespace durv::desktop {
+
+// One layer or standalone table as the table of contents lists it.
+struct ContentsEntry {
+    std::shared_ptr<ILayer> layer;               // set for layers
+    std::shared_ptr<IStandaloneTable> table;     // set for standalone tables
+    std::string name() const;
+    // The data source's path (the workspace), empty when the layer has none.
+    std::string sourcePath() const;
+    // The rows behind the entry (a feature class or a table); nullptr when there are none.
+    std::shared_ptr<ITable> rows() const;
+    ISelectionSet* selection() const;
+    const void* key() const { return layer ? static_cast<const void*>(layer.get()) : table.get(); }
+    std::shared_ptr<IFeatureLayer> featureLayer() const;
+};
+
+// A group of entries that share a data source, for the "Source" view.
+struct SourceGroup {
+    std::string path;  // empty: entries without a data source
+    std::vector<ContentsEntry> entries;
+};
+
+class MapSession : public QObject {
+    Q_OBJECT
+public:
+    explicit MapSession(QObject* parent = nullptr);
+
+    // Replaces the application (a new or opened map document).
+    void setApplication(std::shared_ptr<IApplication> app);
+    const std::shared_ptr<IApplication>& application() const { return app_; }
+    std::shared_ptr<IDocument> document() const;
+    std::shared_ptr<IMap> map() const;
+
+    // Top-level layers, in drawing order of the "Display" view (first: drawn on top).
+    std::vector<ContentsEntry> layers() const;
+    std::vector<ContentsEntry> standaloneTables() const;
+    // Layers first, then standalone tables, grouped by data source in order of appearance.
+    std::vector<SourceGroup> sourceGroups() const;
+    // The entry whose key() is given, if the map still holds it.
+    std::optional<ContentsEntry> entry(const void* key) const;
+
+    // Replaces the entry's selection and tells every window.
+    void select(const ContentsEntry& entry, std::vector<std::int64_t> ids);
+    // Clears the selection of every layer and table.
+    void clearSelections();
+    std::int64_t selectedCount() const;
+
+    bool isVisible(const void* layerKey) const { return !hidden_.count(layerKey); }
+    void setVisible(const void* layerKey, bool visible);
+
+    // The document's contents changed (added data, the command's table, a view switch).
+    void notifyContentsChanged();
+
+signals:
+    void contentsChanged();
+    void selectionChanged(const void* key);
+    void visibilityChanged();
+
+private:
+    std::shared_ptr<IApplication> app_;
+    std::set<const void*> hidden_;
+};
+
+}  // namespace durv::desktop

@@ -1,0 +1,28 @@
+// The Qt dialogs behind the main window's questions.
+#include "desktop/prompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace durv::desktop {
+
+QString QtPrompts::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtPrompts::saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+QString QtPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+    return ok ? item : QString();
+}
+
+void QtPrompts::tell(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text);
+}
+
+}  // namespace durv::desktop

@@ -1,0 +1,33 @@
+// The file and choice questions the main window asks. The desktop asks through the Qt
+// dialogs; tests install answers, so that no dialog of their own ever waits for a user.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace durv::desktop {
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // The chosen path, or the empty text when cancelled.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
+    // The chosen item, or the empty text when cancelled.
+    virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
+    // A failure or a notice, with an OK button.
+    virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// The Qt dialogs.
+class QtPrompts : public Prompts {
+public:
+    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
+    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
+    void tell(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+}  // namespace durv::desktop

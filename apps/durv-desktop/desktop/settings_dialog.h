@@ -1,0 +1,27 @@
+// Settings: the data service's base address (an http or https address of a host, with an
+// optional port). OK saves it for later sessions; an address that is not valid is refused
+// with the reason, and the dialog stays open.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace durv::desktop {
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget* parent = nullptr);
+
+    QLineEdit* addressEdit() const { return address_; }
+    QLabel* problemLabel() const { return problem_; }
+    void accept() override;
+
+private:
+    QLineEdit* address_ = nullptr;
+    QLabel* problem_ = nullptr;
+};
+
+}  // namespace durv::desktop

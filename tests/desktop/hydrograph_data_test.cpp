@@ -1,0 +1,80 @@
+// The hydrograph's data: series read from a real time series table in a personal
+// geodatabase, and the legend texts.
+#include "desktop/hydrograph_data.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gdal/geodatabase.h"
+#include "platform/gdal/install.h"
+#include "support/temp_dir.h"
+
+namespace durv::desktop {
+namespace {
+
+Fields timeSeriesFields() {
+    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID"},
+                   {"FeatureID", FieldType::Integer},
+                   {"TSTypeID", FieldType::Integer},
+                   {"TSDateTime", FieldType::Date},
+                   {"TSValue", FieldType::Double}});
+}
+
+void addRow(ITable& table, const Value& id, const Value& day, const Value& value) {
+    auto row = table.createRow();
+    row->setValue(1, id);
+    row->setValue(2, std::int32_t{1});
+    row->setValue(3, day);
+    row->setValue(4, value);
+    row->store();
+}
+
+class HydrographData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::installGdalHost();
+        workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
+    }
+    test::TempDir dir;
+    std::shared_ptr<IWorkspace> workspace;
+};
+
+TEST_F(HydrographData, OneSeriesPerFeatureIdInDateOrderWithoutEmptyDays) {
+    auto table = workspace->createTable("Flow", timeSeriesFields());
+    addRow(*table, std::int32_t{2002}, Date{1999, 1, 3}, 30.5);
+    addRow(*table, std::int32_t{2001}, Date{1999, 1, 2}, 120.0);
+    addRow(*table, std::int32_t{2002}, Date{1999, 1, 1}, 10.0);
+    addRow(*table, std::int32_t{2002}, Date{1999, 1, 2}, Null{});  // an ice day: no value
+    addRow(*table, std::int32_t{2001}, Date{1999, 1, 1}, 100.0);
+    addRow(*table, Null{}, Date{1999, 1, 1}, 5.0);
+    table->flush();
+
+    ASSERT_TRUE(isTimeSeriesTable(*table));
+    const auto series = readHydrographs(*table);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].featureId, 2001);
+    ASSERT_EQ(series[0].points.size(), 2u);
+    EXPECT_EQ(series[0].points[0].day, (Date{1999, 1, 1}));
+    EXPECT_DOUBLE_EQ(series[0].points[0].value, 100.0);
+    EXPECT_DOUBLE_EQ(series[0].points[1].value, 120.0);
+    EXPECT_EQ(series[1].featureId, 2002);
+    ASSERT_EQ(series[1].points.size(), 2u);
+    EXPECT_EQ(series[1].points[0].day, (Date{1999, 1, 1}));
+    EXPECT_EQ(series[1].points[1].day, (Date{1999, 1, 3}));
+    EXPECT_DOUBLE_EQ(series[1].points[1].value, 30.5);
+}
+
+TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {
+    auto table = workspace->createTable(
+        "Other", Fields({{"OBJECTID", FieldType::OID, "OBJECTID"}, {"FeatureID", FieldType::Integer}, {"Flow", FieldType::Double}}));
+    EXPECT_FALSE(isTimeSeriesTable(*table));
+    EXPECT_THROW(readHydrographs(*table), HostError);
+}
+
+TEST(HydrographLegend, NamesTheGageWhenTheLayerGivesAName) {
+    const std::map<std::int32_t, std::string> names = {{2001, "Potomac River at Point of Rocks MD"}};
+    EXPECT_EQ(legendLabel(2001, names), "2001 Potomac River at Point of Rocks MD");
+    EXPECT_EQ(legendLabel(2002, names), "FeatureID 2002");
+}
+
+}  // namespace
+}  // namespace durv::desktop
