@@ -1,0 +1,261 @@
+// Writing data lines into a real time series table: the rows stored, the data errors and
+// host failures with their messages, Null for days without a number, the progress dialog,
+// the cancel, and that what was stored is committed whatever ended the writing.
+#include "timeseries/modMorvane.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "command/modGlobals.h"
+#include "gis/error.h"
+#include "timeseries_fixture.h"
+
+namespace durv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+
+constexpr std::int32_t kFeatureId = 101;
+constexpr std::int32_t kTypeId = 7;
+
+std::string line(const std::string& date, const std::string& value) {
+    return "USGS\t01646500\t" + date + "\t" + value + "\tA";
+}
+
+Field field(std::string name, FieldType type) {
+    Field f;
+    f.name = std::move(name);
+    f.type = type;
+    return f;
+}
+
+class PopulateTest : public test::TimeseriesTest {
+protected:
+    PopulateTest() { makeGeodatabase("Flows"); }
+
+    // Writes into the standard table made by MakeTSTable; returns the error flag.
+    bool populate(const DataLines& lines, bool flag = false, const std::shared_ptr<IApplication>& app = nullptr) {
+        if (!table_) table_ = MakeTSTable("Daily", folder(), "Flows");
+        PopulateDURVSFTable(table_, kFeatureId, kTypeId, 1, 2, 3, 4, lines, flag, app);
+        return flag;
+    }
+
+    // The rows of a table as "feature|type|date|value", read through the host.
+    std::vector<std::string> rows(const std::string& tableName = "Daily") {
+        auto table = newAccessWorkspaceFactory()->openFromFile(folder() + "/Flows.mdb")->openTable(tableName);
+        std::vector<std::string> out;
+        auto cursor = table->search();
+        while (auto row = cursor->nextRow())
+            out.push_back(valueText(row->value(1)) + "|" + valueText(row->value(2)) + "|" + valueText(row->value(3)) +
+                          "|" + valueText(row->value(4)));
+        return out;
+    }
+
+    // Rows another connection sees: only what was committed to the file.
+    long long committedRows(const std::string& tableName = "Daily") const {
+        sqlite3* raw = nullptr;
+        const std::string path = folder() + "/Flows.mdb";
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM \"" + tableName + "\"";
+        EXPECT_EQ(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned(stmt, sqlite3_finalize);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        return sqlite3_column_int64(stmt, 0);
+    }
+
+    std::shared_ptr<ITable> table_;
+};
+
+struct LinesCase {
+    std::string name;
+    DataLines lines;
+    std::vector<std::string> rows;
+    std::string message;  // empty: no message
+    bool wholeText;       // the message's whole text, or only its ending after CR LF
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class PopulateLines : public PopulateTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(PopulateLines, StoresTheUsableLinesAndStopsAtTheFirstBadOne) {
+    const LinesCase& c = GetParam();
+    const bool flag = populate(c.lines);
+    EXPECT_EQ(rows(), c.rows);
+    EXPECT_EQ(committedRows(), static_cast<long long>(c.rows.size()));
+    EXPECT_EQ(flag, !c.message.empty());
+    EXPECT_FALSE(g_blnCancel);
+    if (c.message.empty()) {
+        EXPECT_THAT(shown(), IsEmpty());
+        return;
+    }
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "PopulateDURVSFTable");
+    if (c.wholeText)
+        EXPECT_EQ(shown()[0].text, c.message);
+    else
+        EXPECT_THAT(shown()[0].text, EndsWith("\r\n" + c.message));
+}
+
+const std::string kGood = "101|7|1998-01-01|123";
+const std::string kBadDate = "\r\nData Error:  Bad Date";
+const std::string kBadValue = "\r\nData Error:  Bad CFS Value";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PopulateLines,
+    ::testing::Values(
+        LinesCase{"FiveColumns", {line("1998-01-01", "123")}, {kGood}, "", false},
+        LinesCase{"NumberForms",
+                  {line("1998-01-01", "12.5"), line("1998-01-02", "1.5E2"), line("1998-01-03", "45A"),
+                   line("1998-01-04", " 7 ")},
+                  {"101|7|1998-01-01|12.5", "101|7|1998-01-02|150", "101|7|1998-01-03|45", "101|7|1998-01-04|7"},
+                  "", false},
+        LinesCase{"EmptyValueIsNull", {line("1998-01-02", "")}, {"101|7|1998-01-02|"}, "", false},
+        LinesCase{"WordsAreNull",
+                  {line("1998-01-02", "Ice"), line("1998-01-03", "Eqp"), line("1998-01-04", "***")},
+                  {"101|7|1998-01-02|", "101|7|1998-01-03|", "101|7|1998-01-04|"},
+                  "", false},
+        LinesCase{"DateCutAtTenCharacters", {line("1998-01-02 12:00", "55")}, {"101|7|1998-01-02|55"}, "", false},
+        LinesCase{"EmptyFifthColumn", {"USGS\t01646500\t1998-01-01\t123\t"}, {kGood}, "", false},
+        LinesCase{"FewerThanTwoTabs",
+                  {line("1998-01-01", "123"), "USGS 01646500 1998-01-02 9 A", line("1998-01-03", "5")},
+                  {kGood},
+                  kBadDate, true},
+        LinesCase{"SecondTabIsTheLastCharacter", {line("1998-01-01", "123"), "USGS\t01646500\t"}, {kGood}, kBadDate, true},
+        LinesCase{"EmptyLine", {line("1998-01-01", "123"), ""}, {kGood}, kBadDate, true},
+        LinesCase{"NoTabAfterTheDate", {line("1998-01-01", "123"), "USGS\t01646500\t1998-01-02"}, {kGood}, kBadValue, true},
+        LinesCase{"EndsRightAfterTheThirdTab",
+                  {line("1998-01-01", "123"), "USGS\t01646500\t1998-01-02\t"},
+                  {kGood},
+                  kBadValue, true},
+        LinesCase{"NoTabAfterTheValue",
+                  {line("1998-01-01", "123"), "USGS\t01646500\t1998-01-02\t9"},
+                  {kGood},
+                  kBadValue, true},
+        LinesCase{"ShortDateColumnRunsOnAndIsRefused",
+                  {line("1998-01-01", "123"), "USGS\t0164\t98-1-2\t5\tA"},
+                  {kGood},
+                  "PopTable S.7", false},
+        LinesCase{"ValueBeyondTheDoubleRange", {line("1998-01-01", "123"), line("1998-01-02", "1e999")}, {kGood},
+                  "Overflow\r\nPopTable S.10", true}),
+    [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+
+TEST_F(PopulateTest, LeavesTheFlagAsItCameWhenAllGoesWell) {
+    EXPECT_TRUE(populate({line("1998-01-01", "123")}, true));
+    EXPECT_FALSE(populate({line("1998-01-02", "124")}, false));
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+// A value field of another type than double gets the text itself, for the geodatabase to
+// convert: a text field keeps words, a long integer field refuses them.
+TEST_F(PopulateTest, AValueFieldOfAnotherTypeGetsTheText) {
+    auto workspace = newAccessWorkspaceFactory()->openFromFile(folder() + "/Flows.mdb");
+    auto texts = makeTable(*workspace, "Texts",
+                           {field("FeatureID", FieldType::Integer), field("TSTypeID", FieldType::Integer),
+                            field("TSDateTime", FieldType::Date), field("Flow", FieldType::String)});
+    bool flag = false;
+    PopulateDURVSFTable(texts, kFeatureId, kTypeId, 1, 2, 3, 4, {line("1998-01-01", "Ice"), line("1998-01-02", "1.50")},
+                        flag, nullptr);
+    EXPECT_FALSE(flag);
+    EXPECT_THAT(rows("Texts"), ElementsAre("101|7|1998-01-01|Ice", "101|7|1998-01-02|1.50"));
+    EXPECT_THAT(shown(), IsEmpty());
+}
+
+TEST_F(PopulateTest, AValueFieldRefusingTheTextFailsAtStage10) {
+    auto workspace = newAccessWorkspaceFactory()->openFromFile(folder() + "/Flows.mdb");
+    auto longs = makeTable(*workspace, "Longs",
+                           {field("FeatureID", FieldType::Integer), field("TSTypeID", FieldType::Integer),
+                            field("TSDateTime", FieldType::Date), field("Flow", FieldType::Integer)});
+    bool flag = false;
+    PopulateDURVSFTable(longs, kFeatureId, kTypeId, 1, 2, 3, 4,
+                        {line("1998-01-01", "45"), line("1998-01-02", "Ice"), line("1998-01-03", "46")}, flag,
+                        nullptr);
+    EXPECT_TRUE(flag);
+    EXPECT_THAT(rows("Longs"), ElementsAre("101|7|1998-01-01|45"));
+    EXPECT_EQ(committedRows("Longs"), 1);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "PopulateDURVSFTable");
+    EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.10"));
+}
+
+TEST_F(PopulateTest, AValueIndexOutsideTheTableFailsAtStage10) {
+    table_ = MakeTSTable("Daily", folder(), "Flows");
+    bool flag = false;
+    PopulateDURVSFTable(table_, kFeatureId, kTypeId, 1, 2, 3, 9, {line("1998-01-01", "45")}, flag, nullptr);
+    EXPECT_TRUE(flag);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.10"));
+}
+
+TEST_F(PopulateTest, NoTableFailsAtStage1) {
+    bool flag = false;
+    PopulateDURVSFTable(nullptr, kFeatureId, kTypeId, 1, 2, 3, 4, {line("1998-01-01", "45")}, flag, app_);
+    EXPECT_TRUE(flag);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "PopulateDURVSFTable");
+    EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.1"));
+}
+
+DataLines days(int count) {
+    DataLines lines;
+    for (int i = 0; i < count; ++i) lines.push_back(line("1998-01-01", std::to_string(i)));
+    return lines;
+}
+
+TEST_F(PopulateTest, A100LineGageShowsRecords2To100) {
+    populate(days(100), false, app_);
+    std::vector<std::string> expected;
+    for (int i = 2; i <= 100; ++i) expected.push_back("Writing Record " + std::to_string(i) + " of 100");
+    EXPECT_EQ(host().descriptions(), expected);
+    const auto& events = host().dialogEvents;
+    ASSERT_GE(events.size(), 7u);
+    EXPECT_THAT(std::vector<std::string>(events.begin(), events.begin() + 6),
+                ElementsAre("range 0 100", "position 0", "animation 0", "cancel enabled",
+                            "title Writing Records to Daily", "show"));
+    EXPECT_EQ(events.back(), "hide");
+    EXPECT_EQ(rows().size(), 100u);
+}
+
+TEST_F(PopulateTest, A101LineGageShowsEvery25thRecord) {
+    populate(days(101), false, app_);
+    EXPECT_THAT(host().descriptions(), ElementsAre("Writing Record 26 of 101", "Writing Record 51 of 101",
+                                                   "Writing Record 76 of 101", "Writing Record 101 of 101"));
+    EXPECT_EQ(host().questions, 101);
+}
+
+TEST_F(PopulateTest, AnEmptyCollectionNeverShowsTheDialog) {
+    EXPECT_FALSE(populate({}, false, app_));
+    EXPECT_EQ(host().dialogsCreated, 1);
+    EXPECT_THAT(host().dialogEvents, ::testing::Not(::testing::Contains("show")));
+}
+
+TEST_F(PopulateTest, ACancelKeepsTheRowsStoredBeforeIt) {
+    host().cancelAfter = 3;
+    const bool flag = populate(days(5), false, app_);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(g_blnCancel);
+    EXPECT_THAT(shown(), IsEmpty());
+    EXPECT_EQ(committedRows(), 3);
+    EXPECT_EQ(host().dialogEvents.back(), "hide");
+}
+
+TEST_F(PopulateTest, WithoutAnApplicationNoDialogAndTheSameRows) {
+    populate(days(30));
+    EXPECT_EQ(host().dialogsCreated, 0);
+    EXPECT_EQ(host().trackersCreated, 1);
+    EXPECT_EQ(host().questions, 30);
+    EXPECT_EQ(committedRows(), 30);
+}
+
+}  // namespace
+}  // namespace durv
