@@ -1,0 +1,253 @@
+// A form's Qt window and the two-way binding of its controls.
+#include "platform/qtwidgets/form_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "platform/qtwidgets/qt_geometry.h"
+#include "platform/qtwidgets/qt_toolkit.h"
+
+namespace durv::ui {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The character code a key press carries, as the original toolkit's key press event gives
+// it; -1 for keys that are no character (arrows, function keys, Tab).
+int keyAscii(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return -1;
+        default: break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty()) return -1;
+    const char16_t code = text.at(0).unicode();
+    return code < 256 ? code : -1;
+}
+
+QStringList qtItems(const std::vector<std::string>& items) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& item : items) list.push_back(qt(item));
+    return list;
+}
+
+bool takesFocus(ControlKind kind) {
+    return kind == ControlKind::TextBox || kind == ControlKind::ComboBox || kind == ControlKind::CommandButton;
+}
+
+}  // namespace
+
+// Hands the key presses of a text box to its control before the box handles them. A child of
+// the dialog, so it lives as long as the widget it watches, even after the view is gone.
+class KeyPressRelay : public QObject {
+public:
+    KeyPressRelay(TextBox& box, QtToolkit& toolkit, QObject* parent) : QObject(parent), box_(&box), toolkit_(toolkit) {}
+    void detach() { box_ = nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!box_ || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const int code = keyAscii(static_cast<QKeyEvent&>(*event));
+        if (code < 0) return false;
+        toolkit_.runUserAction([box = box_, code] { box->userKeyPress(code); });
+        // The handler may have unloaded the form: its widgets then take no more input.
+        return box_ == nullptr;
+    }
+
+private:
+    TextBox* box_;
+    QtToolkit& toolkit_;
+};
+
+void FormDialog::closeEvent(QCloseEvent* event) {
+    // The window never closes itself: the form unloads and the toolkit takes the window down.
+    event->ignore();
+    if (window_) window_->closedByUser();
+}
+
+FormWindow::FormWindow(Form& form, QtToolkit& toolkit)
+    : form_(form), toolkit_(toolkit), dialog_(std::make_unique<FormDialog>(this)) {
+    dialog_->setObjectName(qt(form.className()));
+    dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setFont(classicFont());
+    dialog_->setFixedSize(toPixels(form.clientWidth()), toPixels(form.clientHeight()));
+    for (const auto& control : form.controls()) {
+        QWidget* widget = build(*control);
+        widget->setObjectName(qt(control->name()));
+        widget->setGeometry(toPixels(control->geometry()));
+        bindings_.push_back({control.get(), widget});
+    }
+    for (const auto& binding : bindings_) {
+        sync(binding);
+        binding.control->setObserver([this, binding] {
+            sync(binding);
+            if (takesFocus(binding.control->kind())) updateTabOrder();
+        });
+    }
+    captionChanged();
+    enabledChanged();
+    updateTabOrder();
+}
+
+FormWindow::~FormWindow() {
+    for (const auto& binding : bindings_) binding.control->setObserver(nullptr);
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    for (auto* relay : relays_) relay->detach();
+    dialog_->detach();
+    dialog_->hide();
+    toolkit_.retire(form_, std::move(dialog_));
+}
+
+void FormWindow::closedByUser() {
+    toolkit_.runUserAction([&form = form_] { form.userClose(); });
+}
+
+QWidget* FormWindow::widget(const std::string& controlName) const {
+    for (const auto& binding : bindings_)
+        if (binding.control->name() == controlName) return binding.widget;
+    return nullptr;
+}
+
+QWidget* FormWindow::build(Control& control) {
+    QWidget* parent = dialog_.get();
+    switch (control.kind()) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(parent);  // owned by the dialog
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // The original toolkit's labels break their text at their width whatever their
+            // word wrap setting, which only decides how an auto-sized label grows.
+            label->setWordWrap(true);
+            return label;
+        }
+        case ControlKind::TextBox: {
+            auto& box = static_cast<TextBox&>(control);
+            auto* edit = new QLineEdit(parent);
+            connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
+                toolkit_.runUserAction([&box, typed = text.toStdString()] { box.userType(typed); });
+            }));
+            auto* relay = new KeyPressRelay(box, toolkit_, parent);
+            edit->installEventFilter(relay);
+            relays_.push_back(relay);
+            return edit;
+        }
+        case ControlKind::ComboBox: {
+            auto& combo = static_cast<ComboBox&>(control);
+            auto* list = new QComboBox(parent);
+            list->setEditable(false);
+            connections_.push_back(QObject::connect(list, &QComboBox::activated, list, [this, &combo](int index) {
+                toolkit_.runUserAction([&combo, index] { combo.userPick(index); });
+            }));
+            return list;
+        }
+        case ControlKind::CommandButton: {
+            auto& command = static_cast<CommandButton&>(control);
+            auto* button = new QPushButton(parent);
+            // No button is a default button: Enter belongs to the text boxes' key handlers.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            connections_.push_back(
+                QObject::connect(button, &QPushButton::clicked, button, [this, &command] { toolkit_.runUserAction([&command] { command.userClick(); }); }));
+            return button;
+        }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(parent);
+            picture->setAlignment(Qt::AlignCenter);
+            QPixmap pixmap(qt(static_cast<Picture&>(control).image()));
+            const QSize size = toPixels(control.geometry()).size();
+            if (!pixmap.isNull())
+                picture->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            return picture;
+        }
+        case ControlKind::Embedded:
+            break;
+    }
+    // The place of an embedded control draws nothing.
+    return new QWidget(parent);
+}
+
+void FormWindow::sync(const Binding& binding) {
+    Control& control = *binding.control;
+    QWidget* widget = binding.widget;
+    widget->setEnabled(control.enabled());
+    widget->setHidden(!control.visible());
+    switch (control.kind()) {
+        case ControlKind::Label: {
+            auto& label = static_cast<Label&>(control);
+            auto* qlabel = static_cast<QLabel*>(widget);
+            qlabel->setFont(controlFont(label));
+            qlabel->setText(qt(label.caption()));
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            const QString text = qt(static_cast<TextBox&>(control).text());
+            if (edit->text() != text) edit->setText(text);
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto& combo = static_cast<ComboBox&>(control);
+            auto* list = static_cast<QComboBox*>(widget);
+            const QSignalBlocker block(list);
+            const QStringList items = qtItems(combo.items());
+            bool same = list->count() == items.size();
+            for (int i = 0; same && i < list->count(); ++i) same = list->itemText(i) == items[i];
+            if (!same) {
+                list->clear();
+                list->addItems(items);
+            }
+            list->setCurrentIndex(combo.listIndex());
+            break;
+        }
+        case ControlKind::CommandButton:
+            static_cast<QPushButton*>(widget)->setText(qt(static_cast<CommandButton&>(control).caption()));
+            break;
+        case ControlKind::Picture:
+        case ControlKind::Embedded:
+            break;
+    }
+}
+
+void FormWindow::updateTabOrder() {
+    std::vector<const Binding*> order;
+    for (const auto& binding : bindings_)
+        if (takesFocus(binding.control->kind())) order.push_back(&binding);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Binding* a, const Binding* b) { return a->control->tabIndex() < b->control->tabIndex(); });
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
+}
+
+void FormWindow::focusFirst() {
+    std::vector<const Binding*> order;
+    for (const auto& binding : bindings_)
+        if (takesFocus(binding.control->kind()) && binding.control->enabled() && binding.control->visible())
+            order.push_back(&binding);
+    auto first = std::min_element(order.begin(), order.end(), [](const Binding* a, const Binding* b) {
+        return a->control->tabIndex() < b->control->tabIndex();
+    });
+    if (first != order.end()) (*first)->widget->setFocus(Qt::TabFocusReason);
+}
+
+void FormWindow::captionChanged() { dialog_->setWindowTitle(qt(form_.caption())); }
+
+void FormWindow::enabledChanged() { dialog_->setEnabled(form_.enabled()); }
+
+}  // namespace durv::ui

@@ -1,0 +1,79 @@
+// The Qt window of one loaded form: a fixed-size QDialog whose child widgets are built from
+// the form's controls (object name = control name) and bound both ways. Model changes
+// update the widgets through the controls' observers; the user's actions on the widgets go
+// to the controls' user* calls, so events fire exactly as in the scripted backend. The close
+// box unloads the form without any button handler.
+#pragma once
+
+#include <QDialog>
+#include <QMetaObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/form.h"
+
+class QWidget;
+
+namespace durv::ui {
+
+class FormWindow;
+class QtToolkit;
+
+// The dialog itself: the close box unloads the form, Escape and Enter do nothing of their
+// own (the forms handle keys in their text boxes).
+class FormDialog : public QDialog {
+public:
+    explicit FormDialog(FormWindow* window) : window_(window) {}
+    void detach() { window_ = nullptr; }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    FormWindow* window_;
+};
+
+class FormWindow : public FormView {
+public:
+    // Builds the dialog for a loaded form. The toolkit runs the user's actions (catching what
+    // they throw) and takes the dialog when the view goes away, keeping it alive until no
+    // event of it can be on the stack.
+    FormWindow(Form& form, QtToolkit& toolkit);
+    ~FormWindow() override;
+
+    Form& form() const { return form_; }
+    QDialog& dialog() const { return *dialog_; }
+    // The widget of a control, nullptr when there is none of that name.
+    QWidget* widget(const std::string& controlName) const;
+
+    // Gives the keyboard focus to the first control in tab order that can take it.
+    void focusFirst();
+
+    // The close box: the form unloads.
+    void closedByUser();
+
+    void captionChanged() override;
+    void enabledChanged() override;
+
+private:
+    struct Binding {
+        Control* control;
+        QWidget* widget;
+    };
+
+    QWidget* build(Control& control);
+    void sync(const Binding& binding);
+    void updateTabOrder();
+
+    Form& form_;
+    QtToolkit& toolkit_;
+    std::unique_ptr<FormDialog> dialog_;
+    std::vector<Binding> bindings_;
+    std::vector<QMetaObject::Connection> connections_;
+    std::vector<class KeyPressRelay*> relays_;  // children of the dialog
+};
+
+}  // namespace durv::ui

@@ -1,0 +1,220 @@
+// The Qt backend's test driver: scripts on real widgets, answers for the boxes, the
+// transcript, screenshots and the layout check.
+#include "platform/qtwidgets/qt_test_driver.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/qtwidgets/qt_geometry.h"
+#include "toolkit/control.h"
+#include "toolkit/form.h"
+
+namespace durv::ui {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitHeartbeat{10};
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+std::string size(const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()) + " px"; }
+
+}  // namespace
+
+QtTestDriver::QtTestDriver(QtToolkit& toolkit) : toolkit_(toolkit) { toolkit_.setObserver(this); }
+
+QtTestDriver::~QtTestDriver() { toolkit_.setObserver(nullptr); }
+
+void QtTestDriver::onForm(const std::string& className, FormScript script) {
+    formScripts_[className] = std::move(script);
+}
+
+void QtTestDriver::setNextAnswer(std::string answer) { answers_.emplace_back(std::move(answer)); }
+
+void QtTestDriver::setNextAnswerCancel() { answers_.emplace_back(std::nullopt); }
+
+void QtTestDriver::onMessageBox(std::function<void(const MessageBoxRequest&, QMessageBox&)> hook) {
+    messageHook_ = std::move(hook);
+}
+
+bool QtTestDriver::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QTimer heartbeat;
+    heartbeat.start(kWaitHeartbeat);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void QtTestDriver::fail(std::string description) {
+    if (!failure_) failure_ = description;
+    throw ScriptError(std::move(description));
+}
+
+void QtTestDriver::throwIfFailed() const {
+    if (failure_) throw ScriptError(*failure_);
+}
+
+void QtTestDriver::formShown(Form& form, QDialog& window) {
+    throwIfFailed();
+    transcript_.push_back(formEntry(form));
+    auto it = formScripts_.find(form.className());
+    if (it == formScripts_.end()) fail("The script has no answer for the window " + describeForm(form));
+    // Inside the window's modal loop; a copy, since the script may change the scripts.
+    QTimer::singleShot(0, &window, [this, script = it->second, &form, &window] {
+        toolkit_.runUserAction([&] {
+            script(form, window);
+            if (form.isShown()) fail("The script left the window open: " + describeForm(form));
+        });
+    });
+}
+
+void QtTestDriver::messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) {
+    throwIfFailed();
+    transcript_.push_back(messageEntry(request));
+    QTimer::singleShot(0, &box, [this, &request, &box] {
+        if (messageHook_) toolkit_.runUserAction([&] { messageHook_(request, box); });
+        box.done(QMessageBox::Ok);
+    });
+}
+
+void QtTestDriver::inputBoxShown(const InputBoxRequest& request, QInputDialog& box) {
+    throwIfFailed();
+    if (answers_.empty())
+        fail("The script has no answer for the input box \"" + shownTitle(request.title) + "\": " + request.prompt +
+             " [" + request.defaultText + "]");
+    std::optional<std::string> answer = std::move(answers_.front());
+    answers_.pop_front();
+    QTimer::singleShot(0, &box, [&box, answer] {
+        if (!answer) {
+            box.reject();
+            return;
+        }
+        box.setTextValue(qt(*answer));
+        box.accept();
+    });
+}
+
+void QtTestDriver::inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) {
+    transcript_.push_back(inputEntry(request, answer));
+}
+
+void QtTestDriver::click(QDialog& window, const std::string& name) {
+    QTest::mouseClick(&widget<QPushButton>(window, name), Qt::LeftButton);
+}
+
+void QtTestDriver::type(QDialog& window, const std::string& name, const std::string& text) {
+    auto& edit = widget<QLineEdit>(window, name);
+    edit.setFocus();
+    edit.selectAll();
+    if (text.empty())
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(&edit, qt(text));
+}
+
+void QtTestDriver::pressKey(QDialog& window, const std::string& name, int keyAscii) {
+    auto& edit = widget<QLineEdit>(window, name);
+    switch (keyAscii) {
+        case 13: QTest::keyClick(&edit, Qt::Key_Return); break;
+        case 8: QTest::keyClick(&edit, Qt::Key_Backspace); break;
+        case 27: QTest::keyClick(&edit, Qt::Key_Escape); break;
+        default: QTest::keyClick(&edit, static_cast<char>(keyAscii)); break;
+    }
+}
+
+void QtTestDriver::pick(QDialog& window, const std::string& name, const std::string& text) {
+    auto& list = widget<QComboBox>(window, name);
+    const int index = list.findText(qt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) throw ScriptError("The list " + name + " has no entry \"" + text + "\"");
+    list.showPopup();
+    QAbstractItemView* view = list.view();
+    const QRect item = view->visualRect(list.model()->index(index, list.modelColumn()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+}
+
+void QtTestDriver::closeWindow(QDialog& window) { window.close(); }
+
+std::string QtTestDriver::text(QDialog& window, const std::string& name) {
+    auto* w = window.findChild<QWidget*>(qt(name), Qt::FindDirectChildrenOnly);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* list = qobject_cast<QComboBox*>(w)) return list->currentText().toStdString();
+    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdString();
+    throw ScriptError("The window " + window.objectName().toStdString() + " has no text control " + name);
+}
+
+void QtTestDriver::saveScreenshot(QWidget& window, const std::filesystem::path& file) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    if (!window.grab().save(QString::fromStdString(file.string()), "PNG"))
+        throw std::runtime_error("Cannot save the screenshot " + file.string());
+}
+
+std::vector<std::string> layoutProblems(const Form& form, const QDialog& window) {
+    struct Placed {
+        std::string name;
+        QRect occupied;  // what the control covers: its text for labels, its box otherwise
+    };
+    std::vector<std::string> problems;
+    std::vector<Placed> placed;
+    const QRect client = window.rect();
+    const Rect clientTwips{0, 0, form.clientWidth(), form.clientHeight()};
+    auto intersects = [](const Rect& a, const Rect& b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+               b.top < a.top + a.height;
+    };
+    for (const auto& control : form.controls()) {
+        if (!control->visible()) continue;
+        if (!intersects(control->geometry(), clientTwips)) continue;  // outside on purpose
+        auto* w = window.findChild<QWidget*>(qt(control->name()), Qt::FindDirectChildrenOnly);
+        if (!w) {
+            problems.push_back(control->name() + " has no widget");
+            continue;
+        }
+        const QRect box = w->geometry();
+        if (!client.contains(box))
+            problems.push_back(control->name() + " is cut off by the client area (" + size(client.size()) + ")");
+        const QFontMetrics metrics(w->font());
+        QRect occupied = box;
+        auto needs = [&](const QSize& need) {
+            if (need.width() > box.width() || need.height() > box.height())
+                problems.push_back(control->name() + "'s text needs " + size(need) + " but has " + size(box.size()));
+        };
+        if (auto* label = qobject_cast<QLabel*>(w); label && control->kind() == ControlKind::Label) {
+            if (label->text().isEmpty()) continue;
+            const QRect text = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20),
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+            needs(text.size());
+            occupied = QRect(box.topLeft(), text.size()).intersected(box);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            constexpr int kPadding = 4;  // room the button's frame needs on each side
+            const QString caption = button->text().remove(QLatin1Char('&'));
+            needs({metrics.horizontalAdvance(caption) + 2 * kPadding, metrics.height() + 2 * kPadding});
+        } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
+            constexpr int kFrame = 2;
+            if (metrics.height() + 2 * kFrame > box.height())
+                problems.push_back(control->name() + " is lower (" + std::to_string(box.height()) +
+                                   " px) than its text (" + std::to_string(metrics.height()) + " px)");
+        }
+        placed.push_back({control->name(), occupied});
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            if (placed[i].occupied.intersects(placed[j].occupied))
+                problems.push_back(placed[i].name + " overlaps " + placed[j].name);
+    return problems;
+}
+
+}  // namespace durv::ui

@@ -1,0 +1,119 @@
+// Drives the Qt Widgets toolkit backend in tests (run them with QT_QPA_PLATFORM=offscreen),
+// the way the scripted backend is driven: a script per form class runs when the form's
+// window is shown, inside its modal loop, and acts on the real widgets, found by object name
+// (= control name). Message boxes are answered with OK, input boxes with the answers set in
+// advance (setNextAnswer, in order), so that a test never blocks: a window or input box
+// without an answer, or a window its script leaves open, ends with ScriptError describing
+// what was shown, as in the scripted backend. The driver keeps the same transcript.
+//
+//   QApplication app(argc, argv);          // once per test program
+//   QtToolkit toolkit;
+//   QtTestDriver driver(toolkit);
+//   driver.onForm("frmDURVinputs", [&](Form& form, QDialog& window) {
+//       QtTestDriver::saveScreenshot(window, artifactsDir() / "frmDURVinputs.png");
+//       EXPECT_THAT(layoutProblems(form, window), IsEmpty());
+//       QtTestDriver::type(window, "txtBYear", "2000");
+//       QtTestDriver::click(window, "cmdOK");  // its handler hides or unloads the form
+//   });
+//   driver.setNextAnswer("Potomac");           // the next input box
+//   form<frmDURVinputs>().showModal();         // or whatever shows it
+//   EXPECT_EQ(driver.transcriptLines(), expected);
+//
+// A script that waits for its window to change by itself (the download window completes on
+// its own) calls waitUntil, which keeps the events flowing.
+#pragma once
+
+#include <QDialog>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/qtwidgets/qt_toolkit.h"
+#include "toolkit/script_error.h"
+#include "toolkit/transcript.h"
+
+namespace durv::ui {
+
+class QtTestDriver : public QtToolkitObserver {
+public:
+    using FormScript = std::function<void(Form& form, QDialog& window)>;
+
+    // Watches the toolkit while it lives.
+    explicit QtTestDriver(QtToolkit& toolkit);
+    ~QtTestDriver() override;
+    QtTestDriver(const QtTestDriver&) = delete;
+    QtTestDriver& operator=(const QtTestDriver&) = delete;
+
+    // The script for every show of a form class (by className()).
+    void onForm(const std::string& className, FormScript script);
+    // The answer to the next input box that has none yet: a text, or cancel (the empty text).
+    void setNextAnswer(std::string answer);
+    void setNextAnswerCancel();
+    // Called with every message box while it is on the screen, before it is answered.
+    void onMessageBox(std::function<void(const MessageBoxRequest&, QMessageBox&)> hook);
+
+    // Processes events until the condition holds or the timeout passes; true if it holds.
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+    const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+    std::vector<std::string> transcriptLines() const { return ui::transcriptLines(transcript_); }
+    void clearTranscript() { transcript_.clear(); }
+    // The description of the first ScriptError, if one was thrown; later shows and boxes
+    // throw it again until clearFailure.
+    const std::optional<std::string>& failure() const { return failure_; }
+    void clearFailure() { failure_.reset(); }
+
+    // The user's actions on a window's widgets. Each throws ScriptError when the window has
+    // no widget of that name and kind.
+    static void click(QDialog& window, const std::string& name);  // a mouse click on a button
+    // Replaces a text box's text key by key, as a user selecting all and typing does (the
+    // empty text is a Backspace over the selection).
+    static void type(QDialog& window, const std::string& name, const std::string& text);
+    static void pressKey(QDialog& window, const std::string& name, int keyAscii);
+    // Opens a list and clicks the first entry of that text.
+    static void pick(QDialog& window, const std::string& name, const std::string& text);
+    static void closeWindow(QDialog& window);  // the close box
+    // What a control shows: a label's or button's caption, a text box's text, a list's pick.
+    static std::string text(QDialog& window, const std::string& name);
+    // The widget of a control; throws ScriptError when there is none of that kind.
+    template <class W>
+    static W& widget(QDialog& window, const std::string& name) {
+        auto* w = window.findChild<W*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
+        if (!w) throw ScriptError("The window " + window.objectName().toStdString() + " has no " + name + " of that kind");
+        return *w;
+    }
+
+    // Saves a picture of the window (QWidget::grab) as a PNG file; creates the folder.
+    static void saveScreenshot(QWidget& window, const std::filesystem::path& file);
+
+    void formShown(Form& form, QDialog& window) override;
+    void messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) override;
+    void inputBoxShown(const InputBoxRequest& request, QInputDialog& box) override;
+    void inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) override;
+
+private:
+    [[noreturn]] void fail(std::string description);
+    void throwIfFailed() const;
+
+    QtToolkit& toolkit_;
+    std::map<std::string, FormScript> formScripts_;
+    std::deque<std::optional<std::string>> answers_;  // nullopt: cancel
+    std::function<void(const MessageBoxRequest&, QMessageBox&)> messageHook_;
+    std::vector<TranscriptEntry> transcript_;
+    std::optional<std::string> failure_;
+};
+
+// What is wrong with a window's layout, one text per fault (empty when nothing is): a
+// control that the client area cuts off, a control whose text does not fit it (labels break
+// their text at their width), and controls that overlap, where a label counts only as far
+// as its text reaches. Controls placed wholly outside the client area on purpose (an
+// embedded area below it) are left out.
+std::vector<std::string> layoutProblems(const Form& form, const QDialog& window);
+
+}  // namespace durv::ui

@@ -1,0 +1,151 @@
+// The Qt Widgets toolkit backend: modal shows, boxes and the yield.
+#include "platform/qtwidgets/qt_toolkit.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/qtwidgets/form_window.h"
+
+namespace durv::ui {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// Message texts end their lines with CR LF; Qt breaks lines at LF alone.
+QString boxText(const std::string& text) { return qt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Exclamation: return QMessageBox::Warning;
+        case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+FormWindow* formWindow(const Form& form) { return dynamic_cast<FormWindow*>(form.view()); }
+
+}  // namespace
+
+QtToolkit::QtToolkit() { setToolkit(this); }
+
+QtToolkit::~QtToolkit() {
+    if (installedToolkit() == this) setToolkit(nullptr);
+}
+
+QDialog* QtToolkit::window(const Form& form) {
+    auto* window = formWindow(form);
+    return window ? &window->dialog() : nullptr;
+}
+
+QWidget* QtToolkit::widget(const Form& form, const std::string& controlName) {
+    auto* window = formWindow(form);
+    return window ? window->widget(controlName) : nullptr;
+}
+
+QWidget* QtToolkit::activeWindow() const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+        if (auto* window = formWindow(*it->form)) return &window->dialog();
+    return nullptr;
+}
+
+template <class Call, class End>
+void QtToolkit::guarded(Call call, End end) {
+    try {
+        call();
+    } catch (...) {
+        if (!pending_) pending_ = std::current_exception();
+        end();
+    }
+}
+
+void QtToolkit::rethrowPending() {
+    if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+}
+
+void QtToolkit::runUserAction(const std::function<void()>& action) {
+    guarded(action, [this] {
+        if (!frames_.empty()) frames_.back().loop->quit();
+    });
+}
+
+void QtToolkit::retire(const Form& form, std::unique_ptr<QDialog> dialog) {
+    // The dialog's widgets may be on the stack as long as the show that runs it is.
+    auto frame = std::find_if(frames_.rbegin(), frames_.rend(), [&](const Frame& f) { return f.form == &form; });
+    if (frame == frames_.rend()) return;  // no show runs it: the dialog goes now
+    retired_.push_back({std::move(dialog), static_cast<std::size_t>(frames_.rend() - frame)});
+}
+
+void QtToolkit::destroyRetired() {
+    std::erase_if(retired_, [depth = frames_.size()](const Retired& r) { return r.depth > depth; });
+}
+
+void QtToolkit::runModal(Form& form) {
+    if (!formWindow(form)) form.setView(std::make_unique<FormWindow>(form, *this));
+    FormWindow& window = *formWindow(form);
+    QDialog& dialog = window.dialog();
+
+    QEventLoop loop;
+    frames_.push_back({&form, &loop});
+    struct EndFrame {
+        QtToolkit& toolkit;
+        ~EndFrame() {
+            toolkit.frames_.pop_back();
+            toolkit.destroyRetired();
+        }
+    } endFrame{*this};
+
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    window.focusFirst();
+    if (observer_) guarded([&] { observer_->formShown(form, dialog); }, [] {});
+    if (!pending_ && form.isShown() && form.isLoaded()) loop.exec();
+    if (auto* still = formWindow(form)) still->dialog().hide();
+    rethrowPending();
+}
+
+void QtToolkit::formHidden(Form& form) {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+        if (it->form == &form) {
+            it->loop->quit();
+            break;
+        }
+    if (auto* window = formWindow(form)) window->dialog().hide();
+}
+
+// The window goes with the view, which the form drops right after this.
+void QtToolkit::formUnloading(Form&) {}
+
+void QtToolkit::messageBox(const MessageBoxRequest& request) {
+    QMessageBox box(qtIcon(request.icon), qt(shownTitle(request.title)), boxText(request.prompt), QMessageBox::Ok,
+                    activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (observer_) guarded([&] { observer_->messageBoxShown(request, box); }, [] {});
+    if (!pending_) box.exec();
+    rethrowPending();
+}
+
+std::string QtToolkit::inputBox(const InputBoxRequest& request) {
+    QInputDialog box(activeWindow());
+    box.setWindowTitle(qt(shownTitle(request.title)));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(boxText(request.prompt));
+    box.setTextValue(qt(request.defaultText));
+    if (observer_) guarded([&] { observer_->inputBoxShown(request, box); }, [] {});
+    const bool accepted = !pending_ && box.exec() == QDialog::Accepted;
+    rethrowPending();
+    std::string answer = accepted ? box.textValue().toStdString() : std::string();
+    if (observer_) observer_->inputBoxAnswered(request, answer);
+    return answer;
+}
+
+void QtToolkit::doEvents() { QCoreApplication::processEvents(); }
+
+}  // namespace durv::ui

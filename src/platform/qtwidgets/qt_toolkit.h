@@ -1,0 +1,96 @@
+// The desktop's dialog toolkit backend on Qt Widgets: a fixed-size QDialog per loaded form,
+// each modal show in its own QEventLoop, QMessageBox and QInputDialog for the boxes.
+//
+// Modal shows nest: a handler that runs inside one show may show another form, and that one
+// may unload the first. A window whose form unloads disappears at once, but the QDialog and
+// its widgets are destroyed only after the modal show that runs it has returned, so that no
+// handler ever returns into a destroyed widget.
+//
+// Tests watch the windows and boxes through an observer (see qt_test_driver.h).
+#pragma once
+
+#include <QDialog>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "toolkit/form.h"
+#include "toolkit/toolkit.h"
+
+class QEventLoop;
+class QInputDialog;
+class QMessageBox;
+
+namespace durv::ui {
+
+// Told of every window and box as it appears, before its modal loop runs. To act inside the
+// loop, post the work (QTimer::singleShot(0, &window, ...)) and run it through
+// QtToolkit::runUserAction. An exception thrown by these calls ends the show or box before
+// its loop runs, and the show or box throws it.
+class QtToolkitObserver {
+public:
+    virtual ~QtToolkitObserver() = default;
+    virtual void formShown(Form& form, QDialog& window) = 0;
+    virtual void messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) = 0;
+    virtual void inputBoxShown(const InputBoxRequest& request, QInputDialog& box) = 0;
+    // The input box has been answered (the empty text when cancelled).
+    virtual void inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) = 0;
+};
+
+class QtToolkit : public IToolkit {
+public:
+    // Needs a QApplication; installs itself (setToolkit) while it lives.
+    QtToolkit();
+    ~QtToolkit() override;
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+
+    void setObserver(QtToolkitObserver* observer) { observer_ = observer; }
+
+    // The window of a form while it has one (from its first show until it unloads).
+    static QDialog* window(const Form& form);
+    // The widget of a form's control (object name = control name), nullptr when none.
+    static QWidget* widget(const Form& form, const std::string& controlName);
+    // The window the innermost modal show runs, nullptr when none: the owner of boxes.
+    QWidget* activeWindow() const;
+
+    // Runs a user action (a click, a key, a pick, typing, the close box, a test script) from
+    // inside a modal loop. What it throws ends the innermost modal show, which then throws
+    // it, because an exception must not pass through Qt's event loop.
+    void runUserAction(const std::function<void()>& action);
+    // For the form windows: takes the dialog of a form whose window goes away.
+    void retire(const Form& form, std::unique_ptr<QDialog> dialog);
+
+    void runModal(Form& form) override;
+    void formHidden(Form& form) override;
+    void formUnloading(Form& form) override;
+    void messageBox(const MessageBoxRequest& request) override;
+    std::string inputBox(const InputBoxRequest& request) override;
+    void doEvents() override;
+
+private:
+    struct Frame {
+        Form* form;
+        QEventLoop* loop;
+    };
+    struct Retired {
+        std::unique_ptr<QDialog> dialog;
+        std::size_t depth;  // destroyed once fewer shows than this are running
+    };
+
+    void destroyRetired();
+    // Runs a call whose exception must not leave it: the exception is kept for the show or
+    // box to rethrow, and end() ends that show or box.
+    template <class Call, class End>
+    void guarded(Call call, End end);
+    void rethrowPending();
+
+    QtToolkitObserver* observer_ = nullptr;
+    std::vector<Frame> frames_;
+    std::vector<Retired> retired_;
+    std::exception_ptr pending_;
+};
+
+}  // namespace durv::ui
