@@ -1,0 +1,149 @@
+// A hundred years of days for one gage: the reader on its 36,500-line page, the population
+// of those lines into a fresh time series table, and the same rows inserted into a bare
+// SQLite table with one prepared statement in one transaction. Prints lines/s for the
+// reader, rows/s for both writes and the ratio of the population to the bare insert.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "gis/filesystem.h"
+#include "platform/gdal/install.h"
+#include "platform/scripted/scripted_toolkit.h"
+#include "timeseries/modMorvane.h"
+#include "timeseries/modUSGSData.h"
+
+namespace durv {
+namespace {
+
+constexpr int kDays = 36'500;
+using Clock = std::chrono::steady_clock;
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir() : path_(std::filesystem::temp_directory_path() / ("durv-bench-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// An rdb page: the service's comment block, column header and format lines, then one line a
+// day with a discharge and its qualification code.
+std::string dischargePage() {
+    std::string page =
+        "# ---------------------------------- WARNING ----------------------------------------\n"
+        "# Data provided for site 01646500\n#\n"
+        "agency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\n5s\t15s\t20d\t14n\t10s\n";
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> flow(800, 60'000);
+    for (int day = 0; day < kDays; ++day) {
+        const int year = 1900 + day / 365, dayOfYear = day % 365;
+        const int month = 1 + dayOfYear / 31 % 12, dayOfMonth = 1 + dayOfYear % 28;
+        char line[96];
+        std::snprintf(line, sizeof line, "USGS\t01646500\t%04d-%02d-%02d\t%d\tA\n", year, month, dayOfMonth,
+                      flow(random));
+        page += line;
+    }
+    return page;
+}
+
+void check(int rc, int expected, sqlite3* db, const char* what) {
+    if (rc != expected) throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// The bare SQLite insert of the rows the population writes: the four values bound to one
+// prepared statement, all in one transaction, committed. Returns the seconds it took.
+double bareInsert(const std::string& path, const DataLines& lines) {
+    sqlite3* raw = nullptr;
+    check(sqlite3_open(path.c_str(), &raw), SQLITE_OK, raw, "open");
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+    check(sqlite3_exec(db.get(),
+                       "CREATE TABLE Daily (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, FeatureID MEDIUMINT, "
+                       "TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL)",
+                       nullptr, nullptr, nullptr),
+          SQLITE_OK, db.get(), "create");
+
+    const auto start = Clock::now();
+    check(sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, db.get(), "begin");
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db.get(), "INSERT INTO Daily (FeatureID, TSTypeID, TSDateTime, TSValue) VALUES (?, ?, ?, ?)",
+                             -1, &stmt, nullptr),
+          SQLITE_OK, db.get(), "prepare");
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> insert(stmt, sqlite3_finalize);
+    for (const std::string& line : lines) {
+        // The date and value columns of "USGS\t01646500\tYYYY-MM-DD\tvalue\tA".
+        const std::size_t date = 14, value = date + 11, valueEnd = line.find('\t', value);
+        sqlite3_bind_int(stmt, 1, 101);
+        sqlite3_bind_int(stmt, 2, 1);
+        sqlite3_bind_text(stmt, 3, line.data() + date, 10, SQLITE_STATIC);
+        sqlite3_bind_double(stmt, 4, std::strtod(line.substr(value, valueEnd - value).c_str(), nullptr));
+        check(sqlite3_step(stmt), SQLITE_DONE, db.get(), "insert");
+        sqlite3_reset(stmt);
+    }
+    check(sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, db.get(), "commit");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_TimeSeries(benchmark::State& state) {
+    ui::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
+    platform::installGdalHost();  // the geodatabase, the local disk, silent progress and cancel
+    ScratchDir dir;
+    const std::string page = dir.file("tempDURVdata.txt");
+    std::ofstream(page, std::ios::binary) << dischargePage();
+
+    double readSeconds = 0, populateSeconds = 0, bareSeconds = 0;
+    int run = 0;
+    for (auto _ : state) {
+        ++run;
+        const auto readStart = Clock::now();
+        bool flag = false;
+        DataLines lines;
+        SortData(page, flag, lines, nullptr);
+        readSeconds += std::chrono::duration<double>(Clock::now() - readStart).count();
+        if (flag || lines.size() != kDays) state.SkipWithError("the reader did not collect every day");
+
+        state.PauseTiming();
+        const std::string database = "Flows" + std::to_string(run);
+        newAccessWorkspaceFactory()->create(dir.path(), database);
+        auto table = MakeTSTable("Daily", dir.path(), database);
+        state.ResumeTiming();
+
+        const auto populateStart = Clock::now();
+        PopulateDURVSFTable(table, 101, 1, 1, 2, 3, 4, lines, flag, nullptr);
+        populateSeconds += std::chrono::duration<double>(Clock::now() - populateStart).count();
+        if (flag || !toolkit.transcript().empty()) state.SkipWithError("the population failed");
+        table.reset();
+
+        state.PauseTiming();
+        bareSeconds += bareInsert(dir.file("bare" + std::to_string(run) + ".sqlite"), lines);
+        state.ResumeTiming();
+    }
+    const double work = static_cast<double>(kDays) * run;
+    state.counters["read_lines_per_s"] = work / readSeconds;
+    state.counters["populate_rows_per_s"] = work / populateSeconds;
+    state.counters["bare_sqlite_rows_per_s"] = work / bareSeconds;
+    state.counters["populate_to_bare"] = bareSeconds / populateSeconds;
+}
+
+BENCHMARK(BM_TimeSeries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace durv
