@@ -17,8 +17,15 @@ public:
     std::string_view readLine() override;
 
 private:
+    // The position of the next c at or after pos_, text_.size() when there is none. The last
+    // answer is kept while it lies ahead, so every byte is searched at most once per
+    // terminator, whatever mix of line ends the text has.
+    std::size_t next(char c, std::size_t& cached);
+
     std::string text_;
     std::size_t pos_ = 0;
+    std::size_t nextLf_ = std::string::npos;  // npos: not searched yet
+    std::size_t nextCr_ = std::string::npos;
 };
 
 }  // namespace durv::platform
