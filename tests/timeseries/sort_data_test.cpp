@@ -18,6 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
+using namespace std::string_literals;
 
 const std::string kD1 = "USGS\t01646500\t1998-01-01\t8086\tA";
 const std::string kD2 = "USGS\t01646500\t1998-01-02\t8284\tA";
@@ -67,13 +68,14 @@ TEST_P(SortDataPages, CollectsFlagsAndReports) {
 }
 
 const std::string kMegabyte(1 << 20, 'x');
+const std::string kBinaryLine = "USGS\t0164\0\t1998-01-01\t\xE9\xFF\tA"s;
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, SortDataPages,
     ::testing::Values(
         PageCase{"NotRdb", "<html><body>No sites found</body></html>\n" + kD1 + "\n", true, {}, ""},
         PageCase{"EmptyFirstLine", "\n" + rdb({kD1}), true, {}, ""},
-        PageCase{"NulBeforeTheHash", std::string("\0#", 2) + "\n" + rdb({kD1}), true, {}, ""},
+        PageCase{"NulBeforeTheHash", "\0#"s + "\n" + rdb({kD1}), true, {}, ""},
         PageCase{"EmptyFile", "", true, {}, "4"},
         PageCase{"CommentsOnly", "# retrieved 2026-12-18\n#\n", true, {}, "5"},
         PageCase{"EndsWithTheColumnHeader", "# c\nagency_cd\tsite_no\n", true, {}, "6"},
@@ -90,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"MixedEndings", "# c\r\nh\rf\n" + kD1 + "\r" + kD2 + "\r\n" + kD3 + "\n", false, {kD1, kD2, kD3},
                  ""},
         PageCase{"NoLastLineEnd", rdb({kD1}) + kD2, false, {kD1, kD2}, ""},
-        PageCase{"NulAndNonAsciiBytes", rdb({std::string("USGS\t0164\0\t1998-01-01\t\xE9\xFF\tA", 30)}), false,
-                 {std::string("USGS\t0164\0\t1998-01-01\t\xE9\xFF\tA", 30)}, ""}),
+        PageCase{"NulAndNonAsciiBytes", rdb({kBinaryLine}), false, {kBinaryLine}, ""}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
 class SortDataFile : public test::TimeseriesTest {};
