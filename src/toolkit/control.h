@@ -87,17 +87,10 @@ public:
 
     const std::string& text() const { return text_; }
     // Setting the text fires the change event, whoever sets it.
-    void setText(std::string text) {
-        if (text == text_) return;
-        text_ = std::move(text);
-        changed();
-        if (onChange) onChange();
-    }
+    void setText(std::string text);
 
     // The user's actions.
-    void userType(std::string text) {
-        if (enabled()) setText(std::move(text));
-    }
+    void userType(std::string text);
     void userKeyPress(int keyAscii) {
         if (enabled() && onKeyPress) onKeyPress(keyAscii);
     }

@@ -102,7 +102,6 @@ void QtToolkit::runModal(Form& form) {
     } endFrame{*this};
 
     dialog.show();
-    dialog.raise();
     dialog.activateWindow();
     window.focusFirst();
     if (observer_) guarded([&] { observer_->formShown(form, dialog); }, [] {});
