@@ -28,8 +28,6 @@ public:
 
     // Writes the rows; false when the gage failed (the message has been shown).
     bool run();
-    // The last answer of the cancel tracker: false once the user cancelled.
-    bool goesOn() const { return goOn_; }
 
 private:
     // The data error of the line that lacks a column, if one does: the rows before it stay
@@ -67,10 +65,12 @@ bool Population::run() {
         failure = caughtFailure();
     }
     // Commit what was stored whatever ended the writing, before any message waits on the user.
+    // Rows that could not be committed matter more than the bad line that ended the writing.
     try {
         if (table_) table_->flush();
     } catch (...) {
-        if (!failure && !badLine) failure = caughtFailure();
+        if (!failure) failure = caughtFailure();
+        badLine.reset();
     }
     if (badLine) {
         std::string text = "\r\n";
@@ -82,10 +82,9 @@ bool Population::run() {
     try {
         finish();
     } catch (...) {
-        if (!failure && !badLine) {
-            failure = caughtFailure();
-            reportStepFailure(*failure, "PopTable S.", step_, std::string(kTitle));
-        }
+        const StepFailure late = caughtFailure();
+        if (!failure && !badLine) reportStepFailure(late, "PopTable S.", step_, std::string(kTitle));
+        failure = late;
     }
     return !failure && !badLine;
 }
@@ -164,8 +163,8 @@ void Population::showProgress(std::int64_t i) {
 }
 
 void Population::finish() {
+    if (!goOn_) g_blnCancel = true;  // first: a failing dialog must not lose the user's cancel
     if (dialog_) dialog_->hide();
-    if (!goOn_) g_blnCancel = true;
     dialog_.reset();
     tracker_.reset();
 }

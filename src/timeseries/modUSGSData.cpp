@@ -29,7 +29,8 @@ public:
 private:
     // True when the page is rdb text; the data lines have been appended.
     bool read();
-    bool asks();
+    // Asks the cancel tracker whether to go on and keeps the answer for the end.
+    bool askGoOn();
     void showProgress();
     void finish();
 
@@ -48,18 +49,22 @@ private:
 
 bool DischargeFileReader::run() {
     bool ok = false;
+    bool failed = false;
+    const auto report = [&] {
+        const StepFailure failure = caughtFailure();
+        if (!failed) reportStepFailure(failure, "SortData S.", step_, std::to_string(failure.number));
+        failed = true;
+        ok = false;
+    };
     try {
         ok = read();
     } catch (...) {
-        const StepFailure failure = caughtFailure();
-        reportStepFailure(failure, "SortData S.", step_, std::to_string(failure.number));
+        report();
     }
     try {
         finish();
     } catch (...) {
-        const StepFailure failure = caughtFailure();
-        reportStepFailure(failure, "SortData S.", step_, std::to_string(failure.number));
-        ok = false;
+        report();
     }
     return ok;
 }
@@ -94,7 +99,7 @@ bool DischargeFileReader::read() {
     std::string_view line = file_->readLine();
     lineNumber_ = 1;
     showProgress();
-    if (!asks()) return true;
+    if (!askGoOn()) return true;
     if (!line.starts_with('#')) return false;
 
     step_ = "5";
@@ -102,14 +107,14 @@ bool DischargeFileReader::read() {
         line = file_->readLine();
         ++lineNumber_;
         showProgress();
-        if (!asks()) return true;
+        if (!askGoOn()) return true;
     }
 
     step_ = "6";  // the current line is the column header line; the next, the column format line
     file_->readLine();
     ++lineNumber_;
     showProgress();
-    if (!asks()) return true;
+    if (!askGoOn()) return true;
 
     step_ = "7";
     std::int64_t nextProgressLine = lineNumber_ + kProgressInterval;
@@ -117,7 +122,7 @@ bool DischargeFileReader::read() {
         line = file_->readLine();
         step_ = "8";
         ++lineNumber_;
-        if (!asks()) return true;
+        if (!askGoOn()) return true;
         if (lineNumber_ > nextProgressLine) {
             showProgress();
             nextProgressLine += kProgressInterval;
@@ -129,11 +134,11 @@ bool DischargeFileReader::read() {
 
     step_ = "10";
     showProgress();
-    asks();
+    askGoOn();
     return true;
 }
 
-bool DischargeFileReader::asks() {
+bool DischargeFileReader::askGoOn() {
     goOn_ = tracker_->continues();
     return goOn_;
 }
@@ -145,8 +150,8 @@ void DischargeFileReader::showProgress() {
 }
 
 void DischargeFileReader::finish() {
+    if (!goOn_) g_blnCancel = true;  // first: a failing dialog must not lose the user's cancel
     if (dialog_) dialog_->hide();
-    if (!goOn_) g_blnCancel = true;
     dialog_.reset();
     tracker_.reset();
     file_.reset();
