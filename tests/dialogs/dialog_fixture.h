@@ -23,6 +23,20 @@ inline Field field(std::string name, FieldType type) {
     return f;
 }
 
+// One entry of a test map: a feature layer of a geometry kind, a standalone table, or a
+// group layer with its members. Feature layers carry an object identifier and a shape
+// besides the fields given.
+struct MapItem {
+    enum Kind { Points, Junctions, Lines, Polygons, Multipoints, Table, Group };
+    MapItem(std::string name, Kind kind, std::vector<Field> fields = {}, std::vector<MapItem> members = {})
+        : name(std::move(name)), kind(kind), fields(std::move(fields)), members(std::move(members)) {}
+
+    std::string name;
+    Kind kind = Points;
+    std::vector<Field> fields;
+    std::vector<MapItem> members;  // group layers
+};
+
 class DialogTest : public testing::Test {
 protected:
     DialogTest();
@@ -33,13 +47,22 @@ protected:
     void answerBrowse(std::string location, std::string name);
     // A new personal geodatabase folder/<name>.mdb, returned as its workspace.
     std::shared_ptr<IWorkspace> createGeodatabase(const std::string& name);
+    // The fields of a table of a geodatabase in the temporary folder.
+    Fields tableFields(const std::string& databaseName, const std::string& tableName) const;
     std::string geodatabasePath(const std::string& name) const { return dir.file(name + ".mdb"); }
+
+    // A host application whose focus map shows the items in their order, each layer and
+    // table with its data in a GeoPackage of the temporary folder. The layer named
+    // `brokenLayer` points at a dataset that is not there.
+    std::shared_ptr<IApplication> openMap(const std::vector<MapItem>& items, const std::string& brokenLayer = {});
 
     // Shows the period and target table dialog as the gage layer dialog's OK does.
     void showInputsDialog();
 
     // The transcript lines of the windows and boxes shown so far.
     std::vector<std::string> shown() const { return ui.transcriptLines(); }
+    // The message boxes shown so far.
+    std::vector<ui::TranscriptEntry> messages() const;
     // How many times a window of that class was shown.
     int timesShown(const std::string& className) const;
 

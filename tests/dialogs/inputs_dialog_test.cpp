@@ -35,13 +35,6 @@ CommandButton& okButton(Form& f) { return f.control<CommandButton>("cmdOK"); }
 
 void cancel(Form& f) { f.control<CommandButton>("cmdCancel").userClick(); }
 
-std::vector<ui::TranscriptEntry> messages(const ui::ScriptedToolkit& ui) {
-    std::vector<ui::TranscriptEntry> found;
-    for (const auto& e : ui.transcript())
-        if (e.kind == ui::TranscriptEntry::Kind::Message) found.push_back(e);
-    return found;
-}
-
 using InputsDialog = DialogTest;
 
 TEST_F(InputsDialog, AFreshDialogProposesTheDesignPeriodWithOKEnabled) {
@@ -64,7 +57,7 @@ TEST_F(InputsDialog, AFreshDialogProposesTheDesignPeriodWithOKEnabled) {
     EXPECT_EQ(browseRequests[0].buttonCaption, "Save");
     EXPECT_EQ(browseRequests[0].objectFilter, kGxFilterTablesClsid);
     EXPECT_FALSE(browseRequests[0].allowMultiSelect);
-    EXPECT_TRUE(messages(ui).empty());
+    EXPECT_TRUE(messages().empty());
 }
 
 enum class Outcome { StartInvalid, EndInvalid, StartAfterEnd, Browse, OKDisabled };
@@ -94,7 +87,7 @@ TEST_P(DateChecks, GiveTheirMessageOrReachTheBrowse) {
 
     EXPECT_EQ(okEnabled, c.outcome != Outcome::OKDisabled);
     EXPECT_EQ(browseRequests.size(), c.outcome == Outcome::Browse ? 1u : 0u);
-    const auto shownMessages = messages(ui);
+    const auto shownMessages = messages();
     switch (c.outcome) {
         case Outcome::StartInvalid:
             ASSERT_EQ(shownMessages.size(), 1u);
@@ -261,7 +254,7 @@ TEST_F(InputsDialog, ALocationWithoutAFolderEndsOKWithoutAMessage) {
             cancel(f);
         });
         showInputsDialog();
-        EXPECT_TRUE(messages(ui).empty()) << location;
+        EXPECT_TRUE(messages().empty()) << location;
         EXPECT_TRUE(g_blnCancel) << location;
     }
 }
@@ -280,7 +273,7 @@ protected:
         answerBrowse(geodatabasePath("Flows"), "Readings");
     }
     int position(const std::string& field) const {
-        return OpenMdbTable(dir.path().string(), "Flows", "Readings")->fields().findField(field);
+        return tableFields("Flows", "Readings").findField(field);
     }
 };
 
@@ -312,7 +305,7 @@ TEST_F(NonStandardTable, TheFieldDialogMapsTheRolesAndItsOKLeavesFourNames) {
     EXPECT_EQ(atFieldDialogLoad[10], "Readings");
     EXPECT_TRUE(std::all_of(atFieldDialogLoad.begin() + 11, atFieldDialogLoad.end(),
                             [](const std::string& s) { return s.empty(); }));
-    const auto shownMessages = messages(ui);
+    const auto shownMessages = messages();
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_EQ(shownMessages[0].title, "Must select unique fields");
     EXPECT_EQ(shownMessages[0].text, "You may not select the same field more than once.  Please select unique fields.");

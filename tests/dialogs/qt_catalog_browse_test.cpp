@@ -1,0 +1,161 @@
+// The Qt catalog browse dialog, driven through its widgets offscreen: folders, our
+// geodatabases and foreign files, a new geodatabase, Save and Cancel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "dialog_fixture.h"
+#include "platform/gdal/install.h"
+#include "platform/qtwidgets/qt_catalog_browse.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+
+namespace durv::test {
+namespace {
+
+// Runs `action` on the modal window of that object name as soon as it is up.
+void whenModal(const QString& objectName, std::function<void(QWidget&)> action) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, objectName, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != objectName) return;
+        poll->stop();
+        poll->deleteLater();
+        action(*modal);
+    });
+    poll->start(5);
+}
+
+template <class W>
+W& child(QWidget& window, const char* name) {
+    auto* w = window.findChild<W*>(name);
+    if (!w) throw std::logic_error(std::string("no widget ") + name);
+    return *w;
+}
+
+QStringList entries(QWidget& window) {
+    QStringList texts;
+    auto& contents = child<QListWidget>(window, "lstContents");
+    for (int i = 0; i < contents.count(); ++i) texts << contents.item(i)->text();
+    return texts;
+}
+
+void activate(QWidget& window, const QString& text) {
+    auto& contents = child<QListWidget>(window, "lstContents");
+    const auto found = contents.findItems(text, Qt::MatchExactly);
+    if (found.isEmpty()) throw std::logic_error("no entry " + text.toStdString());
+    emit contents.itemActivated(found.front());
+}
+
+void goTo(QWidget& window, const std::string& path) {
+    auto& location = child<QLineEdit>(window, "txtLocation");
+    location.setText(QString::fromStdString(path));
+    emit location.returnPressed();
+}
+
+class QtCatalogBrowse : public DialogTest {
+protected:
+    QtCatalogBrowse() {
+        createGeodatabase("Flows")->createTable("Readings", Fields({field("Value", FieldType::Double)}));
+        std::ofstream(dir.file("Notes.mdb")) << "Standard Jet DB, or anything else that is not ours";
+        std::filesystem::create_directory(dir.path() / "Archive");
+        dialog = platform::newQtCatalogBrowseDialog();
+        dialog->setTitle("Select TimeSeries Table");
+        dialog->setButtonCaption("Save");
+    }
+    std::unique_ptr<ICatalogBrowseDialog> dialog;
+};
+
+TEST_F(QtCatalogBrowse, OpensOurGeodatabaseRefusesForeignFilesAndGivesTheTypedName) {
+    QStringList folderEntries, tableEntries;
+    QString refusal, windowTitle, saveCaption;
+    bool saveEnabledInFolder = true;
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        windowTitle = w.windowTitle();
+        saveCaption = child<QPushButton>(w, "cmdSave").text();
+        goTo(w, dir.path().string());
+        folderEntries = entries(w);
+        ui::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_folder.png");
+        child<QLineEdit>(w, "txtName").setText("DailyFlow");
+        saveEnabledInFolder = child<QPushButton>(w, "cmdSave").isEnabled();
+        activate(w, "Notes.mdb (not a personal geodatabase)");
+        refusal = child<QLabel>(w, "lblStatus").text();
+        EXPECT_EQ(entries(w), folderEntries);  // still in the folder
+        activate(w, "Flows.mdb");
+        tableEntries = entries(w);
+        ui::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_geodatabase.png");
+        child<QPushButton>(w, "cmdSave").click();
+    });
+    EXPECT_TRUE(dialog->doModalSave(nullptr));
+
+    EXPECT_EQ(windowTitle, "Select TimeSeries Table");
+    EXPECT_EQ(saveCaption, "Save");
+    EXPECT_EQ(folderEntries, (QStringList{"Archive", "Flows.mdb", "Notes.mdb (not a personal geodatabase)"}));
+    EXPECT_FALSE(saveEnabledInFolder);
+    EXPECT_TRUE(refusal.contains("Notes.mdb is not a personal geodatabase")) << refusal.toStdString();
+    EXPECT_EQ(tableEntries, QStringList{"Readings"});
+    EXPECT_EQ(dialog->name(), "DailyFlow");
+    EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Flows"));
+}
+
+TEST_F(QtCatalogBrowse, PickingATableTakesItsName) {
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        goTo(w, geodatabasePath("Flows"));
+        activate(w, "Readings");  // a double click saves at once
+    });
+    EXPECT_TRUE(dialog->doModalSave(nullptr));
+    EXPECT_EQ(dialog->name(), "Readings");
+    EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Flows"));
+}
+
+TEST_F(QtCatalogBrowse, ANewGeodatabaseIsNamedButNotCreated) {
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        goTo(w, dir.path().string());
+        whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
+            static_cast<QInputDialog&>(ask).setTextValue("Fresh");
+            static_cast<QInputDialog&>(ask).accept();
+        });
+        child<QPushButton>(w, "cmdNewGeodatabase").click();
+        child<QLineEdit>(w, "txtName").setText("DailyFlow");
+        child<QPushButton>(w, "cmdSave").click();
+    });
+    EXPECT_TRUE(dialog->doModalSave(nullptr));
+    EXPECT_EQ(dialog->name(), "DailyFlow");
+    EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Fresh"));
+    EXPECT_FALSE(std::filesystem::exists(geodatabasePath("Fresh")));
+}
+
+TEST_F(QtCatalogBrowse, CancelGivesTheEmptyName) {
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        goTo(w, geodatabasePath("Flows"));
+        child<QLineEdit>(w, "txtName").setText("DailyFlow");
+        child<QPushButton>(w, "cmdCancel").click();
+    });
+    EXPECT_FALSE(dialog->doModalSave(nullptr));
+    EXPECT_EQ(dialog->name(), "");
+}
+
+TEST(GeodatabaseProbe, KnowsOurFilesByTheirHeader) {
+    TempDir dir;
+    std::ofstream(dir.file("short.mdb")) << "SQLite format 3";
+    std::string plainSqlite("SQLite format 3", 16);  // an SQLite header without our application id
+    plainSqlite.resize(100, '\0');
+    std::ofstream(dir.file("plain.mdb"), std::ios::binary) << plainSqlite;
+    for (const char* name : {"short.mdb", "plain.mdb", "missing.mdb"})
+        EXPECT_FALSE(platform::looksLikePersonalGeodatabase(dir.file(name))) << name;
+    platform::installGdalHost();
+    newAccessWorkspaceFactory()->create(dir.path().string(), "Ours");
+    EXPECT_TRUE(platform::looksLikePersonalGeodatabase(dir.file("Ours.mdb")));
+}
+
+}  // namespace
+}  // namespace durv::test
