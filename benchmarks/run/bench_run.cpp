@@ -1,0 +1,223 @@
+// bench_run: 200 gages with 3,000 days each, from the local test service on loopback into a
+// new geodatabase, timed as a whole `durv run`; beside it the raw parts: the same pages
+// fetched with a plain HTTP client, and 600,000 rows inserted with one prepared statement in
+// one transaction. Prints the run's rows per second and its ratio to the raw parts.
+#include <benchmark/benchmark.h>
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command/cli/run_program.h"
+#include "support/temp_dir.h"
+#include "support/test_service.h"
+
+namespace {
+
+constexpr int kGages = 200;
+constexpr int kDays = 3000;
+constexpr std::int64_t kRows = std::int64_t{kGages} * kDays;
+
+std::string siteNumber(int i) { return std::to_string(10000000 + i); }
+
+std::string dayText(int dayIndex) {
+    // Days from 2000-01-01 in the proleptic Gregorian calendar.
+    const auto day = std::chrono::sys_days{std::chrono::year{2000} / 1 / 1} + std::chrono::days{dayIndex};
+    const std::chrono::year_month_day ymd{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+// Everything the three benchmarks share: the pages, the gage layer and the service.
+struct Fixture {
+    durv::test::TempDir tmp;
+    std::unique_ptr<durv::test::TestService> service;
+    std::string map;
+    std::vector<std::string> days;
+
+    Fixture() {
+        for (int d = 0; d < kDays; ++d) days.push_back(dayText(d));
+        const auto pages = tmp.path() / "pages";
+        std::filesystem::create_directories(pages);
+        for (int g = 0; g < kGages; ++g) {
+            std::ofstream page(pages / (siteNumber(g) + ".rdb"), std::ios::binary);
+            page << "# benchmark page\nagency_cd\tsite_no\tdatetime\tdischarge\tcd\n5s\t15s\t20d\t14n\t10s\n";
+            for (int d = 0; d < kDays; ++d)
+                page << "USGS\t" << siteNumber(g) << '\t' << days[static_cast<std::size_t>(d)] << '\t' << 100 + (d % 997)
+                     << "\tA\n";
+        }
+        service = std::make_unique<durv::test::TestService>(pages);
+        map = tmp.file("gages.gpkg");
+        writeGageLayer();
+    }
+
+    void writeGageLayer() {
+        GDALAllRegister();
+        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GPKG"), map.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        if (!ds) throw std::runtime_error("cannot create the gage layer");
+        OGRLayerH layer = GDALDatasetCreateLayer(ds, "Gages", nullptr, wkbPoint, nullptr);
+        OGRFieldDefnH id = OGR_Fld_Create("HydroID", OFTInteger);
+        OGRFieldDefnH site = OGR_Fld_Create("GageID", OFTString);
+        OGR_L_CreateField(layer, id, TRUE);
+        OGR_L_CreateField(layer, site, TRUE);
+        OGR_Fld_Destroy(id);
+        OGR_Fld_Destroy(site);
+        if (OGR_L_StartTransaction(layer) != OGRERR_NONE) throw std::runtime_error("cannot start a transaction");
+        for (int g = 0; g < kGages; ++g) {
+            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldInteger(f, 0, g + 1);
+            OGR_F_SetFieldString(f, 1, siteNumber(g).c_str());
+            OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+            OGR_G_SetPoint_2D(point, 0, -77 + g * 0.001, 39);
+            OGR_F_SetGeometryDirectly(f, point);
+            const OGRErr created = OGR_L_CreateFeature(layer, f);
+            OGR_F_Destroy(f);
+            if (created != OGRERR_NONE) throw std::runtime_error("cannot add a gage");
+        }
+        if (OGR_L_CommitTransaction(layer) != OGRERR_NONE) throw std::runtime_error("cannot commit the gages");
+        GDALClose(ds);
+    }
+
+    std::string target(int g) const {
+        return "/durv/discharge?site_no=" + siteNumber(g) + "&agency_cd=USGS&begin_date=2000-01-01&end_date=" +
+               days.back() + "&set_logscale_y=1&format=rdb&date_format=YYYY-MM-DD&rdb_compression=&submitted_form=brief_list";
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Seconds per iteration, as measured, for the summary.
+double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0;
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_DurvRun(benchmark::State& state) {
+    auto& f = fixture();
+    int iteration = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const std::string gdb = f.tmp.file("run" + std::to_string(iteration++) + ".mdb");
+        durv::cli::RunOptions o;
+        o.map = f.map;
+        o.gdb = gdb;
+        o.table = "DailyFlow";
+        o.from = durv::cli::TypedDate{"1", "1", "2000"};
+        o.to = durv::cli::TypedDate{"12", "31", "2010"};
+        o.service = f.service->baseUrl();
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = durv::cli::RunProgram(o).run(out, err);
+        total += seconds(std::chrono::steady_clock::now() - start);
+        if (status != durv::cli::kExitSuccess) {
+            state.SkipWithError(("durv run ended with status " + std::to_string(status) + ": " + err.str()).c_str());
+            return;
+        }
+        std::filesystem::remove(gdb);
+    }
+    g_runSeconds = total / static_cast<double>(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_RawFetch(benchmark::State& state) {
+    auto& f = fixture();
+    double total = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int g = 0; g < kGages; ++g) {
+            auto answer = f.service->fetch("GET", f.target(g));
+            if (answer.status != 200) {
+                state.SkipWithError("a page was not fetched");
+                return;
+            }
+            bytes += static_cast<std::int64_t>(answer.body.size());
+        }
+        total += seconds(std::chrono::steady_clock::now() - start);
+    }
+    g_fetchSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(bytes);
+}
+
+struct SqliteClose {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+void BM_RawInsert(benchmark::State& state) {
+    auto& f = fixture();
+    int iteration = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const std::string path = f.tmp.file("raw" + std::to_string(iteration++) + ".sqlite");
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3* raw = nullptr;
+        sqlite3_open(path.c_str(), &raw);
+        std::unique_ptr<sqlite3, SqliteClose> db(raw);
+        sqlite3_exec(db.get(),
+                     "PRAGMA synchronous=FULL; CREATE TABLE DailyFlow (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "FeatureID INTEGER, TSTypeID INTEGER, TSDateTime DATE, TSValue DOUBLE); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* rawStatement = nullptr;
+        sqlite3_prepare_v2(db.get(), "INSERT INTO DailyFlow (FeatureID, TSTypeID, TSDateTime, TSValue) VALUES (?,?,?,?)",
+                           -1, &rawStatement, nullptr);
+        std::unique_ptr<sqlite3_stmt, StatementFinalize> insert(rawStatement);
+        for (int g = 0; g < kGages; ++g)
+            for (int d = 0; d < kDays; ++d) {
+                sqlite3_bind_int(insert.get(), 1, g + 1);
+                sqlite3_bind_int(insert.get(), 2, 0);
+                const std::string& day = f.days[static_cast<std::size_t>(d)];
+                sqlite3_bind_text(insert.get(), 3, day.c_str(), static_cast<int>(day.size()), SQLITE_STATIC);
+                sqlite3_bind_double(insert.get(), 4, 100 + (d % 997));
+                sqlite3_step(insert.get());
+                sqlite3_reset(insert.get());
+            }
+        insert.reset();
+        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+        db.reset();
+        total += seconds(std::chrono::steady_clock::now() - start);
+        std::filesystem::remove(path);
+    }
+    g_insertSeconds = total / static_cast<double>(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DurvRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_runSeconds > 0 && g_fetchSeconds > 0 && g_insertSeconds > 0) {
+        const double raw = g_fetchSeconds + g_insertSeconds;
+        std::printf("\n%d gages x %d days = %lld rows\n", kGages, kDays, static_cast<long long>(kRows));
+        std::printf("durv run:        %8.3f s  %10.0f rows/s\n", g_runSeconds, kRows / g_runSeconds);
+        std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_fetchSeconds, g_insertSeconds);
+        std::printf("ratio run / raw: %8.2f  (target: at most 2.00)\n", g_runSeconds / raw);
+    }
+    return 0;
+}

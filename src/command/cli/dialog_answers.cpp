@@ -1,0 +1,142 @@
+// The scripted answers of `durv run`, one per window.
+#include "command/cli/dialog_answers.h"
+
+#include "gis/modUtilsGeneral.h"
+#include "platform/scripted/scripted_catalog_browse.h"
+#include "toolkit/control.h"
+
+namespace durv::cli {
+
+namespace {
+
+using ui::ComboBox;
+using ui::CommandButton;
+using ui::TextBox;
+
+std::string offered(const ComboBox& list) {
+    if (list.listCount() == 0) return "it offers none";
+    std::string text = "it offers ";
+    for (int i = 0; i < list.listCount(); ++i) text += (i ? ", \"" : "\"") + list.list(i) + "\"";
+    return text;
+}
+
+// Picks `wanted` in the list; false when the list does not offer it.
+bool pick(ComboBox& list, const std::optional<std::string>& wanted) {
+    return !wanted || list.userPick(*wanted);
+}
+
+}  // namespace
+
+DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, ui::ScriptedToolkit& toolkit,
+                             DialogHooks hooks)
+    : options_(options), gdbPath_(std::move(gdbPath)), toolkit_(toolkit), hooks_(std::move(hooks)) {
+    toolkit_.onForm("frmDURVLayers", [this](ui::Form& f) { answerLayers(f); });
+    toolkit_.onForm("frmDURVinputs", [this](ui::Form& f) { answerInputs(f); });
+    toolkit_.onForm("frmDURVFields", [this](ui::Form& f) { answerFields(f); });
+    toolkit_.onForm("frmSplash", [this](ui::Form& f) { answerDownload(f); });
+    toolkit_.onInputBox([this](const ui::InputBoxRequest& r) { return answerTypeId(r); });
+    platform::setCatalogBrowseAnswer([this](const platform::CatalogBrowseRequest&) {
+        return platform::CatalogBrowseAnswer{gdbPath_, options_.table};
+    });
+}
+
+DialogAnswers::~DialogAnswers() { platform::setCatalogBrowseAnswer({}); }
+
+void DialogAnswers::refuse(ui::Form& form, std::string line) {
+    if (!refusal_) refusal_ = std::move(line);
+    form.control<CommandButton>("cmdCancel").userClick();
+}
+
+void DialogAnswers::answerLayers(ui::Form& form) {
+    auto& layers = form.control<ComboBox>("cboLyr1");
+    auto& siteFields = form.control<ComboBox>("cboLyr1Fld1");
+    auto& idFields = form.control<ComboBox>("cboLyr1Fld2");
+    if (layers.listCount() == 0)
+        return refuse(form, "--map: the map has no point layer of gages the dialog can offer");
+    if (!pick(layers, options_.layer))
+        return refuse(form, "--layer: \"" + *options_.layer + "\" is not a point layer of the map; " + offered(layers));
+    if (!pick(siteFields, options_.siteField))
+        return refuse(form, "--site-field: \"" + *options_.siteField + "\" is not a long integer or text field of \"" +
+                                layers.text() + "\"; " + offered(siteFields));
+    if (!pick(idFields, options_.idField))
+        return refuse(form, "--id-field: \"" + *options_.idField + "\" is not a long integer or text field of \"" +
+                                layers.text() + "\"; " + offered(idFields));
+    auto& ok = form.control<CommandButton>("cmdOK");
+    if (!ok.enabled())
+        return refuse(form, "--layer: \"" + layers.text() + "\" has no long integer or text field to choose");
+    if (options_.select) {
+        try {
+            auto layer = FindLayerByName(layers.text());
+            if (!layer) throw HostError(err::ObjectNotSet, "the layer is not in the map");
+            hooks_.selectWhere(*layer, *options_.select);
+        } catch (const HostError& e) {
+            return refuse(form, "--select: \"" + *options_.select + "\" cannot select in \"" + layers.text() +
+                                    "\": " + e.description());
+        }
+    }
+    ok.userClick();  // the rest of the dialog chain runs in here
+}
+
+void DialogAnswers::answerInputs(ui::Form& form) {
+    auto& ok = form.control<CommandButton>("cmdOK");
+    const auto type = [&](const TypedDate& d, const char* month, const char* day, const char* year) {
+        const std::pair<const char*, const std::string*> boxes[] = {{month, &d.month}, {day, &d.day}, {year, &d.year}};
+        for (const auto& [box, text] : boxes) form.control<TextBox>(box).userType(*text);
+    };
+    if (options_.from) {
+        type(*options_.from, "txtBMonth", "txtBDay", "txtBYear");
+        if (!ok.enabled()) return refuse(form, "--from: the dialog takes only whole numbers for month, day and year");
+    }
+    if (options_.to) {
+        type(*options_.to, "txtEMonth", "txtEDay", "txtEYear");
+        if (!ok.enabled()) return refuse(form, "--to: the dialog takes only whole numbers for month, day and year");
+    }
+    lastMessageTitle_.clear();
+    ok.userClick();
+    if (!form.isShown()) return;  // the input record is in the run state
+    if (refusal_) return refuse(form, *refusal_);  // the field dialog refused
+    if (lastMessageTitle_ == "Start Date Invalid") return refuse(form, "--from: the dialog refuses the start date");
+    if (lastMessageTitle_ == "End Date Invalid") return refuse(form, "--to: the dialog refuses the end date");
+    if (lastMessageTitle_ == "Date Error!") return refuse(form, "--from, --to: the start date is after the end date");
+    refuse(form, "--gdb, --table: the dialog does not accept \"" + options_.table + "\" in \"" + gdbPath_ + "\"");
+}
+
+void DialogAnswers::answerFields(ui::Form& form) {
+    static constexpr const char* kLists[] = {"cboFld1", "cboFld2", "cboFld3", "cboFld4"};
+    static constexpr const char* kRoles[] = {"feature ID (long integer)", "time series type (long integer)",
+                                             "timestamp (date)", "value (double)"};
+    for (int i = 0; i < 4; ++i) {
+        auto& list = form.control<ComboBox>(kLists[i]);
+        if (options_.fields && !list.userPick((*options_.fields)[static_cast<std::size_t>(i)]))
+            return refuse(form, "--fields: \"" + (*options_.fields)[static_cast<std::size_t>(i)] +
+                                    "\" is not offered as the " + kRoles[i] + " field of \"" + options_.table + "\"; " +
+                                    offered(list));
+        if (list.listCount() == 0)
+            return refuse(form, "--table: \"" + options_.table + "\" has no " + kRoles[i] +
+                                    " field to choose; give another table");
+    }
+    auto& ok = form.control<CommandButton>("cmdOK");
+    if (!ok.enabled()) return refuse(form, "--fields: the dialog does not accept these fields");
+    ok.userClick();
+}
+
+void DialogAnswers::answerDownload(ui::Form& form) {
+    const bool done = toolkit_.waitUntil(
+        [&] { return !form.isShown() || (hooks_.interrupted && hooks_.interrupted()); }, hooks_.downloadLimit);
+    if (!form.isShown()) return;
+    if (done) {
+        form.control<CommandButton>("cmdCancelAll").userClick();
+        return;
+    }
+    if (hooks_.note) hooks_.note("the download window did not finish in time; the gage is given up");
+    form.control<CommandButton>("cmdCancelGage").userClick();
+}
+
+std::optional<std::string> DialogAnswers::answerTypeId(const ui::InputBoxRequest& request) {
+    if (!options_.tsType) return request.defaultText;  // the proposed identifier
+    if (++typeIdAsked_ == 1) return *options_.tsType;
+    if (!refusal_) refusal_ = "--tstype: \"" + *options_.tsType + "\" is not a whole number in the 32-bit range";
+    return std::string();  // an empty answer ends the run
+}
+
+}  // namespace durv::cli

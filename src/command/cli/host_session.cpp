@@ -1,0 +1,49 @@
+// The GDAL host of `durv run`.
+#include "command/cli/host_session.h"
+
+#include "command/cli/interrupt.h"
+#include "command/cli/run_options.h"
+#include "platform/gdal/install.h"
+#include "platform/gdal/map_document.h"
+#include "platform/gdal/map_model.h"
+#include "platform/network/qt_web_browser.h"
+
+namespace durv::cli {
+
+namespace {
+
+constexpr double kDefaultTimeoutSeconds = 60;
+// The scripted user waits this much longer than the download's own limit.
+constexpr std::chrono::seconds kDownloadMargin{10};
+
+}  // namespace
+
+HostSession::HostSession(const std::string& mapPath, std::optional<double> timeoutSeconds) {
+    platform::installGdalHost();
+    auto& services = hostServices();
+    services.cancelTracker = newInterruptCancelTracker;
+
+    const auto timeout = std::chrono::milliseconds(
+        static_cast<std::int64_t>(timeoutSeconds.value_or(kDefaultTimeoutSeconds) * 1000));
+    platform::installQtWebBrowser(platform::WebLimits{.timeout = timeout});
+    downloadLimit_ = timeout + kDownloadMargin;
+
+    try {
+        document_ = platform::openMap(mapPath);
+        app_ = std::make_shared<platform::Application>(document_);
+    } catch (const HostError& e) {
+        throw UsageError("--map: \"" + mapPath + "\" does not open as a map: " + e.description());
+    }
+}
+
+HostSession::~HostSession() = default;
+
+void HostSession::selectWhere(IFeatureLayer& layer, const std::string& where) {
+    auto* ours = dynamic_cast<platform::FeatureLayer*>(&layer);
+    if (!ours) throw HostError(err::InvalidArgument, "the layer cannot be filtered");
+    ours->selectWhere(where);
+}
+
+void HostSession::saveMap(const std::string& path) { platform::saveMapDocument(*document_, path); }
+
+}  // namespace durv::cli

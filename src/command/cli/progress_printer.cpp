@@ -1,0 +1,46 @@
+// The progress lines and the message boxes of `durv run`.
+#include "command/cli/progress_printer.h"
+
+namespace durv::cli {
+
+namespace {
+
+const char* outcomeText(GageOutcome outcome) {
+    switch (outcome) {
+        case GageOutcome::Skipped: return "skipped, no site number or feature ID";
+        case GageOutcome::Written: return "written";
+        case GageOutcome::Failed: return "failed";
+        case GageOutcome::EndRun: return "run ended";
+    }
+    return "";
+}
+
+}  // namespace
+
+void ProgressPrinter::gageDone(const GageProgress& gage) {
+    err_ << "gage " << gage.position << "/" << gage.count;
+    if (!gage.siteNumber.empty()) err_ << " " << gage.siteNumber;
+    err_ << ": " << outcomeText(gage.outcome);
+    if (gage.outcome == GageOutcome::Written || (gage.outcome == GageOutcome::Failed && gage.rows > 0))
+        err_ << ", " << gage.rows << " rows";
+    err_ << std::endl;
+}
+
+void ProgressPrinter::reportShowing(const RunReport& report) {
+    report_ = report.kind;
+    reportNext_ = true;
+}
+
+void ProgressPrinter::message(const ui::MessageBoxRequest& request) {
+    if (reportNext_) {
+        reportNext_ = false;
+        out_ << request.prompt;
+        if (request.prompt.size() < 2 || request.prompt.compare(request.prompt.size() - 2, 2, "\r\n") != 0)
+            out_ << "\r\n";
+        out_.flush();
+        return;
+    }
+    err_ << ui::shownTitle(request.title) << ": " << request.prompt << std::endl;
+}
+
+}  // namespace durv::cli

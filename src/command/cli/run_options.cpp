@@ -1,0 +1,115 @@
+// Parsing of the command line; no file is opened here.
+#include "command/cli/run_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace durv::cli {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type begin = 0;
+    for (;;) {
+        const auto end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+TypedDate parseDate(const std::string& option, const std::string& text) {
+    const auto parts = split(text, '/');
+    if (parts.size() != 3 || parts[0].empty() || parts[1].empty() || parts[2].empty())
+        throw UsageError(option + ": \"" + text + "\" is not a date as M/D/YYYY (month, day and year)");
+    return {parts[0], parts[1], parts[2]};
+}
+
+std::array<std::string, 4> parseFields(const std::string& text) {
+    const auto parts = split(text, ',');
+    if (parts.size() != 4)
+        throw UsageError("--fields: give four field names separated by commas: FEATUREID,TYPE,DATE,VALUE");
+    for (const auto& p : parts)
+        if (p.empty()) throw UsageError("--fields: a field name is empty in \"" + text + "\"");
+    return {parts[0], parts[1], parts[2], parts[3]};
+}
+
+double parseTimeout(const std::string& text) {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+    if (ec != std::errc() || ptr != end || !std::isfinite(seconds) || seconds <= 0)
+        throw UsageError("--timeout: \"" + text + "\" is not a positive number of seconds");
+    return seconds;
+}
+
+RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, bool& help) {
+    RunOptions o;
+    using Setter = std::function<void(const std::string&)>;
+    const std::map<std::string, Setter> options = {
+        {"--map", [&](const std::string& v) { o.map = v; }},
+        {"--layer", [&](const std::string& v) { o.layer = v; }},
+        {"--site-field", [&](const std::string& v) { o.siteField = v; }},
+        {"--id-field", [&](const std::string& v) { o.idField = v; }},
+        {"--select", [&](const std::string& v) { o.select = v; }},
+        {"--from", [&](const std::string& v) { o.from = parseDate("--from", v); }},
+        {"--to", [&](const std::string& v) { o.to = parseDate("--to", v); }},
+        {"--gdb", [&](const std::string& v) { o.gdb = v; }},
+        {"--table", [&](const std::string& v) { o.table = v; }},
+        {"--fields", [&](const std::string& v) { o.fields = parseFields(v); }},
+        {"--tstype", [&](const std::string& v) { o.tsType = v; }},
+        {"--service", [&](const std::string& v) { o.service = v; }},
+        {"--timeout", [&](const std::string& v) { o.timeoutSeconds = parseTimeout(v); }},
+        {"--save-map", [&](const std::string& v) { o.saveMap = v; }},
+    };
+    std::set<std::string> given;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name == "--help" || name == "-h") {
+            help = true;
+            return o;
+        }
+        std::optional<std::string> value;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const auto it = options.find(name);
+        if (it == options.end()) {
+            if (name.rfind("-", 0) == 0) throw UsageError("unknown option " + name + " (see durv run --help)");
+            throw UsageError("unexpected argument \"" + name + "\" (see durv run --help)");
+        }
+        if (!given.insert(name).second) throw UsageError(name + " is given twice");
+        if (!value) {
+            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+            value = args[++i];
+        }
+        it->second(*value);
+    }
+    if (o.map.empty()) throw UsageError("--map is required: the map document or GDAL vector data source of the gages");
+    if (o.gdb.empty()) throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb)");
+    if (o.gdb.size() < 5 || o.gdb.compare(o.gdb.size() - 4, 4, ".mdb") != 0)
+        throw UsageError("--gdb: \"" + o.gdb + "\" must name a personal geodatabase file ending in .mdb");
+    if (o.table.empty()) throw UsageError("--table is required: the time series table's name");
+    return o;
+}
+
+}  // namespace
+
+Invocation parseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("a command is required (see durv --help)");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") return {Action::Help, {}};
+    if (command == "--version") return {Action::Version, {}};
+    if (command != "run") throw UsageError("unknown command \"" + command + "\" (see durv --help)");
+    bool help = false;
+    RunOptions run = parseRun(args, 1, help);
+    if (help) return {Action::Help, {}};
+    return {Action::Run, std::move(run)};
+}
+
+}  // namespace durv::cli

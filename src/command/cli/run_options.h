@@ -1,0 +1,51 @@
+// The command line of `durv`: the options of `durv run`, and what a command line asks for.
+// Parsing only reads the arguments; it never touches a file or the network.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace durv::cli {
+
+// Wrong usage: the message says what is wrong and names the option.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A date as typed into the period dialog's three boxes.
+struct TypedDate {
+    std::string month, day, year;
+};
+
+struct RunOptions {
+    std::string map;  // a map document or any GDAL vector data source
+    std::optional<std::string> layer, siteField, idField;
+    std::optional<std::string> select;  // attribute filter: the gage layer's selection
+    std::optional<TypedDate> from, to;
+    std::string gdb;    // the geodatabase file, ending in ".mdb"
+    std::string table;  // the time series table's name
+    std::optional<std::array<std::string, 4>> fields;  // feature ID, type, date, value
+    std::optional<std::string> tsType;
+    std::optional<std::string> service;
+    std::optional<double> timeoutSeconds;
+    std::optional<std::string> saveMap;
+};
+
+enum class Action { Run, Help, Version };
+
+struct Invocation {
+    Action action = Action::Help;
+    RunOptions run;  // for Action::Run
+};
+
+// The arguments after the program name. Throws UsageError.
+Invocation parseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string usageText();
+
+}  // namespace durv::cli

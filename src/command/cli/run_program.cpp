@@ -1,0 +1,93 @@
+// `durv run`: the host from --map, the scripted user, the command's run, and the outcome as
+// output and exit status.
+#include "command/cli/run_program.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "command/clsDURV.h"
+#include "command/cli/dialog_answers.h"
+#include "command/cli/host_session.h"
+#include "command/cli/interrupt.h"
+#include "command/cli/progress_printer.h"
+#include "platform/scripted/scripted_catalog_browse.h"
+#include "platform/scripted/scripted_toolkit.h"
+#include "retrieval/service_setting.h"
+#include "toolkit/form.h"
+
+namespace durv::cli {
+
+namespace {
+
+// The event loop the download window and the waits need; one per process.
+void ensureEventLoop() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "durv";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+std::string serviceFromEnvironment() {
+    const char* value = std::getenv(kServiceEnvironmentVariable);
+    return value ? value : "";
+}
+
+int exitStatusFor(ReportCase kind) {
+    switch (kind) {
+        case ReportCase::Success: return kExitSuccess;
+        case ReportCase::Warning: return kExitWarning;
+        case ReportCase::NothingCreated: return kExitNoRecords;
+    }
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunProgram::run(std::ostream& out, std::ostream& err) {
+    ensureEventLoop();
+    try {
+        setServiceBaseAddress(resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), ""));
+    } catch (const HostError& e) {
+        throw UsageError("--service: " + e.description());
+    }
+    const std::string gdbPath = std::filesystem::absolute(options_.gdb).lexically_normal().string();
+
+    HostSession host(options_.map, options_.timeoutSeconds);
+    ui::FormRegistry::instance().clear();  // every run starts from fresh windows
+    ui::ScriptedToolkit toolkit;
+    platform::installScriptedCatalogBrowse();
+
+    InterruptGuard interrupt;
+
+    ProgressPrinter progress(out, err);
+    DialogHooks hooks;
+    hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
+    hooks.interrupted = [] { return InterruptGuard::requested(); };
+    hooks.note = [&err](const std::string& line) { err << "durv: " << line << '\n'; };
+    hooks.downloadLimit = host.downloadLimit();
+    DialogAnswers answers(options_, gdbPath, toolkit, hooks);
+    toolkit.onMessage([&](const ui::MessageBoxRequest& m) {
+        answers.messageShown(m);
+        progress.message(m);
+    });
+
+    clsDURV command;
+    command.setObserver(&progress);
+    command.OnCreate(host.application());
+    command.OnClick();
+
+    if (toolkit.failure()) throw std::runtime_error("the scripted answers failed: " + *toolkit.failure());
+    if (answers.refusal()) {
+        err << "durv: " << *answers.refusal() << '\n';
+        return kExitUsage;
+    }
+    if (options_.saveMap) host.saveMap(*options_.saveMap);
+    return progress.report() ? exitStatusFor(*progress.report()) : kExitFailure;
+}
+
+}  // namespace durv::cli

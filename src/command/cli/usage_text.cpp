@@ -1,0 +1,79 @@
+// The text of `durv --help`.
+#include "command/cli/run_options.h"
+
+namespace durv::cli {
+
+std::string usageText() {
+    return R"(Usage: durv run --map PATH --gdb PATH.mdb --table NAME [options]
+       durv --help | --version
+
+Downloads the daily discharge of every gage (point feature) of a map's gage layer from the
+data service and writes it into a time series table of a personal geodatabase: one row per
+gage and day (FeatureID, TSTypeID, TSDateTime, TSValue in cfs). It is the desktop command
+"Get DURV Data", run without windows: the options answer its dialogs.
+
+Required:
+  --map PATH           a map document, or any GDAL vector data source (GeoPackage,
+                       shapefile, ...); its point layers are the gage layers on offer
+  --gdb PATH.mdb       the personal geodatabase to write; created after the first
+                       successful download when it does not exist
+  --table NAME         the time series table; created when missing, else appended to
+
+Gage layer dialog (defaults: the dialog's own preselection by name):
+  --layer NAME         the gage layer: a simple point or junction layer of the map
+                       (preferred: MonitoringPoint, Gages, Stations, USGS_Gages, ...)
+  --site-field NAME    its field of site numbers, long integer or text (preferred:
+                       HydroCode, LocationID, GageID); numbers shorter than 8 digits are
+                       sent with leading zeros
+  --id-field NAME      its field of feature IDs, long integer or text (preferred: HydroID)
+  --select WHERE       an attribute filter (SQL WHERE clause, e.g. "HydroID < 2005") that
+                       becomes the layer's selection: only the selected gages are visited;
+                       without it, every gage is
+
+Period and target dialog:
+  --from M/D/YYYY      first day (default 8/1/1998)
+  --to M/D/YYYY        last day (default 12/31/2001); the year is used as typed
+
+Time series field dialog, shown only for an existing table without the standard fields:
+  --fields FEATUREID,TYPE,DATE,VALUE
+                       its feature ID and type (long integer), date (date) and value
+                       (double) fields; default: the dialog's preselection
+
+Type identifier, asked when the geodatabase has a TSType table:
+  --tstype N           the TSTypeID of the data (default: the smallest free identifier)
+
+Service and output:
+  --service URL        the data service's base address, http or https, e.g.
+                       http://127.0.0.1:8080; default: the environment variable
+                       DURV_SERVICE; the run stops before the first download when
+                       neither is set
+  --timeout SECONDS    the longest wait for one gage's page (default 60); a gage whose
+                       page takes longer is given up and listed as failed
+  --save-map PATH      write the map document after the run, with the added tables and
+                       the contents view
+
+A choice the dialogs do not offer (a layer that is not a point layer, a field of the wrong
+type) or a date the dialog refuses ends the program before anything is downloaded, with the
+dialog's message and a line naming the option.
+
+Output:
+  stdout               the run report, CR LF line ends: the rows created with the web and
+                       table times, or the gages that failed, or that nothing was created
+  stderr               one line per gage (position, site number, outcome, rows), the
+                       progress of reading and writing, and every other message box as
+                       its title and text
+
+Ctrl-C cancels the run as "Cancel All Gages" does: rows written so far stay in the table,
+no report is shown. A second Ctrl-C stops the program at once.
+
+Exit status:
+  0  the report "Data Processed Successfully"
+  3  the warning report: some gages failed (listed)
+  4  the report "No time series records created"
+  1  the run ended without a report: cancelled, an error report, a table that could not be
+     created or opened, or a gage layer without features
+  2  wrong usage, or an option a dialog does not accept
+)";
+}
+
+}  // namespace durv::cli

@@ -1,0 +1,174 @@
+// `durv run` in-process: usage errors from the options alone, refused choices before any
+// download, and a successful run with its output, exit status and geodatabase.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "command/cli/run_options.h"
+#include "command/cli/run_program.h"
+#include "run_fixture.h"
+
+namespace durv::test {
+namespace {
+
+using cli::parseCommandLine;
+using cli::UsageError;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentions;
+};
+
+class CommandLineUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandLineUsage, IsRefusedNamingTheOption) {
+    const auto& c = GetParam();
+    try {
+        parseCommandLine(c.args);
+        FAIL() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(c.mentions));
+    }
+}
+
+const std::vector<std::string> kRequired = {"run", "--map", "/nowhere/gages.gpkg", "--gdb", "/nowhere/P.mdb",
+                                            "--table", "Flow"};
+std::vector<std::string> with(std::vector<std::string> extra) {
+    auto args = kRequired;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineUsage,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "command"},
+        UsageCase{"UnknownCommand", {"fetch"}, "fetch"},
+        UsageCase{"NoMap", {"run", "--gdb", "a/P.mdb", "--table", "T"}, "--map"},
+        UsageCase{"NoGdb", {"run", "--map", "m.gpkg", "--table", "T"}, "--gdb"},
+        UsageCase{"NoTable", {"run", "--map", "m.gpkg", "--gdb", "a/P.mdb"}, "--table"},
+        UsageCase{"GdbNotMdb", {"run", "--map", "m.gpkg", "--gdb", "a/P.gpkg", "--table", "T"}, "--gdb"},
+        UsageCase{"UnknownOption", with({"--colour", "red"}), "--colour"},
+        UsageCase{"Twice", with({"--layer", "A", "--layer", "B"}), "--layer"},
+        UsageCase{"MissingValue", with({"--layer"}), "--layer"},
+        UsageCase{"DateShape", with({"--from", "2000-01-01"}), "--from"},
+        UsageCase{"DateParts", with({"--to", "12//2000"}), "--to"},
+        UsageCase{"ThreeFields", with({"--fields", "A,B,C"}), "--fields"},
+        UsageCase{"EmptyField", with({"--fields", "A,,C,D"}), "--fields"},
+        UsageCase{"Timeout", with({"--timeout", "soon"}), "--timeout"},
+        UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
+        UsageCase{"Stray", with({"extra"}), "extra"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
+    const auto inv = parseCommandLine(with({"--layer", "Gages", "--site-field=GageID", "--id-field", "HydroID",
+                                            "--select", "HydroID < 5", "--from", "8/1/98", "--to", "12/31/2001",
+                                            "--fields", "F,T,D,V", "--tstype", "3", "--service",
+                                            "http://127.0.0.1:1", "--timeout", "2.5", "--save-map", "/x/m.durvmap"}));
+    ASSERT_EQ(inv.action, cli::Action::Run);
+    const auto& o = inv.run;
+    EXPECT_EQ(o.map, "/nowhere/gages.gpkg");
+    EXPECT_EQ(o.siteField, "GageID");
+    EXPECT_EQ(o.select, "HydroID < 5");
+    ASSERT_TRUE(o.from);
+    EXPECT_EQ(o.from->year, "98");  // as typed
+    EXPECT_EQ(o.to->month, "12");
+    EXPECT_EQ(o.fields, (std::array<std::string, 4>{"F", "T", "D", "V"}));
+    EXPECT_EQ(o.timeoutSeconds, 2.5);
+    EXPECT_FALSE(std::filesystem::exists("/nowhere"));
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    EXPECT_EQ(parseCommandLine({"--help"}).action, cli::Action::Help);
+    EXPECT_EQ(parseCommandLine({"run", "--help"}).action, cli::Action::Help);
+    EXPECT_EQ(parseCommandLine({"--version"}).action, cli::Action::Version);
+    const std::string help = cli::usageText();
+    for (const char* option : {"--map", "--layer", "--site-field", "--id-field", "--select", "--from", "--to", "--gdb",
+                               "--table", "--fields", "--tstype", "--service", "--timeout", "--save-map", "Ctrl-C"})
+        EXPECT_THAT(help, HasSubstr(option));
+}
+
+class CommandLineRun : public RunTest {
+protected:
+    CommandLineRun() {
+        for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 3);
+        writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002},
+                                     {std::string("01699999"), 2003}});
+    }
+    int run() {
+        cli::RunProgram program(options);
+        return program.run(out, err);
+    }
+    std::ostringstream out, err;
+};
+
+TEST_F(CommandLineRun, WritesTheRowsAndTheReport) {
+    options.select = "HydroID <= 2002";
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
+    EXPECT_THAT(out.str(), ::testing::MatchesRegex(
+                               "6 rows created\r\nWeb time: [0-9]+ seconds\r\nTable Creation Time: [0-9]+ seconds\r\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: written, 3 rows\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: written, 3 rows\n"));
+}
+
+TEST_F(CommandLineRun, AFailedGageGivesTheWarningStatus) {
+    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01699999\r\n\r\n"
+                         "Data for 2 gages were downloaded successfully.\r\n");
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed\n"));
+}
+
+TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
+    options.select = "HydroID = 2003";
+    options.from = cli::TypedDate{"1", "1", "1990"};
+    options.to = cli::TypedDate{"1", "2", "1990"};
+    EXPECT_EQ(run(), cli::kExitWarning);  // the page held no data lines: listed as failed
+    writeGageLayer(options.map, {{std::monostate{}, 1}});
+    out.str("");
+    EXPECT_EQ(run(), cli::kExitNoRecords);
+    EXPECT_EQ(out.str(), "No time series records created.  Check gage ID or period of record for data retrieval\r\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(cli::RunOptions&)> change;
+    const char* option;
+    const char* dialogMessage;  // what the dialog said, echoed before the refusal
+};
+
+class CommandLineRefusal : public CommandLineRun, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CommandLineRefusal, EndsBeforeAnyDownload) {
+    GetParam().change(options);
+    EXPECT_EQ(run(), cli::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr(std::string("durv: ") + GetParam().option));
+    EXPECT_THAT(err.str(), HasSubstr(GetParam().dialogMessage));
+    EXPECT_THAT(requestedSites(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(gdbPath()));
+    EXPECT_THAT(out.str(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRefusal,
+    ::testing::Values(
+        RefusalCase{"NotALayer", [](cli::RunOptions& o) { o.layer = "Rivers"; }, "--layer", "\"Gages\""},
+        RefusalCase{"NotAField", [](cli::RunOptions& o) { o.idField = "Shape"; }, "--id-field", "\"HydroID\""},
+        RefusalCase{"InvalidStart", [](cli::RunOptions& o) { o.from = cli::TypedDate{"2", "30", "2000"}; }, "--from",
+                    "Start Date Invalid: Please enter a valid start date"},
+        RefusalCase{"InvalidEnd", [](cli::RunOptions& o) { o.to = cli::TypedDate{"4", "31", "2001"}; }, "--to",
+                    "End Date Invalid: Please enter a valid end date"},
+        RefusalCase{"StartAfterEnd", [](cli::RunOptions& o) { o.from = cli::TypedDate{"1", "1", "2002"}; }, "--from",
+                    "Date Error!: Start date must not occur after end date."},
+        RefusalCase{"LettersInADate", [](cli::RunOptions& o) { o.to = cli::TypedDate{"x", "1", "2001"}; }, "--to",
+                    "whole numbers"},
+        RefusalCase{"BadFilter", [](cli::RunOptions& o) { o.select = "NoSuchField = 1"; }, "--select", "Gages"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace durv::test
