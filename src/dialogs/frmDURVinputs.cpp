@@ -8,6 +8,7 @@
 #include "dialogs/typed_numbers.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
+#include "gis/value_parse.h"
 #include "timeseries/modMorvane.h"
 #include "toolkit/toolkit.h"
 
@@ -48,7 +49,7 @@ void frmDURVinputs::UpdateOKEnabled() {
             cmdOK.setEnabled(false);
             return;
         }
-        auto number = typedNumber(box->text());
+        auto number = parseNumber(box->text());
         if (!number || *number <= 0) allPositive = false;
     }
     // A zero or negative part leaves OK as it was: OK's date check reports it.

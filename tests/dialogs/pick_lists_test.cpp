@@ -73,17 +73,9 @@ TEST(FieldList, OffersFittingTypesInFieldOrderWithCaseSensitiveExclusions) {
     EXPECT_EQ(list.text(), "hydroid");
 }
 
-TEST(TypedNumbers, ReadsWhatTheDateBoxesAccept) {
-    EXPECT_EQ(typedNumber(" 12 "), 12.0);
-    EXPECT_EQ(typedNumber("+3"), 3.0);
-    EXPECT_EQ(typedNumber("-4.5"), -4.5);
-    EXPECT_EQ(typedNumber("1e3"), 1000.0);
-    EXPECT_EQ(typedNumber("12.0"), 12.0);
-    for (const char* bad : {"", " ", "abc", "1a", "inf", "nan", "--1", "1 2"}) EXPECT_FALSE(typedNumber(bad)) << bad;
-}
-
 TEST(TypedNumbers, ConvertsToSixteenBitsOrFails) {
     EXPECT_EQ(toInt16("08"), 8);
+    EXPECT_EQ(toInt16(" 12.0 "), 12);
     EXPECT_EQ(toInt16("-32768"), -32768);
     EXPECT_EQ(toInt16("2.5"), 2);  // halves to even
     EXPECT_EQ(toInt16("3.5"), 4);

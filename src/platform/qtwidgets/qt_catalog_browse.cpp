@@ -59,6 +59,7 @@ public:
         newGeodatabase_->setObjectName("cmdNewGeodatabase");
         contents_ = new QListWidget(this);
         contents_->setObjectName("lstContents");
+        contents_->setIconSize(QSize(16, 16));
         status_ = new QLabel(this);
         status_->setObjectName("lblStatus");
         status_->setWordWrap(true);
