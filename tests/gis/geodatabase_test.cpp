@@ -354,3 +354,95 @@ TEST_F(GeodatabaseTest, RowsAreCommittedWhenTheTableIsReleased) {
 
 }  // namespace
 }  // namespace durv
+
+namespace durv {
+namespace {
+
+void exec(const std::string& path, const std::string& sqlText) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db, sqlText.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+std::int64_t storeRow(ITable& table, std::int32_t featureId) {
+    auto row = table.createRow();
+    row->setValue(1, featureId);
+    row->store();
+    return row->oid();
+}
+
+TEST_F(GeodatabaseTest, ObjectIdentifiersFollowSqliteAcrossBatchesAndDeletes) {
+    auto ws = factory.create(folder(), "Ids");
+    const std::string path = dir.file("Ids.mdb");
+    auto table = ws->createTable("TS", timeSeriesFields());
+    for (int i = 1; i <= 120; ++i) EXPECT_EQ(storeRow(*table, i), i);
+    table->flush();
+    exec(path, "DELETE FROM TS WHERE OBJECTID > 100");
+    // Never reused, as AUTOINCREMENT promises.
+    EXPECT_EQ(storeRow(*table, 121), 121);
+    table->flush();
+    exec(path, "INSERT INTO TS (OBJECTID, FeatureID) VALUES (500, 0)");
+    EXPECT_EQ(storeRow(*table, 501), 501);
+    EXPECT_EQ(table->rowCount(), 103);
+
+    // The identifiers the rows were given are the ones in the file, with their values.
+    auto cursor = table->search();
+    std::int64_t checked = 0;
+    while (auto row = cursor->nextRow()) {
+        if (row->oid() == 500) continue;
+        EXPECT_EQ(row->value(1), Value(static_cast<std::int32_t>(row->oid())));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 102);
+}
+
+TEST_F(GeodatabaseTest, StoredRowCanBeChangedAndStoredAgain) {
+    auto ws = factory.create(folder(), "Again");
+    auto table = ws->createTable("TS", timeSeriesFields());
+    auto row = table->createRow();
+    row->setValue(1, std::int32_t{1});
+    row->store();
+    row->setValue(1, std::int32_t{2});
+    row->store();
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->search()->nextRow()->value(1), Value(std::int32_t{2}));
+}
+
+TEST_F(GeodatabaseTest, RowRefusedByAConstraintFailsAtItsOwnStore) {
+    auto ws = factory.create(folder(), "Strict");
+    const std::string path = dir.file("Strict.mdb");
+    ws.reset();
+    exec(path, "CREATE TABLE Strict (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT, Code MEDIUMINT NOT NULL)");
+    auto table = factory.openFromFile(path)->openTable("Strict");
+    auto good = table->createRow();
+    good->setValue(1, std::int32_t{1});
+    good->store();
+    auto bad = table->createRow();
+    try {
+        bad->store();
+        FAIL() << "a Null was stored into a NOT NULL field";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::GdbValueRefused);
+    }
+    table->flush();
+    EXPECT_EQ(rowCountBySqlite(path, "Strict"), 1);
+}
+
+TEST_F(GeodatabaseTest, TwoTablesOfOneFileShareTheBatch) {
+    auto ws = factory.create(folder(), "Two");
+    auto a = ws->createTable("A", timeSeriesFields());
+    auto b = ws->createTable("B", timeSeriesFields());
+    for (int i = 1; i <= 7; ++i) {
+        storeRow(*a, i);
+        storeRow(*b, -i);
+    }
+    // Another workspace call of the same file sees every row stored before it.
+    auto again = factory.openFromFile(dir.file("Two.mdb"));
+    EXPECT_EQ(again->openTable("A")->rowCount(), 7);
+    EXPECT_EQ(again->openTable("B")->rowCount(), 7);
+    EXPECT_EQ(rowCountBySqlite(dir.file("Two.mdb"), "B"), 7);
+}
+
+}  // namespace
+}  // namespace durv

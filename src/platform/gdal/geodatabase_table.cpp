@@ -98,6 +98,28 @@ std::unique_ptr<IRow> Cursor::nextRow() {
     return std::make_unique<Row>(table_, std::move(values), oid);
 }
 
+void bindOne(sqlite3_stmt* stmt, int parameter, const Value& v) {
+    switch (v.index()) {
+        case 0: sqlite3_bind_null(stmt, parameter); break;
+        case 1: sqlite3_bind_int(stmt, parameter, std::get<std::int16_t>(v)); break;
+        case 2: sqlite3_bind_int(stmt, parameter, std::get<std::int32_t>(v)); break;
+        case 3: sqlite3_bind_double(stmt, parameter, std::get<double>(v)); break;
+        case 4: {
+            const auto& s = std::get<std::string>(v);
+            sqlite3_bind_text(stmt, parameter, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            break;
+        }
+        case 5: {
+            // Dates as GeoPackage DATE text, "YYYY-MM-DD".
+            const Date& d = std::get<Date>(v);
+            char buf[16];
+            const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
+            break;
+        }
+    }
+}
+
 bool isReservedName(const std::string& lowerName) {
     return lowerName.starts_with("gpkg_") || lowerName.starts_with("sqlite_") || lowerName.starts_with("rtree_");
 }
@@ -130,15 +152,32 @@ GeodatabaseTable::GeodatabaseTable(std::shared_ptr<GeodatabaseFile> file, std::s
         const FieldType t = fields_.field(i).type;
         if (t != FieldType::OID && t != FieldType::Geometry) writable_.push_back(i);
     }
+    // SQLite takes at least 999 parameters in a statement.
+    rowsPerStatement_ = std::clamp(999 / (static_cast<int>(writable_.size()) + 1), 1, 50);
+    holdBack_ = oidIndex_ >= 0 && rowsPerStatement_ > 1 && !hasConstraints();
 }
 
 GeodatabaseTable::~GeodatabaseTable() {
-    insert_.reset();
     try {
         file_->commit();
     } catch (const HostError&) {
         // Reported to nobody: ITable::flush() is the way to learn of a failing commit.
     }
+    file_->releasePending(this);
+}
+
+bool GeodatabaseTable::hasConstraints() const {
+    // A constraint, trigger or index could refuse a row; such a row must fail at its own
+    // store, so those tables write each row at once.
+    sqlite3* db = file_->db();
+    auto stmt = sql::prepare(db,
+                             "SELECT (SELECT COUNT(*) FROM pragma_table_info(?1) WHERE \"notnull\" AND pk = 0) + "
+                             "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type IN ('trigger', 'index')) + "
+                             "(SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND type = 'table' AND "
+                             "(upper(sql) LIKE '%CHECK%' OR upper(sql) LIKE '%UNIQUE%' OR upper(sql) LIKE '%REFERENCES%'))",
+                             "read the table " + name_);
+    sqlite3_bind_text(stmt.get(), 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(stmt.get()) != SQLITE_ROW || sqlite3_column_int(stmt.get(), 0) > 0;
 }
 
 std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<GeodatabaseFile> file,
@@ -254,73 +293,115 @@ std::unique_ptr<IRow> GeodatabaseTable::createRow() {
 
 void GeodatabaseTable::flush() { file_->commit(); }
 
-void GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const std::vector<Value>& values) const {
-    int parameter = 1;
-    for (int index : writable_) {
-        const Value& v = values[static_cast<std::size_t>(index)];
-        switch (v.index()) {
-            case 0: sqlite3_bind_null(stmt, parameter); break;
-            case 1: sqlite3_bind_int(stmt, parameter, std::get<std::int16_t>(v)); break;
-            case 2: sqlite3_bind_int(stmt, parameter, std::get<std::int32_t>(v)); break;
-            case 3: sqlite3_bind_double(stmt, parameter, std::get<double>(v)); break;
-            case 4: {
-                const auto& s = std::get<std::string>(v);
-                sqlite3_bind_text(stmt, parameter, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-                break;
-            }
-            case 5: {
-                const Date& d = std::get<Date>(v);
-                char buf[16];
-                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-                sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
-                break;
-            }
-        }
-        ++parameter;
+int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int parameter) const {
+    for (int index : writable_) bindOne(stmt, parameter++, values[index]);
+    return parameter;
+}
+
+std::string GeodatabaseTable::insertText(int rows, bool withOid) const {
+    std::string text = "INSERT INTO " + sql::quoteIdentifier(name_);
+    if (writable_.empty() && !withOid) return text + " DEFAULT VALUES";
+    std::string columns, one;
+    if (withOid) {
+        columns = columns_[static_cast<std::size_t>(oidIndex_)];
+        one = "?";
     }
+    for (int index : writable_) {
+        columns += (columns.empty() ? "" : ", ") + columns_[static_cast<std::size_t>(index)];
+        one += one.empty() ? "?" : ", ?";
+    }
+    text += " (" + columns + ") VALUES ";
+    for (int r = 0; r < rows; ++r) text += (r ? ", (" : "(") + one + ")";
+    return text;
+}
+
+std::int64_t GeodatabaseTable::nextOid() {
+    // What SQLite would assign: past the largest identifier ever given (AUTOINCREMENT's
+    // sequence) and past the largest one present. The open batch keeps other writers out.
+    sqlite3* db = file_->db();
+    const std::string what = "store a row in " + name_;
+    std::int64_t next = 1;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &raw, nullptr) == SQLITE_OK) {
+        sql::StatementPtr seq(raw);
+        sqlite3_bind_text(seq.get(), 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(seq.get()) == SQLITE_ROW) next = sqlite3_column_int64(seq.get(), 0) + 1;
+    } else {
+        sql::StatementPtr failed(raw);  // no AUTOINCREMENT table in this file yet
+    }
+    auto max = sql::prepare(db, "SELECT MAX(" + columns_[static_cast<std::size_t>(oidIndex_)] + ") FROM " +
+                                    sql::quoteIdentifier(name_), what);
+    const int rc = sqlite3_step(max.get());
+    if (rc != SQLITE_ROW) sql::throwSqlite(db, rc, what);
+    return std::max<std::int64_t>(next, sqlite3_column_int64(max.get(), 0) + 1);
 }
 
 std::int64_t GeodatabaseTable::insert(const std::vector<Value>& values) {
     const std::string what = "store a row in " + name_;
-    if (!insert_) {
-        std::string text = "INSERT INTO " + sql::quoteIdentifier(name_);
-        if (writable_.empty()) {
-            text += " DEFAULT VALUES";
-        } else {
-            std::string params;
-            text += " (";
-            for (std::size_t i = 0; i < writable_.size(); ++i) {
-                text += (i ? ", " : "") + columns_[static_cast<std::size_t>(writable_[i])];
-                params += i ? ", ?" : "?";
-            }
-            text += ") VALUES (" + params + ")";
-        }
-        insert_ = sql::prepare(file_->db(), text, what);
-    }
     file_->beginStore();
-    sqlite3_stmt* stmt = insert_.get();
-    bindValues(stmt, values);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
-    const std::int64_t oid = sqlite3_last_insert_rowid(file_->db());
+    if (!holdBack_) {
+        if (!insert_) insert_ = sql::prepare(file_->db(), insertText(1, false), what);
+        sqlite3_stmt* stmt = insert_.get();
+        bindValues(stmt, values.data(), 1);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+        const std::int64_t oid = sqlite3_last_insert_rowid(file_->db());
+        file_->rowStored();
+        return oid;
+    }
+    if (oidBatch_ != file_->batchNumber()) {
+        nextOid_ = nextOid();
+        oidBatch_ = file_->batchNumber();
+    }
+    const std::int64_t oid = nextOid_++;
+    if (pendingOids_.empty()) file_->holdPending(this);
+    pendingOids_.push_back(oid);
+    for (int index : writable_) pendingValues_.push_back(values[static_cast<std::size_t>(index)]);
+    if (static_cast<int>(pendingOids_.size()) == rowsPerStatement_) writePendingRows();
     file_->rowStored();
     return oid;
 }
 
+void GeodatabaseTable::writePendingRows() {
+    if (pendingOids_.empty()) return;
+    const std::string what = "store a row in " + name_;
+    const int rows = static_cast<int>(pendingOids_.size());
+    sql::StatementPtr tail;
+    if (rows == rowsPerStatement_ && !insertMany_) insertMany_ = sql::prepare(file_->db(), insertText(rows, true), what);
+    if (rows != rowsPerStatement_) tail = sql::prepare(file_->db(), insertText(rows, true), what);
+    sqlite3_stmt* stmt = rows == rowsPerStatement_ ? insertMany_.get() : tail.get();
+
+    // The held-back values lie row after row, in the order of the writable fields.
+    const std::size_t width = writable_.size();
+    int parameter = 1;
+    for (int r = 0; r < rows; ++r) {
+        sqlite3_bind_int64(stmt, parameter++, pendingOids_[static_cast<std::size_t>(r)]);
+        const Value* row = pendingValues_.data() + static_cast<std::size_t>(r) * width;
+        for (std::size_t k = 0; k < width; ++k) bindOne(stmt, parameter++, row[k]);
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    pendingOids_.clear();
+    pendingValues_.clear();
+    file_->releasePending(this);
+    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+}
+
 void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values) {
     if (oidIndex_ < 0) throw HostError(err::GdbIo, "The rows of " + name_ + " cannot be changed: it has no OBJECTID.");
+    if (writable_.empty()) return;
+    writePendingRows();  // the row may still be among them
     const std::string what = "store a row in " + name_;
     std::string text = "UPDATE " + sql::quoteIdentifier(name_) + " SET ";
     for (std::size_t i = 0; i < writable_.size(); ++i)
         text += (i ? ", " : "") + columns_[static_cast<std::size_t>(writable_[i])] + " = ?";
     text += " WHERE " + columns_[static_cast<std::size_t>(oidIndex_)] + " = ?";
-    if (writable_.empty()) return;
     auto stmt = sql::prepare(file_->db(), text, what);
     file_->beginStore();
-    bindValues(stmt.get(), values);
-    sqlite3_bind_int64(stmt.get(), static_cast<int>(writable_.size()) + 1, oid);
+    const int last = bindValues(stmt.get(), values.data(), 1);
+    sqlite3_bind_int64(stmt.get(), last, oid);
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
     file_->rowStored();
