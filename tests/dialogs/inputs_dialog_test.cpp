@@ -2,7 +2,9 @@
 // rule, the date checks, the browse for the target table and the input record it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "command/modGlobals.h"
 #include "dialog_fixture.h"
@@ -345,6 +347,26 @@ TEST_F(NonStandardTable, CancellingTheFieldDialogKeepsThePeriodDialogOpenAndOKSt
     EXPECT_EQ(browseRequests.size(), 2u);
     EXPECT_FALSE(g_blnCancel);
     EXPECT_EQ(g_strInputs.at(11), "True");
+}
+
+// The field dialog's OK clears the cancel flag; when the table is gone by the time the period
+// dialog looks up the chosen fields, the run must not go on with the four names alone.
+TEST_F(NonStandardTable, ATableGoneAfterTheFieldDialogLeavesTheRunCancelled) {
+    bool stillOpen = false;
+    ui.onForm("frmDURVinputs", [&](Form& f) {
+        okButton(f).userClick();
+        stillOpen = f.isShown();
+        f.userClose();
+    });
+    ui.onForm("frmDURVFields", [&](Form& f) {
+        f.control<ui::ComboBox>("cboFld2").userPick("Code");
+        std::filesystem::remove(geodatabasePath("Flows"));
+        okButton(f).userClick();
+    });
+    showInputsDialog();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(g_blnCancel);
 }
 
 TEST_F(NonStandardTable, ClosingTheFieldDialogCountsAsCancel) {
