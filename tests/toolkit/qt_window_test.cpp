@@ -1,0 +1,195 @@
+// The Qt windows as their forms' designs say: size, caption, geometry, fonts, tab order,
+// enabled states, lists, the binding from the model; a screenshot of each window and the
+// layout check, which must also catch a badly laid out form.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/qtwidgets/qt_geometry.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "support/temp_dir.h"
+#include "toolkit/backends.h"
+#include "toolkit/test_forms.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
+using ui::QtTestDriver;
+
+class QtWindowTest : public ::testing::Test {
+protected:
+    QtWindowTest() { application(); }
+    void SetUp() override { outcome() = {}; }
+    void TearDown() override { ui::FormRegistry::instance().clear(); }
+
+    // Shows the form and runs the check on its window, then closes it with Cancel or the close box.
+    template <class F>
+    void inspect(const std::function<void(F&, QDialog&)>& check) {
+        driver_.onForm(ui::form<F>().className(), [&](ui::Form& form, QDialog& window) {
+            check(static_cast<F&>(form), window);
+            QtTestDriver::closeWindow(window);
+        });
+        ui::form<F>().showModal();
+    }
+
+    ui::QtToolkit toolkit_;
+    QtTestDriver driver_{toolkit_};
+};
+
+// The controls in the order Tab visits them (a cycle), from the one that has the focus.
+std::vector<std::string> focusOrder(QDialog& window) {
+    std::vector<std::string> order;
+    QWidget* start = window.focusWidget();
+    if (!start) return order;
+    QWidget* w = start;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != start);
+    return order;
+}
+
+TEST_F(QtWindowTest, WindowFollowsTheDesignInPixelsAndFonts) {
+    inspect<frmToolkitTest>([](frmToolkitTest&, QDialog& window) {
+        EXPECT_EQ(window.windowTitle(), "Toolkit Test");
+        EXPECT_EQ(window.size(), QSize(320, 224));  // 4800 x 3360 twips
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
+        EXPECT_TRUE(window.isModal());
+
+        EXPECT_EQ(QtTestDriver::widget<QLineEdit>(window, "txtName").geometry(), QRect(16, 40, 169, 21));
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdOK").geometry(), QRect(200, 40, 97, 25));
+        EXPECT_EQ(QtTestDriver::widget<QWidget>(window, "webArea").geometry(), QRect(64, 240, 57, 33));
+
+        const QFontInfo plain(QtTestDriver::widget<QLineEdit>(window, "txtName").font());
+        EXPECT_EQ(plain.family(), "Liberation Sans");
+        EXPECT_EQ(plain.pointSize(), 8);
+        EXPECT_FALSE(plain.bold());
+        const QFontInfo title(QtTestDriver::widget<QLabel>(window, "lblTitle").font());
+        EXPECT_TRUE(title.bold());
+        EXPECT_EQ(title.pointSize(), 10);
+
+        auto& list = QtTestDriver::widget<QComboBox>(window, "cboKind");
+        EXPECT_FALSE(list.isEditable());
+        EXPECT_EQ(list.count(), 3);
+        EXPECT_EQ(list.currentText(), "Daily");
+        EXPECT_TRUE(QtTestDriver::widget<QLabel>(window, "lblNote").wordWrap());
+
+        EXPECT_EQ(window.focusWidget()->objectName(), "txtName");
+        EXPECT_THAT(focusOrder(window), ElementsAre("txtName", "cboKind", "cmdOK", "cmdNext", "cmdCancel"));
+    });
+}
+
+TEST_F(QtWindowTest, ModelChangesReachTheWidgets) {
+    inspect<frmToolkitTest>([](frmToolkitTest& form, QDialog& window) {
+        form.lblTitle.setCaption("Another title");
+        form.txtName.setText("Catoctin");
+        form.cboKind.addItem("Instantaneous");
+        form.cboKind.setListIndex(3);
+        form.cmdNext.setEnabled(false);
+        form.cmdCancel.setTabIndex(1);
+        form.cboKind.setTabIndex(5);
+        form.setCaption("Renamed");
+
+        EXPECT_EQ(QtTestDriver::text(window, "lblTitle"), "Another title");
+        EXPECT_EQ(QtTestDriver::text(window, "txtName"), "Catoctin");
+        EXPECT_EQ(QtTestDriver::text(window, "cboKind"), "Instantaneous");
+        EXPECT_FALSE(QtTestDriver::widget<QPushButton>(window, "cmdNext").isEnabled());
+        EXPECT_EQ(window.windowTitle(), "Renamed");
+        // Disabled is out of reach; a disabled button's click does nothing.
+        QtTestDriver::click(window, "cmdNext");
+        EXPECT_TRUE(form.isShown());
+        EXPECT_THAT(focusOrder(window), ElementsAre("txtName", "cmdCancel", "cmdOK", "cmdNext", "cboKind"));
+    });
+    EXPECT_EQ(outcome().changes, 1);  // setting the text from code fires the change event too
+}
+
+TEST_F(QtWindowTest, EscapeDoesNotCloseTheWindow) {
+    driver_.onForm("frmToolkitTest", [](ui::Form& form, QDialog& window) {
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(form.isShown());
+        EXPECT_TRUE(window.isVisible());
+        QtTestDriver::click(window, "cmdOK");
+    });
+    ui::form<frmToolkitTest>().showModal();
+    EXPECT_EQ(outcome().okClicks, 1);
+}
+
+TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
+    auto shoot = [](ui::Form& form, QDialog& window) {
+        const auto file = artifactsDir() / "toolkit" / (form.className() + ".png");
+        QtTestDriver::saveScreenshot(window, file);
+        QImage image(QString::fromStdString(file.string()));
+        EXPECT_EQ(image.size(), window.size());
+        EXPECT_THAT(ui::layoutProblems(form, window), IsEmpty()) << form.className();
+    };
+    driver_.onForm("frmToolkitTest", [&](ui::Form& form, QDialog& window) {
+        shoot(form, window);
+        QtTestDriver::click(window, "cmdNext");
+        QtTestDriver::click(window, "cmdCancel");
+    });
+    driver_.onForm("frmToolkitSecond", [&](ui::Form& form, QDialog& window) {
+        shoot(form, window);
+        QtTestDriver::click(window, "cmdClose");
+    });
+    ui::form<frmToolkitTest>().showModal();
+    EXPECT_THAT(driver_.transcriptLines(), ElementsAre("form frmToolkitTest \"Toolkit Test\"",
+                                                       "form frmToolkitSecond \"Second Window\""));
+}
+
+// A form with every fault the layout check looks for.
+class frmBadLayout : public ui::Form {
+public:
+    frmBadLayout() : ui::Form("frmBadLayout", "Bad Layout", 3000, 1500) {}
+    ui::Label& lblLong = add<ui::Label>("lblLong", "A caption far too long for its little label",
+                                        ui::Rect{120, 120, 1200, 255});
+    ui::Label& lblShort = add<ui::Label>("lblShort", "Fits", ui::Rect{1500, 120, 1200, 255});
+    ui::CommandButton& cmdA = add<ui::CommandButton>("cmdA", "A", ui::Rect{120, 600, 1000, 375});
+    ui::CommandButton& cmdB = add<ui::CommandButton>("cmdB", "B", ui::Rect{900, 600, 1000, 375});
+    ui::CommandButton& cmdEdge = add<ui::CommandButton>("cmdEdge", "Edge", ui::Rect{2400, 1080, 1000, 375});
+    ui::TextBox& txtFlat = add<ui::TextBox>("txtFlat", "", ui::Rect{120, 1080, 1200, 120});
+    ui::EmbeddedArea& outside = add<ui::EmbeddedArea>("outside", ui::Rect{120, 2000, 500, 500});
+};
+
+TEST_F(QtWindowTest, LayoutCheckFindsOverlapsCutOffsAndTextsThatDoNotFit) {
+    inspect<frmBadLayout>([](frmBadLayout& form, QDialog& window) {
+        QtTestDriver::saveScreenshot(window, artifactsDir() / "toolkit" / "frmBadLayout.png");
+        EXPECT_THAT(ui::layoutProblems(form, window),
+                    UnorderedElementsAre(StartsWith("lblLong's text needs 80x"), "cmdA overlaps cmdB",
+                                         "cmdEdge is cut off by the client area (200x100 px)",
+                                         StartsWith("txtFlat is lower (8 px) than its text")));
+    });
+}
+
+TEST_F(QtWindowTest, PictureShowsItsImageScaledIntoItsBox) {
+    TempDir dir;
+    const std::string image = dir.file("logo.png");
+    QImage source(200, 100, QImage::Format_RGB32);
+    source.fill(Qt::darkBlue);
+    ASSERT_TRUE(source.save(QString::fromStdString(image)));
+
+    class frmWithImage : public ui::Form {
+    public:
+        frmWithImage() : ui::Form("frmWithImage", "Picture", 3000, 1500) {}
+        void setImage(const std::string& file) { add<ui::Picture>("Image1", file, ui::Rect{240, 240, 1500, 1050}); }
+    };
+    ui::form<frmWithImage>().setImage(image);
+    inspect<frmWithImage>([](frmWithImage&, QDialog& window) {
+        const QPixmap pixmap = QtTestDriver::widget<QLabel>(window, "Image1").pixmap();
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_EQ(pixmap.size(), QSize(100, 50));  // 200 x 100 into 100 x 70, aspect kept
+    });
+}
+
+}  // namespace
+}  // namespace durv::test
