@@ -81,17 +81,12 @@ void QtWebBrowser::navigate(const std::string& url) {
     }
 
     QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Qt follows redirects to http and https only, and never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     reply_.reset(network_->get(request));
     QNetworkReply* reply = reply_.get();
     QObject* ctx = context_.get();
-    QObject::connect(reply, &QNetworkReply::redirected, ctx, [this, reply](const QUrl& next) {
-        if (isWebScheme(next))
-            emit reply->redirectAllowed();
-        else
-            fail("The service redirected to an address that is not a web address: " + next.toString());
-    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, ctx, [this] { onMetaData(); });
     QObject::connect(reply, &QNetworkReply::readyRead, ctx, [this] { onReadyRead(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, ctx, [this](qint64 received, qint64 total) {

@@ -1,0 +1,275 @@
+// The Qt Network browser against the local test service: the notifications, the copied page
+// text, the service's faults, the limits, stop and the kept-open connections.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "gis/error.h"
+#include "platform/network/page_text.h"
+#include "platform/network/qt_web_browser.h"
+#include "support/test_service.h"
+#include "toolkit/clipboard.h"
+
+namespace durv {
+namespace {
+
+using platform::QtWebBrowser;
+using platform::WebLimits;
+using test::ServiceFault;
+using test::TestService;
+using namespace std::chrono_literals;
+
+constexpr const char* kTarget = "/durv/discharge?site_no=01638500&agency_cd=USGS&begin_date=2000-01-01&end_date=2000-01-31";
+
+struct Notification {
+    std::int64_t p;
+    std::int64_t m;
+    int readyState;
+};
+
+// What one navigation gave: the notifications, the failure, and the copied text.
+struct Outcome {
+    std::vector<Notification> notifications;
+    std::optional<std::string> failure;
+    std::optional<std::string> copied;  // set when the page completed
+    bool finished() const { return failure || copied; }
+};
+
+Outcome load(QtWebBrowser& browser, const std::string& url, bool selectAll = true) {
+    Outcome out;
+    QEventLoop loop;
+    browser.onProgressChange = [&](std::int64_t p, std::int64_t m) {
+        out.notifications.push_back({p, m, browser.readyState()});
+        if (browser.readyState() == ui::READYSTATE_COMPLETE && p == m) {
+            ui::clipboard().clear();
+            if (selectAll) browser.execWB(ui::OLECMDID_SELECTALL, ui::OLECMDEXECOPT_DODEFAULT);
+            browser.execWB(ui::OLECMDID_COPY, ui::OLECMDEXECOPT_DODEFAULT);
+            out.copied = ui::clipboard().text();
+            loop.quit();
+        }
+    };
+    browser.onNavigateError = [&](const std::string& why) {
+        out.failure = why;
+        loop.quit();
+    };
+    QTimer::singleShot(20s, &loop, &QEventLoop::quit);
+    browser.navigate(url);
+    if (!out.finished()) loop.exec();
+    browser.onProgressChange = nullptr;
+    browser.onNavigateError = nullptr;
+    return out;
+}
+
+// The page as the copy command gives it: the service's body with CR LF line ends.
+std::string expectedCopy(const TestService& svc, const std::string& target) {
+    test::HttpAnswer raw = svc.fetch("GET", target);
+    EXPECT_EQ(raw.status, 200);
+    return platform::copiedPageText(raw.body);
+}
+
+class QtBrowserTest : public ::testing::Test {
+protected:
+
+    TestService svc;
+    QNetworkAccessManager network;
+};
+
+TEST_F(QtBrowserTest, ACompletePageEndsWithOneNotificationAtTheMaximumInReadyStateFour) {
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.copied) << out.failure.value_or("");
+    ASSERT_FALSE(out.notifications.empty());
+    const Notification& last = out.notifications.back();
+    EXPECT_EQ(last.readyState, ui::READYSTATE_COMPLETE);
+    EXPECT_EQ(last.p, last.m);
+    EXPECT_GT(last.m, 0);
+    for (std::size_t i = 0; i + 1 < out.notifications.size(); ++i)
+        EXPECT_NE(out.notifications[i].readyState, ui::READYSTATE_COMPLETE) << i;
+    EXPECT_EQ(*out.copied, expectedCopy(svc, kTarget));
+    EXPECT_EQ(svc.requests().front(), kTarget);
+}
+
+// Every fault ends, within bounded time, in a failure (the gage is given up) or in a page
+// whose text is not an rdb answer (the reader rejects it) -- never in a partial rdb page.
+struct FaultCase {
+    ServiceFault fault;
+    enum { Rdb, NotRdb, Failure } outcome;
+};
+
+class QtBrowserFaults : public QtBrowserTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(QtBrowserFaults, EndInAFailureOrAPageTheReaderRejects) {
+    svc.setFault(GetParam().fault, {}, 4 << 20);
+    QtWebBrowser b(network, WebLimits{1 << 20, 3s});
+    QElapsedTimer clock;
+    clock.start();
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(out.finished());
+    switch (GetParam().outcome) {
+        case FaultCase::Failure:
+            EXPECT_TRUE(out.failure);
+            EXPECT_FALSE(out.copied);
+            break;
+        case FaultCase::NotRdb:
+            ASSERT_TRUE(out.copied) << out.failure.value_or("");
+            EXPECT_TRUE(out.copied->empty() || out.copied->front() != '#') << *out.copied;
+            break;
+        case FaultCase::Rdb:
+            svc.setFault(ServiceFault::None);
+            ASSERT_TRUE(out.copied) << out.failure.value_or("");
+            EXPECT_EQ(*out.copied, expectedCopy(svc, kTarget));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, QtBrowserFaults,
+    ::testing::Values(FaultCase{ServiceFault::Status404, FaultCase::NotRdb}, FaultCase{ServiceFault::Status500, FaultCase::NotRdb},
+                      FaultCase{ServiceFault::Status503, FaultCase::NotRdb}, FaultCase{ServiceFault::Html, FaultCase::NotRdb},
+                      FaultCase{ServiceFault::Empty, FaultCase::NotRdb}, FaultCase{ServiceFault::Truncate, FaultCase::Failure},
+                      FaultCase{ServiceFault::Reset, FaultCase::Failure}, FaultCase{ServiceFault::Stall, FaultCase::Failure},
+                      FaultCase{ServiceFault::Chunked, FaultCase::Rdb}, FaultCase{ServiceFault::Gzip, FaultCase::Rdb},
+                      FaultCase{ServiceFault::BrokenGzip, FaultCase::Failure}, FaultCase{ServiceFault::Large, FaultCase::Failure},
+                      FaultCase{ServiceFault::Redirect, FaultCase::Rdb}, FaultCase{ServiceFault::RedirectFile, FaultCase::Failure}));
+
+TEST_F(QtBrowserTest, AnErrorStatusPageIsCapturedWhole) {
+    svc.setFault(ServiceFault::Status503);
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.copied);
+    test::HttpAnswer raw = svc.fetch("GET", kTarget);
+    EXPECT_EQ(raw.status, 503);
+    EXPECT_EQ(*out.copied, platform::copiedPageText(raw.body));
+}
+
+TEST_F(QtBrowserTest, AChunkedAnswerOfUnknownLengthStillEndsAtTheMaximumInReadyStateFour) {
+    svc.setFault(ServiceFault::Chunked);
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.copied);
+    EXPECT_EQ(out.notifications.back().p, out.notifications.back().m);
+    EXPECT_EQ(out.notifications.back().readyState, ui::READYSTATE_COMPLETE);
+}
+
+TEST_F(QtBrowserTest, ARedirectIsFollowedOnTheService) {
+    svc.setFault(ServiceFault::Redirect);
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.copied);
+    svc.setFault(ServiceFault::None);
+    EXPECT_EQ(*out.copied, expectedCopy(svc, std::string("/moved") + kTarget));
+    // Qt 6.4 may repeat the first request on its kept-open connection before it follows.
+    std::vector<std::string> requests = svc.requests();
+    requests.pop_back();  // expectedCopy's own
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.back(), std::string("/moved") + kTarget);
+    requests.pop_back();
+    for (const std::string& r : requests) EXPECT_EQ(r, kTarget);
+}
+
+TEST_F(QtBrowserTest, ARefusedConnectionIsAFailure) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, "http://127.0.0.1:" + std::to_string(port) + kTarget);
+    EXPECT_TRUE(out.failure);
+}
+
+TEST_F(QtBrowserTest, AnAddressThatIsNotAWebAddressFailsOnceTheWindowWaits) {
+    for (const char* url : {"file:///etc/hostname", "not a url at all", ""}) {
+        QtWebBrowser b(network, {});
+        bool failedDuringNavigate = false;
+        b.onNavigateError = [&](const std::string&) { failedDuringNavigate = true; };
+        b.navigate(url);
+        EXPECT_FALSE(failedDuringNavigate) << url;
+        Outcome out = load(b, url);
+        EXPECT_TRUE(out.failure) << url;
+    }
+}
+
+TEST_F(QtBrowserTest, APageAboveTheSizeLimitIsGivenUp) {
+    svc.setFault(ServiceFault::Large, {}, 3 << 20);
+    QtWebBrowser b(network, WebLimits{1 << 20, {}});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.failure);
+    EXPECT_NE(out.failure->find("1 MiB"), std::string::npos) << *out.failure;
+}
+
+TEST_F(QtBrowserTest, AnAnnouncedLengthAboveTheLimitIsGivenUpAtOnce) {
+    QtWebBrowser b(network, WebLimits{100, {}});
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    EXPECT_TRUE(out.failure);
+    EXPECT_TRUE(out.notifications.empty());
+}
+
+TEST_F(QtBrowserTest, AStalledPageIsGivenUpAfterTheTimeout) {
+    svc.setFault(ServiceFault::Stall);
+    QtWebBrowser b(network, WebLimits{256 << 20, 500ms});
+    QElapsedTimer clock;
+    clock.start();
+    Outcome out = load(b, svc.baseUrl() + kTarget);
+    ASSERT_TRUE(out.failure);
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_NE(out.failure->find("0.5 seconds"), std::string::npos) << *out.failure;
+}
+
+TEST_F(QtBrowserTest, StopAbandonsThePageAndNothingIsNotifiedAfterIt) {
+    svc.setFault(ServiceFault::Stall);
+    QtWebBrowser b(network, {});
+    int calls = 0;
+    b.onProgressChange = [&](std::int64_t, std::int64_t) { ++calls; };
+    b.onNavigateError = [&](const std::string&) { ++calls; };
+    b.navigate(svc.baseUrl() + kTarget);
+    QEventLoop loop;
+    QTimer::singleShot(300ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    b.stop();
+    const int before = calls;
+    svc.reset();  // the service ends the stall and closes the connection
+    QTimer::singleShot(300ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(calls, before);
+    EXPECT_NE(b.readyState(), ui::READYSTATE_COMPLETE);
+}
+
+TEST_F(QtBrowserTest, CopyWithoutSelectAllCopiesNothing) {
+    QtWebBrowser b(network, {});
+    Outcome out = load(b, svc.baseUrl() + kTarget, /*selectAll=*/false);
+    ASSERT_TRUE(out.copied);
+    EXPECT_EQ(*out.copied, "");
+    EXPECT_THROW(b.execWB(99, 0), HostError);
+}
+
+TEST_F(QtBrowserTest, GagesInARowShareOneKeptOpenConnection) {
+    for (const char* site : {"01638500", "01646500", "02035000"}) {
+        QtWebBrowser b(network, {});  // a fresh window and browser per gage
+        ASSERT_TRUE(load(b, svc.baseUrl() + "/durv/discharge?site_no=" + site).copied);
+    }
+    EXPECT_EQ(svc.requests().size(), 3u);
+    EXPECT_EQ(svc.connections(), 1);
+}
+
+struct TextCase {
+    std::string page;
+    std::string copied;
+};
+
+class CopiedPageText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(CopiedPageText, EndsEveryLineWithCrLf) { EXPECT_EQ(platform::copiedPageText(GetParam().page), GetParam().copied); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopiedPageText,
+                         ::testing::Values(TextCase{"", ""}, TextCase{"a\nb\n", "a\r\nb\r\n"}, TextCase{"a\r\nb", "a\r\nb\r\n"},
+                                           TextCase{"a\rb\r", "a\r\nb\r\n"}, TextCase{"\n\n", "\r\n\r\n"},
+                                           TextCase{"a\n\r\nb", "a\r\n\r\nb\r\n"},
+                                           TextCase{std::string("x\0y\t\xE9\n", 6), std::string("x\0y\t\xE9\r\n", 7)}));
+
+}  // namespace
+}  // namespace durv
