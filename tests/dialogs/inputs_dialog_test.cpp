@@ -71,6 +71,8 @@ struct DateCase {
     bool pressEnter = false;  // OK by the Enter key in the end year box instead of a click
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.label; }
+
 class DateChecks : public InputsDialog, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(DateChecks, GiveTheirMessageOrReachTheBrowse) {

@@ -44,6 +44,8 @@ struct PreselectionCase {
     std::string featureId;
 };
 
+void PrintTo(const PreselectionCase& c, std::ostream* os) { *os << c.label; }
+
 class Preselection : public LayersDialog, public testing::WithParamInterface<PreselectionCase> {};
 
 TEST_P(Preselection, ListsAndPreselects) {

@@ -21,6 +21,8 @@ struct ChoiceCase {
     int expected;  // selected position; -1 none
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
+
 class DefaultChoice : public testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(DefaultChoice, SelectsTheBestPreferredEntry) {
