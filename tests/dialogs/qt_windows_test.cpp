@@ -7,8 +7,10 @@
 #include "command/modGlobals.h"
 #include "dialog_fixture.h"
 #include "dialogs/frmDURVLayers.h"
+#include "platform/qtwidgets/qt_catalog_browse.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "platform/qtwidgets/qt_toolkit.h"
+#include "qt_browse_driving.h"
 
 namespace durv::test {
 namespace {
@@ -26,6 +28,15 @@ protected:
         if (form.className() == "frmDURVinputs")
             std::erase_if(problems, [](const std::string& p) { return p.starts_with("Label2's text needs"); });
         EXPECT_THAT(problems, IsEmpty()) << form.className();
+    }
+
+    // Shows the gage layer dialog as the retrieval run does.
+    void runChain(const std::shared_ptr<IApplication>& app) {
+        pApp = app;
+        g_blnCancel = true;
+        auto& layers = ui::form<frmDURVLayers>();
+        layers.Application(app);
+        layers.showModal();
     }
 
     ui::QtToolkit toolkit;  // installed in place of the fixture's scripted toolkit
@@ -77,11 +88,7 @@ TEST_F(QtWindows, TheChainRunsOnRealWidgetsAndEveryWindowIsLaidOut) {
         QtTestDriver::click(w, "cmdOK");
     });
 
-    pApp = app;
-    g_blnCancel = true;
-    auto& layers = ui::form<frmDURVLayers>();
-    layers.Application(app);
-    layers.showModal();
+    runChain(app);
 
     EXPECT_EQ(driver.transcriptLines(),
               (std::vector<std::string>{
@@ -100,6 +107,30 @@ TEST_F(QtWindows, TheChainRunsOnRealWidgetsAndEveryWindowIsLaidOut) {
     EXPECT_FALSE(g_blnCancel);
     EXPECT_EQ(g_strLayers, std::vector<std::string>{"Gages"});
     EXPECT_EQ(g_strGageFields, (std::vector<std::string>{"HydroCode", "HydroID"}));
+}
+
+TEST_F(QtWindows, TheChainRunsWithTheQtCatalogBrowseDialog) {
+    auto app = openMap({{"Gages", MapItem::Points, {field("HydroID", FieldType::Integer)}}});
+    createGeodatabase("Flows");
+    platform::installQtCatalogBrowse();
+    std::string browseTitle;
+    driver.onForm("frmDURVLayers", [](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver.onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
+            browseTitle = browse.windowTitle().toStdString();
+            goTo(browse, dir.path().string());
+            activate(browse, "Flows.mdb");
+            child<QLineEdit>(browse, "txtName").setText("DailyFlow");
+            child<QPushButton>(browse, "cmdSave").click();
+        });
+        QtTestDriver::click(w, "cmdOK");
+    });
+    runChain(app);
+
+    EXPECT_EQ(browseTitle, "Select TimeSeries Table");
+    EXPECT_EQ(g_strInputs, (std::vector<std::string>{"08", "01", "1998", "12", "31", "2001", "", dir.path().string(),
+                                                     "Flows", "True", "DailyFlow", "False", "0", "0", "0", "0"}));
+    EXPECT_FALSE(g_blnCancel);
 }
 
 }  // namespace
