@@ -72,9 +72,9 @@ def daily_discharge(area, rng):
     for i in range(days):
         day = FIRST_DAY + dt.timedelta(days=i)
         season = 1.0 + 0.75 * math.cos(2 * math.pi * (day.timetuple().tm_yday - 75) / 365.25)
-        storm *= 0.82
+        storm *= 0.8
         if rng.random() < 0.06:
-            storm += rng.expovariate(1 / 3.0)
+            storm += rng.expovariate(1.0)
         flow = area * 1.1 * season * (0.55 + storm) * rng.uniform(0.93, 1.07)
         if day.month in (1, 2) and rng.random() < 0.04:
             yield day, "", "Ice"

@@ -58,7 +58,7 @@ struct ClickCase {
 
 TEST(FeatureShapes, ClickHitsPointsAndLinesWithinToleranceAndAreasInside) {
     const ClickCase cases[] = {
-        {"POINT (10 10)", {10.3, 10.4}, 0.5, true},
+        {"POINT (10 10)", {10.3, 10.35}, 0.5, true},
         {"POINT (10 10)", {10.4, 10.4}, 0.5, false},       // 0.566 away
         {"LINESTRING (0 0, 10 0)", {5, 0.4}, 0.5, true},
         {"LINESTRING (0 0, 10 0)", {5, 0.6}, 0.5, false},

@@ -11,12 +11,17 @@
 namespace durv::desktop {
 namespace {
 
+Field field(const char* name, FieldType type) {
+    Field f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
 Fields timeSeriesFields() {
-    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID"},
-                   {"FeatureID", FieldType::Integer},
-                   {"TSTypeID", FieldType::Integer},
-                   {"TSDateTime", FieldType::Date},
-                   {"TSValue", FieldType::Double}});
+    return Fields({field("OBJECTID", FieldType::OID), field("FeatureID", FieldType::Integer),
+                   field("TSTypeID", FieldType::Integer), field("TSDateTime", FieldType::Date),
+                   field("TSValue", FieldType::Double)});
 }
 
 void addRow(ITable& table, const Value& id, const Value& day, const Value& value) {
@@ -65,7 +70,8 @@ TEST_F(HydrographData, OneSeriesPerFeatureIdInDateOrderWithoutEmptyDays) {
 
 TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {
     auto table = workspace->createTable(
-        "Other", Fields({{"OBJECTID", FieldType::OID, "OBJECTID"}, {"FeatureID", FieldType::Integer}, {"Flow", FieldType::Double}}));
+        "Other", Fields({field("OBJECTID", FieldType::OID), field("FeatureID", FieldType::Integer),
+                         field("Flow", FieldType::Double)}));
     EXPECT_FALSE(isTimeSeriesTable(*table));
     EXPECT_THROW(readHydrographs(*table), HostError);
 }

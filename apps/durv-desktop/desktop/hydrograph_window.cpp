@@ -15,6 +15,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace durv::desktop {
@@ -34,11 +35,10 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Hydrograph of %1").arg(tableName));
 
+    title_ = tr("Daily discharge, %1").arg(tableName);
     view_ = new QChartView(new QChart, this);
     view_->setObjectName("hydrographChart");
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->chart()->setTitle(tr("Daily discharge, %1").arg(tableName));
-    view_->chart()->legend()->setAlignment(Qt::AlignBottom);
     view_->setRubberBand(QChartView::HorizontalRubberBand);
 
     logBox_ = new QCheckBox(tr("Logarithmic discharge axis"), this);
@@ -55,7 +55,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     layout->addWidget(view_, 1);
     layout->addLayout(bar);
     rebuild();
-    resize(900, 520);
+    resize(1100, 560);
 }
 
 QChart* HydrographWindow::chart() const { return view_->chart(); }
@@ -68,17 +68,16 @@ void HydrographWindow::setLogScale(bool on) {
 }
 
 void HydrographWindow::rebuild() {
-    QChart* chart = view_->chart();
-    chart->removeAllSeries();
-    for (auto* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    // A fresh chart each time: switching a QChart's axes in place leaves the old labels drawn.
+    auto* chart = new QChart;
+    chart->setTitle(title_);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
 
     auto* time = new QDateTimeAxis;
-    time->setFormat("yyyy-MM-dd");
+    time->setFormat("MMM yyyy");
     time->setTitleText(tr("Date"));
-    time->setTickCount(7);
+    time->setTickCount(8);
     QAbstractAxis* discharge = nullptr;
     if (logScale_) {
         auto* axis = new QLogValueAxis;
@@ -87,9 +86,7 @@ void HydrographWindow::rebuild() {
         axis->setMinorTickCount(8);
         discharge = axis;
     } else {
-        auto* axis = new QValueAxis;
-        axis->setLabelFormat("%.0f");
-        discharge = axis;
+        discharge = new QValueAxis;
     }
     discharge->setTitleText(tr("Discharge (cfs)"));
     chart->addAxis(time, Qt::AlignBottom);
@@ -116,11 +113,17 @@ void HydrographWindow::rebuild() {
     }
     if (first <= last) {
         time->setRange(QDateTime::fromMSecsSinceEpoch(first, Qt::UTC), QDateTime::fromMSecsSinceEpoch(last, Qt::UTC));
-        if (logScale_)
-            discharge->setRange(std::max(lo, 1e-3) / 1.5, hi * 1.5);
-        else
-            discharge->setRange(0, hi * 1.05);
+        if (auto* log = qobject_cast<QLogValueAxis*>(discharge)) {
+            log->setRange(std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi))));
+        } else if (auto* linear = qobject_cast<QValueAxis*>(discharge)) {
+            linear->setRange(0, hi);
+            linear->applyNiceNumbers();
+            linear->setLabelFormat("%.0f");
+        }
     }
+    QChart* old = view_->chart();
+    view_->setChart(chart);
+    delete old;
 }
 
 QStringList HydrographWindow::legendLabels() const {

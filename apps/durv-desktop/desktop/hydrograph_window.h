@@ -36,6 +36,7 @@ private:
 
     std::vector<GageSeries> series_;
     std::map<std::int32_t, std::string> names_;
+    QString title_;
     QChartView* view_ = nullptr;
     QCheckBox* logBox_ = nullptr;
     bool logScale_ = false;

@@ -33,10 +33,11 @@ const char* const kDataFilter =
 MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompts> prompts)
     : command_(std::move(command)), prompts_(prompts ? std::move(prompts) : std::make_unique<QtPrompts>()) {
     setObjectName("mainWindow");
-    app_ = std::make_shared<DesktopApplication>(static_cast<WindowHandle>(this),
-                                                [this] { session_.notifyContentsChanged(); });
-    app_->setInner(newMapApplication());
-    session_.setApplication(app_);
+    // One application object for the whole session, as the command keeps it from OnCreate
+    // on; opening or starting a map document replaces its document.
+    app_ = std::make_shared<platform::Application>();
+    app_->setMainWindow(static_cast<QWidget*>(this));
+    setDocument(newMapDocument());
 
     canvas_ = new MapCanvas(session_, this);
     setCentralWidget(canvas_);
@@ -79,7 +80,11 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     resize(1100, 720);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The run state keeps the application after the window is gone.
+    app_->mapDocument()->setContentsListener({});
+    app_->setMainWindow(nullptr);
+}
 
 void MainWindow::buildMenus() {
     auto* file = menuBar()->addMenu(tr("&File"));
@@ -149,22 +154,24 @@ void MainWindow::runCommand() {
     session_.notifyContentsChanged();
 }
 
-void MainWindow::setInner(std::shared_ptr<IApplication> inner, const QString& path) {
+void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
     for (auto& [key, window] : tables_)
         if (window) window->close();
     tables_.clear();
-    app_->setInner(std::move(inner));
-    documentPath_ = path;
+    if (auto old = app_->mapDocument()) old->setContentsListener({});
+    // The run and the File menu update the contents through the document.
+    document->setContentsListener([this] { session_.notifyContentsChanged(); });
+    app_->setDocument(std::move(document));
     session_.setApplication(app_);
-    canvas_->zoomToFullExtent();
+    if (canvas_) canvas_->zoomToFullExtent();
     updateTitle();
 }
 
-void MainWindow::newDocument() { setInner(newMapApplication(), {}); }
+void MainWindow::newDocument() { setDocument(newMapDocument()); }
 
 bool MainWindow::openDocument(const QString& path) {
     try {
-        setInner(openMapApplication(path.toStdString()), path);
+        setDocument(openMapDocument(path.toStdString()));
         DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
         statusBar()->showMessage(tr("Opened %1").arg(path), 5000);
         return true;
@@ -176,8 +183,7 @@ bool MainWindow::openDocument(const QString& path) {
 
 bool MainWindow::saveDocument(const QString& path) {
     try {
-        saveMapDocument(*app_->inner(), path.toStdString());
-        documentPath_ = path;
+        saveMapDocument(*app_->mapDocument(), path.toStdString());
         updateTitle();
         statusBar()->showMessage(tr("Saved %1").arg(path), 5000);
         return true;
@@ -191,9 +197,9 @@ bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
     try {
         const std::string p = path.toStdString(), name = layerOrTable.toStdString();
         if (isPersonalGeodatabase(p))
-            addGeodatabaseTable(*app_->inner(), p, name);
+            addGeodatabaseTable(*app_->mapDocument()->map(), p, name);
         else
-            addVectorLayer(*app_->inner(), p, name);
+            addVectorLayer(*app_->mapDocument()->map(), p, name);
         app_->document()->updateContents();
         return true;
     } catch (const std::exception& e) {
@@ -208,7 +214,7 @@ void MainWindow::askOpen() {
 }
 
 void MainWindow::askSave(bool saveAs) {
-    QString path = documentPath_;
+    QString path = documentPath();
     if (saveAs || path.isEmpty()) {
         path = prompts_->saveFile(this, tr("Save Map Document"), path.isEmpty() ? DesktopSettings::lastFolder() : path,
                                   kMapDocumentFilter);
@@ -282,7 +288,8 @@ HydrographWindow* MainWindow::openHydrograph(const void* key) {
 }
 
 void MainWindow::updateTitle() {
-    const QString name = documentPath_.isEmpty() ? tr("Untitled") : QFileInfo(documentPath_).fileName();
+    const QString path = documentPath();
+    const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
     setWindowTitle(tr("%1 - DURV Desktop").arg(name));
 }
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "command/icommand.h"
-#include "desktop/desktop_host.h"
 #include "desktop/map_session.h"
 #include "desktop/prompts.h"
+#include "platform/gdal/map_model.h"
 
 class QLabel;
 
@@ -33,12 +33,12 @@ public:
     ~MainWindow() override;
 
     MapSession& session() { return session_; }
-    const std::shared_ptr<DesktopApplication>& application() const { return app_; }
+    const std::shared_ptr<platform::Application>& application() const { return app_; }
     ContentsPanel* contents() const { return contents_; }
     MapCanvas* canvas() const { return canvas_; }
     QAction* commandAction() const { return commandAction_; }
     ICommand& command() { return *command_; }
-    const QString& documentPath() const { return documentPath_; }
+    QString documentPath() const { return QString::fromStdString(app_->mapDocument()->path()); }
 
     // The File menu's actions, without their file dialogs. Failures are shown in a message
     // box and answered with false.
@@ -60,7 +60,7 @@ protected:
 private:
     void buildMenus();
     void buildCommand();
-    void setInner(std::shared_ptr<IApplication> inner, const QString& path);
+    void setDocument(std::shared_ptr<platform::Document> document);
     void updateTitle();
     void updateSelectionCount();
     void askOpen();
@@ -72,8 +72,7 @@ private:
     std::unique_ptr<ICommand> command_;
     std::unique_ptr<Prompts> prompts_;
     MapSession session_;
-    std::shared_ptr<DesktopApplication> app_;
-    QString documentPath_;
+    std::shared_ptr<platform::Application> app_;
     ContentsPanel* contents_ = nullptr;
     MapCanvas* canvas_ = nullptr;
     QAction* commandAction_ = nullptr;

@@ -7,29 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "gis/host.h"
+#include "platform/gdal/map_model.h"
 
 namespace durv::desktop {
 
 // The file name filter of map documents for the file dialogs.
 extern const char* const kMapDocumentFilter;
 
-std::shared_ptr<IApplication> newMapApplication();
-// Throws HostError when the file cannot be read or a layer's source cannot be opened.
-std::shared_ptr<IApplication> openMapApplication(const std::string& path);
-// Writes the application's map into a map document file. Throws HostError.
-void saveMapDocument(IApplication& app, const std::string& path);
+std::shared_ptr<platform::Document> newMapDocument();
+// A map document, or any GDAL vector source opened as a map. Throws HostError when the file
+// cannot be read.
+std::shared_ptr<platform::Document> openMapDocument(const std::string& path);
+// Writes the document's map to the file, which becomes the document's path. Throws HostError.
+void saveMapDocument(platform::Document& document, const std::string& path);
 
 // The vector layers of a GDAL source, in the source's order. Throws HostError.
 std::vector<std::string> vectorLayerNames(const std::string& path);
-// Adds the source's layer to the map: a layer with geometry as a feature layer, one
-// without as a standalone table. Throws HostError.
-void addVectorLayer(IApplication& app, const std::string& path, const std::string& layerName);
+// Adds the source's layer to the map: a layer with geometry as a feature layer (on top, as
+// a desktop GIS adds data), one without as a standalone table. Throws HostError.
+void addVectorLayer(platform::Map& map, const std::string& path, const std::string& layerName);
 
-// Whether the file is one of our personal geodatabases (by its name: ".mdb").
+// Whether the file is one of our personal geodatabases by its name (".mdb").
 bool isPersonalGeodatabase(const std::string& path);
 std::vector<std::string> geodatabaseTableNames(const std::string& path);
 // Adds the personal geodatabase's table to the map as a standalone table. Throws HostError.
-void addGeodatabaseTable(IApplication& app, const std::string& path, const std::string& tableName);
+void addGeodatabaseTable(platform::Map& map, const std::string& path, const std::string& tableName);
 
 }  // namespace durv::desktop

@@ -1,0 +1,25 @@
+// The desktop's platform services.
+#include "desktop/desktop_services.h"
+
+#include "platform/gdal/install.h"
+#include "platform/network/qt_web_browser.h"
+#include "platform/qtwidgets/qt_catalog_browse.h"
+#include "platform/qtwidgets/qt_progress.h"
+#include "platform/qtwidgets/qt_toolkit.h"
+#include "retrieval/retrieval_resources.h"
+
+namespace durv::desktop {
+
+DesktopServices::DesktopServices() {
+    platform::installGdalHost();
+    // After the GDAL host, which installs silent stand-ins for these.
+    platform::installQtHostServices();
+    platform::installQtCatalogBrowse();
+    platform::installQtWebBrowser();
+    (void)splashImageLinked();  // keeps the download window's picture in the program
+    toolkit_ = std::make_unique<ui::QtToolkit>();
+}
+
+DesktopServices::~DesktopServices() = default;
+
+}  // namespace durv::desktop

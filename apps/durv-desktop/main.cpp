@@ -1,0 +1,41 @@
+// durv-desktop: the desktop GIS host of the "Get DURV Data" command.
+//   durv-desktop [--service URL] [MAP_DOCUMENT]
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "command/clsDURV.h"
+#include "desktop/desktop_services.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/main_window.h"
+#include "gis/error.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("durv-desktop");
+    QApplication::setOrganizationName("DURV");
+    QApplication::setApplicationVersion(DURV_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Desktop map with the Get DURV Data command.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption service("service", "Base address of the data service (overrides DURV_SERVICE and the saved setting).", "URL");
+    parser.addOption(service);
+    parser.addPositionalArgument("map", "A map document to open.", "[MAP_DOCUMENT]");
+    parser.process(app);
+
+    try {
+        durv::desktop::applyServiceAddress(parser.value(service));
+    } catch (const durv::HostError& e) {
+        std::cerr << "durv-desktop: " << e.description() << "\n";
+        return 2;
+    }
+    durv::desktop::DesktopServices services;
+    durv::desktop::MainWindow window(std::make_unique<durv::clsDURV>());
+    if (!parser.positionalArguments().isEmpty()) window.openDocument(parser.positionalArguments().front());
+    window.show();
+    return app.exec();
+}

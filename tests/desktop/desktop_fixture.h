@@ -1,0 +1,78 @@
+// What the desktop tests share: the desktop's services and main window on a copy of the
+// sample, answers for the main window's own questions, modal Qt dialogs handled from a timer,
+// and screenshots into the test artefacts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_services.h"
+#include "desktop/main_window.h"
+#include "desktop/prompts.h"
+#include "support/temp_dir.h"
+
+namespace durv::test {
+
+// The main window's questions answered in advance; every notice is recorded.
+class AnsweredPrompts : public desktop::Prompts {
+public:
+    std::deque<QString> files;  // the next file dialogs' answers, in order
+    std::deque<QString> items;
+    QStringList notices;
+
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return next(items); }
+    void tell(QWidget*, const QString& title, const QString& text) override { notices << title + ": " + text; }
+
+private:
+    static QString next(std::deque<QString>& answers) {
+        if (answers.empty()) return {};
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// Copies sample/ (the map document, the gage GeoPackage and the service pages) into a
+// temporary folder, so that a test can change what it likes.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main window with the sample map open.
+    desktop::MainWindow& openSample();
+    std::filesystem::path samplePath(const std::string& name) const { return sample_ / name; }
+
+    TempDir dir;
+    std::unique_ptr<desktop::DesktopServices> services;
+    AnsweredPrompts* prompts = nullptr;  // owned by the window
+    std::unique_ptr<desktop::MainWindow> window;
+
+private:
+    std::filesystem::path sample_;
+};
+
+// Runs `handle` on the application's modal dialog of that object name as soon as it is on
+// the screen (it may be opened by a nested loop later); gives up after the timeout.
+void whenModal(const QString& objectName, std::function<void(QWidget&)> handle,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Processes events until the condition holds or the timeout passes; true if it holds.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Saves a picture of the widget (shown and laid out first) as artefacts/desktop/<name>.png.
+std::filesystem::path screenshot(QWidget& widget, const std::string& name);
+
+}  // namespace durv::test

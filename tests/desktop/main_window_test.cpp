@@ -1,0 +1,250 @@
+// The main window on the sample map: the two contents views, selection by click and rubber
+// band, the attribute table, the File menu's add, save and open, and the settings.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "desktop/attribute_window.h"
+#include "desktop/contents_panel.h"
+#include "desktop/map_canvas.h"
+#include "desktop/settings_dialog.h"
+#include "desktop_fixture.h"
+#include "retrieval/service_setting.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+
+// The object identifiers and map positions of the sample's gages, read from the layer.
+struct Gage {
+    std::int64_t oid;
+    QPointF at;
+    std::string name;
+};
+
+std::vector<Gage> gagesOf(IFeatureLayer& layer) {
+    std::vector<Gage> gages;
+    auto fc = layer.featureClass();
+    const int name = fc->fields().findField("Name");
+    auto cursor = fc->search();
+    while (auto row = cursor->nextRow()) {
+        auto shape = desktop::shapeFromWkb(row->oid(), row->shapeWkb());
+        gages.push_back({row->oid(), shape.points.at(0), valueText(row->value(name))});
+    }
+    return gages;
+}
+
+QStringList childTexts(QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+    return texts;
+}
+
+class MainWindowTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        openSample();
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        window->canvas()->zoomToFullExtent();
+        gageEntry = *window->session().entry(window->session().layers().at(0).key());
+        ASSERT_EQ(gageEntry.name(), "Gages");
+        gages = gagesOf(*gageEntry.featureLayer());
+        ASSERT_EQ(gages.size(), 12u);
+    }
+    std::vector<std::int64_t> selected() const { return gageEntry.selection()->ids(); }
+
+    desktop::ContentsEntry gageEntry;
+    std::vector<Gage> gages;
+};
+
+TEST_F(MainWindowTest, ContentsFollowTheDocumentsViews) {
+    auto* contents = window->contents();
+    auto doc = window->session().document();
+    ASSERT_EQ(contents->tabs()->count(), doc->contentsViewCount());
+    EXPECT_EQ(contents->tabs()->tabText(0), "Display");
+    EXPECT_EQ(contents->tabs()->tabText(1), "Source");
+    EXPECT_EQ(contents->tabs()->currentIndex(), doc->currentContentsView());
+
+    // Display: the layers as drawn, first on top, each with its check box.
+    auto* root = contents->tree()->topLevelItem(0);
+    EXPECT_THAT(childTexts(root), ElementsAre("Gages  (points)", "Rivers  (lines)", "Basin  (polygons)"));
+    EXPECT_EQ(root->child(0)->checkState(0), Qt::Checked);
+
+    // The user picks "Source": the document's view changes, layers are grouped by source.
+    contents->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(doc->currentContentsView(), 1);
+    root = contents->tree()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), "gages.gpkg");
+    EXPECT_EQ(childTexts(root->child(0)).size(), 3);
+
+    // The host side turns it back (as a run's clean-up does) and updates the contents.
+    doc->setCurrentContentsView(0);
+    doc->updateContents();
+    EXPECT_EQ(contents->tabs()->currentIndex(), 0);
+    EXPECT_EQ(contents->tree()->topLevelItem(0)->childCount(), 3);
+}
+
+TEST_F(MainWindowTest, HidingALayerTakesItOutOfDrawingAndSelection) {
+    auto* item = window->contents()->itemNamed("Gages");
+    ASSERT_NE(item, nullptr);
+    item->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(window->session().isVisible(gageEntry.key()));
+    window->canvas()->selectAt(window->canvas()->toScreen(gages[0].at), false);
+    EXPECT_THAT(selected(), IsEmpty());
+}
+
+TEST_F(MainWindowTest, AClickSelectsTheGageUnderThePointerAndShiftAdds) {
+    auto* canvas = window->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toScreen(gages[2].at).toPoint());
+    EXPECT_THAT(selected(), ElementsAre(gages[2].oid));
+
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, canvas->toScreen(gages[5].at).toPoint());
+    EXPECT_THAT(selected(), UnorderedElementsAreArray({gages[2].oid, gages[5].oid}));
+
+    // A click on empty paper clears the selection.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_THAT(selected(), IsEmpty());
+}
+
+TEST_F(MainWindowTest, ARubberBandSelectsTheGagesInsideIt) {
+    auto* canvas = window->canvas();
+    // The band around the gages east of 77.6 W.
+    std::vector<std::int64_t> expected;
+    for (const auto& g : gages)
+        if (g.at.x() > -77.6) expected.push_back(g.oid);
+    ASSERT_GE(expected.size(), 3u);
+    ASSERT_LT(expected.size(), gages.size());
+    const QPoint from = canvas->toScreen(QPointF(-77.6, 39.8)).toPoint();
+    const QPoint to = canvas->toScreen(QPointF(-77.0, 38.85)).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    EXPECT_THAT(selected(), UnorderedElementsAreArray(expected));
+    // The band also took the rivers it crosses and the basin.
+    auto layers = window->session().layers();
+    EXPECT_GT(layers[1].selection()->count(), 0);
+    EXPECT_EQ(layers[2].selection()->count(), 1);
+    screenshot(*window, "main_window_selection");
+}
+
+TEST_F(MainWindowTest, TheAttributeTableSortsAndItsRowsAreTheSelection) {
+    auto* table = window->openTable(gageEntry.key());
+    ASSERT_NE(table, nullptr);
+    auto* view = table->view();
+    ASSERT_EQ(view->model()->rowCount(), 12);
+
+    // Sort by name: the shown order is the names' order.
+    int nameColumn = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == "Name") nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    view->sortByColumn(nameColumn, Qt::AscendingOrder);
+    std::vector<std::string> names;
+    for (const auto& g : gages) names.push_back(g.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(view->model()->index(0, nameColumn).data().toString().toStdString(), names.front());
+    EXPECT_EQ(view->model()->index(11, nameColumn).data().toString().toStdString(), names.back());
+
+    // Rows selected in the table are the layer's selection.
+    table->selectShownRows({0, 1});
+    std::vector<std::int64_t> expected;
+    for (const auto& g : gages)
+        if (g.name == names[0] || g.name == names[1]) expected.push_back(g.oid);
+    EXPECT_THAT(selected(), UnorderedElementsAreArray(expected));
+
+    // A selection made on the map shows in the table.
+    window->canvas()->selectAt(window->canvas()->toScreen(gages[7].at), false);
+    const auto rows = view->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(view->model()->index(rows[0].row(), nameColumn).data().toString().toStdString(), gages[7].name);
+    screenshot(*table, "attribute_table");
+}
+
+TEST_F(MainWindowTest, AddedDataIsSavedAndOpensAgain) {
+    window->newDocument();
+    EXPECT_TRUE(window->session().layers().empty());
+    const QString gpkg = QString::fromStdString(samplePath("gages.gpkg").string());
+    prompts->files = {gpkg};
+    prompts->items = {"Rivers"};
+    auto* add = window->findChild<QAction*>("addDataAction");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_TRUE(window->addData(gpkg, "Gages"));
+    ASSERT_THAT(prompts->notices, IsEmpty());
+    const auto saved = dir.file("added.durvmap");
+    ASSERT_TRUE(window->saveDocument(QString::fromStdString(saved)));
+
+    window->newDocument();
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(saved)));
+    std::vector<std::string> names;
+    for (const auto& e : window->session().layers()) names.push_back(e.name());
+    EXPECT_THAT(names, ElementsAre("Gages", "Rivers"));
+    EXPECT_TRUE(window->windowTitle().startsWith("added.durvmap"));
+}
+
+TEST_F(MainWindowTest, AFileThatIsNoMapIsReportedAndTheMapStays) {
+    const auto bad = dir.file("notes.durvmap");
+    std::ofstream(bad) << "not a map";
+    EXPECT_FALSE(window->openDocument(QString::fromStdString(bad)));
+    ASSERT_EQ(prompts->notices.size(), 1);
+    EXPECT_EQ(window->session().layers().size(), 3u);
+}
+
+TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
+    desktop::SettingsDialog dialog(window.get());
+    dialog.addressEdit()->setText("ftp://127.0.0.1:21");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted);
+    EXPECT_FALSE(dialog.problemLabel()->text().isEmpty());
+    screenshot(dialog, "settings_refused");
+
+    dialog.addressEdit()->setText("HTTP://127.0.0.1:8089/");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:8089");
+    EXPECT_EQ(QSettings("DURV", "durv-desktop").value("service/baseAddress").toString(), "http://127.0.0.1:8089");
+    setServiceBaseAddress("");
+}
+
+TEST_F(MainWindowTest, TheCommandShowsWithItsOwnTexts) {
+    auto* action = window->commandAction();
+    auto& command = window->command();
+    EXPECT_EQ(action->text().toStdString(), command.Caption());
+    EXPECT_EQ(action->toolTip().toStdString(), command.Tooltip());
+    EXPECT_EQ(action->statusTip().toStdString(), command.Message());
+    EXPECT_TRUE(action->isEnabled());
+    auto* bar = window->findChild<QToolBar*>("commandToolbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle().toStdString(), command.Category());
+    EXPECT_TRUE(bar->actions().contains(action));
+    QStringList menus;
+    for (auto* m : window->menuBar()->actions()) menus << m->text();
+    EXPECT_TRUE(menus.contains(QString::fromStdString(command.Category())));
+    // Its status bar message shows while the pointer is over its button.
+    action->showStatusText(bar->widgetForAction(action));
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), command.Message());
+    screenshot(*window, "main_window");
+}
+
+}  // namespace
+}  // namespace durv::test

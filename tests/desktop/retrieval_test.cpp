@@ -1,0 +1,212 @@
+// A whole retrieval on the desktop: the command's button, the real dialogs (gage layer,
+// period and target, catalog browse with a new geodatabase), the download window loading
+// each gage's page from the local test service, the progress dialogs and the run report;
+// then the new table in the contents, its attribute table and its hydrograph. Every window
+// is saved as a screenshot.
+#include <QApplication>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLogValueAxis>
+
+#include <gmock/gmock.h>
+
+#include "command/modGlobals.h"
+#include "desktop/attribute_window.h"
+#include "desktop/contents_panel.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/hydrograph_window.h"
+#include "desktop_fixture.h"
+#include "platform/gdal/geodatabase.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/service_setting.h"
+#include "support/test_service.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ui::QtTestDriver;
+
+// Takes one picture of the first progress dialog that shows while the run goes on.
+class ProgressWatcher {
+public:
+    ProgressWatcher() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (auto* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !taken_) {
+                    screenshot(*p, "progress_dialog");
+                    taken_ = true;
+                }
+        });
+        timer_.start(1);
+    }
+    bool taken() const { return taken_; }
+
+private:
+    QTimer timer_;
+    bool taken_ = false;
+};
+
+// Answers the catalog browse dialog that the period dialog's OK opens: goes to the folder,
+// makes a new geodatabase there and names the table.
+void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,
+                          bool pictures) {
+    whenModal("CatalogBrowseDialog", [=](QWidget& browse) {
+        auto* location = browse.findChild<QLineEdit*>("txtLocation");
+        location->setText(QString::fromStdString(folder.string()));
+        emit location->returnPressed();
+        whenModal("NewGeodatabaseDialog", [=](QWidget& ask) {
+            auto& input = static_cast<QInputDialog&>(ask);
+            input.setTextValue(geodatabase);
+            if (pictures) screenshot(input, "new_geodatabase");
+            input.accept();
+        });
+        browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
+        browse.findChild<QLineEdit*>("txtName")->setText(table);
+        if (pictures) screenshot(browse, "catalog_browse");
+        browse.findChild<QPushButton*>("cmdSave")->click();
+    });
+}
+
+class DesktopRetrieval : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        service = std::make_unique<TestService>(samplePath("service"));
+        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+        driver = std::make_unique<QtTestDriver>(services->toolkit());
+        openSample();
+    }
+    void TearDown() override {
+        driver.reset();
+        setServiceBaseAddress("");
+        DesktopTest::TearDown();
+    }
+
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<QtTestDriver> driver;
+};
+
+TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydrograph) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    const auto gdbPath = outDir / "flows.mdb";
+
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+        screenshot(w, "frmDURVLayers");
+        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1"), "Gages");
+        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld1"), "GageID");
+        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld2"), "HydroID");
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        screenshot(w, "frmDURVinputs");
+        chooseNewGeodatabase(outDir, "flows", "DailyFlow", true);
+        QtTestDriver::click(w, "cmdOK");
+    });
+    int downloads = 0;
+    driver->onForm("frmSplash", [&](ui::Form& form, QDialog& w) {
+        if (downloads++ == 0) screenshot(w, "frmSplash");
+        // The window captures the page and hides itself.
+        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+    });
+    std::string report;
+    driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
+        report = request.prompt;
+        screenshot(box, "run_report");
+    });
+
+    ProgressWatcher progress;
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+
+    // Every gage was asked for; the three the service does not know are listed as failed.
+    EXPECT_THAT(service->requests(), SizeIs(12));
+    EXPECT_EQ(downloads, 12);
+    EXPECT_THAT(report, HasSubstr("01608500"));
+    EXPECT_THAT(report, HasSubstr("01644000"));
+    EXPECT_THAT(report, HasSubstr("01645000"));
+    EXPECT_THAT(report, ::testing::Not(HasSubstr("01646500")));
+
+    // The table is in the contents, which show their "Source" view.
+    auto* contents = window->contents();
+    EXPECT_EQ(contents->tabs()->tabText(contents->tabs()->currentIndex()), "Source");
+    auto tables = window->session().standaloneTables();
+    ASSERT_THAT(tables, SizeIs(1));
+    EXPECT_EQ(tables[0].name(), "DailyFlow");
+    auto* item = contents->itemNamed("DailyFlow");
+    ASSERT_NE(item, nullptr);
+    auto menu = contents->contextMenu(item);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (auto* a : menu->actions()) entries << a->text();
+    EXPECT_THAT(entries.join(",").toStdString(), HasSubstr("Show Hydrograph"));
+    screenshot(*window, "main_window_after_run");
+
+    // The attribute table shows every row written.
+    const auto written = platform::openGeodatabase(gdbPath.string())->openTable("DailyFlow")->rowCount();
+    EXPECT_GT(written, 0);
+    auto* table = window->openTable(tables[0].key());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->view()->model()->rowCount(), written);
+    screenshot(*table, "attribute_table_daily_flow");
+
+    // The hydrograph from the table's context menu: one line per gage with data, named by
+    // the gage layer.
+    for (auto* a : menu->actions())
+        if (a->text() == "Show Hydrograph") a->trigger();
+    auto hydrographs = window->findChildren<desktop::HydrographWindow*>();
+    ASSERT_THAT(hydrographs, SizeIs(1));
+    auto* hydrograph = hydrographs[0];
+    const QStringList legend = hydrograph->legendLabels();
+    EXPECT_THAT(legend, SizeIs(9));
+    EXPECT_TRUE(legend.contains("2001 Potomac River near Washington DC Little Falls")) << legend.join("; ").toStdString();
+    screenshot(*hydrograph, "hydrograph");
+    hydrograph->logScaleBox()->click();
+    EXPECT_TRUE(hydrograph->logScale());
+    EXPECT_FALSE(hydrograph->chart()->axes(Qt::Vertical).isEmpty());
+    EXPECT_NE(qobject_cast<QLogValueAxis*>(hydrograph->chart()->axes(Qt::Vertical).front()), nullptr);
+    screenshot(*hydrograph, "hydrograph_log");
+    if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
+}
+
+TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    service->setFault(ServiceFault::Stall);  // the first page never completes
+
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+        QtTestDriver::click(w, "cmdOK");
+    });
+    int downloads = 0;
+    driver->onForm("frmSplash", [&](ui::Form&, QDialog& w) {
+        ++downloads;
+        EXPECT_TRUE(driver->waitUntil([&] { return service->requests().size() == 1; }, std::chrono::seconds(10)));
+        QtTestDriver::click(w, "cmdCancelAll");
+    });
+    window->commandAction()->trigger();
+    service->reset();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_EQ(downloads, 1);
+    EXPECT_TRUE(window->session().standaloneTables().empty());
+    EXPECT_FALSE(std::filesystem::exists(outDir / "flows.mdb"));
+    EXPECT_TRUE(window->commandAction()->isEnabled());
+}
+
+}  // namespace
+}  // namespace durv::test
