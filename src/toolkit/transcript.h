@@ -13,12 +13,12 @@ class Form;
 
 struct TranscriptEntry {
     enum class Kind { Form, Message, Input };
-    Kind kind;
-    std::string title;   // form: its class name and caption as "frmX: caption"; boxes: the title shown
-    std::string text;    // message: prompt; input: prompt
+    Kind kind = Kind::Form;
+    std::string title{};        // form: its class name and caption as "frmX: caption"; boxes: the title shown
+    std::string text{};         // message: prompt; input: prompt
     Icon icon = Icon::None;
-    std::string answer;  // input: the answer given (default text in brackets in the line)
-    std::string defaultText;  // input: the default answer offered
+    std::string answer{};       // input: the answer given
+    std::string defaultText{};  // input: the default answer offered
     bool operator==(const TranscriptEntry&) const = default;
 };
 
