@@ -1,0 +1,98 @@
+// The console progress dialog's output in both modes, and Ctrl-C reaching every tracker.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/console/console_progress.h"
+
+namespace durv {
+namespace {
+
+using platform::ConsoleProgressDialog;
+
+// Captures what a dialog writes.
+class Capture {
+public:
+    Capture() : file_(open_memstream(&buffer_, &size_)) {}
+    ~Capture() {
+        std::fclose(file_);
+        std::free(buffer_);
+    }
+    std::FILE* file() { return file_; }
+    std::string text() {
+        std::fflush(file_);
+        return {buffer_, size_};
+    }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+void writeRecords(ConsoleProgressDialog& dialog, int n) {
+    dialog.setRange(0, n);
+    dialog.setTitle("Writing Records to TS");
+    dialog.show();
+    for (int i = 1; i <= n; ++i) {
+        dialog.setPosition(i);
+        dialog.setDescription("Writing Record " + std::to_string(i) + " of " + std::to_string(n));
+    }
+    dialog.hide();
+}
+
+TEST(ConsoleProgressTest, PlainLinesOnePerTenth) {
+    Capture out;
+    {
+        ConsoleProgressDialog dialog(out.file(), false);
+        writeRecords(dialog, 200);
+    }
+    const std::string text = out.text();
+    EXPECT_EQ(text.rfind("Writing Records to TS\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Writing Records to TS: Writing Record 20 of 200 (10%)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Writing Record 200 of 200 (100%)\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12) << text;  // title, ten steps, the end
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(ConsoleProgressTest, TerminalBarIsRedrawnInPlace) {
+    Capture out;
+    {
+        ConsoleProgressDialog dialog(out.file(), true);
+        writeRecords(dialog, 50);
+    }
+    const std::string text = out.text();
+    EXPECT_EQ(text.front(), '\r');
+    EXPECT_NE(text.find("[##############################] 100%  Writing Record 50 of 50"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+TEST(ConsoleProgressTest, HiddenDialogWritesNothing) {
+    Capture out;
+    {
+        ConsoleProgressDialog dialog(out.file(), false);
+        dialog.setRange(0, 10);
+        dialog.setPosition(5);
+        dialog.setDescription("x");
+    }
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(ConsoleCancelTrackerTest, CtrlCStopsEveryTracker) {
+    platform::installInterruptHandler();
+    platform::clearInterrupt();
+    platform::ConsoleCancelTracker a, b;
+    a.cancel();
+    EXPECT_FALSE(a.continues());
+    EXPECT_TRUE(b.continues());
+    ::raise(SIGINT);
+    EXPECT_FALSE(b.continues());
+    EXPECT_FALSE(platform::ConsoleCancelTracker().continues());  // and trackers made later
+    platform::clearInterrupt();
+    EXPECT_TRUE(platform::ConsoleCancelTracker().continues());
+}
+
+}  // namespace
+}  // namespace durv
