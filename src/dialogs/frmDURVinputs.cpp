@@ -84,7 +84,7 @@ void frmDURVinputs::cmdOKClick() {
 }
 
 void frmDURVinputs::runOK() {
-    // 1, 2: the dates must be real calendar dates.
+    // Both dates must be real calendar dates.
     if (!IsValidDate(toInt16(txtBDay.text()), toInt16(txtBMonth.text()), toInt16(txtBYear.text()))) {
         ui::MsgBox("Please enter a valid start date", ui::Icon::None, "Start Date Invalid");
         return;
@@ -94,18 +94,18 @@ void frmDURVinputs::runOK() {
         return;
     }
 
-    // 3: months and days two characters long; years as typed.
+    // Months and days two characters long; years as typed.
     for (ui::TextBox* box : {&txtBMonth, &txtBDay, &txtEMonth, &txtEDay})
         if (box->text().size() < 2) box->setText("0" + box->text());
 
-    // 4: equal dates are accepted.
+    // The period must not run backwards; equal dates are accepted.
     if (CompareDates(toInt16(txtBMonth.text()), toInt16(txtBDay.text()), toInt16(txtBYear.text()),
                      toInt16(txtEMonth.text()), toInt16(txtEDay.text()), toInt16(txtEYear.text())) == 1) {
         ui::MsgBox("Start date must not occur after end date.", ui::Icon::Exclamation, "Date Error!");
         return;
     }
 
-    // 5: the period part of the input record.
+    // The period part of the input record.
     std::vector<std::string> record(16);
     record[0] = txtBMonth.text();
     record[1] = txtBDay.text();
@@ -114,7 +114,7 @@ void frmDURVinputs::runOK() {
     record[4] = txtEDay.text();
     record[5] = txtEYear.text();
 
-    // 6, 7: the geodatabase and the table name; an empty name is a cancelled browse.
+    // The geodatabase and the table name; an empty name is a cancelled browse.
     auto browse = newCatalogBrowseDialog();
     browse->setAllowMultiSelect(false);
     browse->setButtonCaption("Save");
@@ -124,25 +124,25 @@ void frmDURVinputs::runOK() {
     const std::string tableName = browse->name();
     if (tableName.empty()) return;
 
-    // 8: the location is the geodatabase file.
+    // The location is the geodatabase file.
     const std::string location = browse->finalLocationFullPath();
     const std::string folder = GetFolderPath(location);
     const std::string fileName = GetFileName(location);
     if (fileName.size() < 4) throwInvalidArgument();
     const std::string databaseName = fileName.substr(0, fileName.size() - 4);
 
-    // 9: the geodatabase exists when the folder holds a normal file of exactly that name.
+    // The geodatabase exists when the folder holds a normal file of exactly that name.
     const std::string expectedFile = databaseName + ".mdb";
     const bool databaseExists = fileSystem().findFile(folder, expectedFile) == expectedFile;
 
-    // 10: the record so far; the field dialog reads the folder, database and table name.
+    // The record so far; the field dialog reads the folder, database and table name.
     record[7] = folder;
     record[8] = databaseName;
     record[9] = flagText(databaseExists);
     record[10] = tableName;
     g_strInputs = record;
 
-    // 11: an existing table's four fields, by their standard names or as the user maps them.
+    // An existing table's four fields, by their standard names or as the user maps them.
     bool tableExists = false;
     int featureIdIndex = 0, typeIndex = 0, dateIndex = 0, valueIndex = 0;
     if (TableExists(folder, databaseName, tableName)) {
@@ -167,7 +167,7 @@ void frmDURVinputs::runOK() {
         }
     }
 
-    // 12: the complete record.
+    // The complete record.
     record[11] = flagText(tableExists);
     record[12] = std::to_string(featureIdIndex);
     record[13] = std::to_string(typeIndex);
@@ -175,7 +175,7 @@ void frmDURVinputs::runOK() {
     record[15] = std::to_string(valueIndex);
     g_strInputs = record;
 
-    // 13: the chain is complete.
+    // The chain is complete.
     g_blnCancel = false;
     browse.reset();
     ui::unloadForm<frmDURVFields>();
