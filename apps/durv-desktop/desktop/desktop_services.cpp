@@ -7,6 +7,7 @@
 #include "platform/qtwidgets/qt_progress.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 #include "retrieval/retrieval_resources.h"
+#include "toolkit/form.h"
 
 namespace durv::desktop {
 
@@ -20,6 +21,9 @@ DesktopServices::DesktopServices() {
     toolkit_ = std::make_unique<ui::QtToolkit>();
 }
 
-DesktopServices::~DesktopServices() = default;
+DesktopServices::~DesktopServices() {
+    // The forms' shared instances (and their windows) go while Qt and the toolkit are there.
+    ui::FormRegistry::instance().clear();
+}
 
 }  // namespace durv::desktop

@@ -1,7 +1,8 @@
 // Puts the desktop's platform into service for as long as the object lives: the GDAL host
 // (personal geodatabases, local files), the Qt Widgets dialog toolkit, the Qt progress
 // dialogs, cancel trackers and wait cursor, the Qt catalog browse dialog and the Qt Network
-// browser of the download window. Needs a QApplication.
+// browser of the download window. Needs a QApplication; the forms' shared instances are
+// dropped when the object goes.
 #pragma once
 
 #include <memory>

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "command/modGlobals.h"
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
@@ -81,9 +82,11 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
 }
 
 MainWindow::~MainWindow() {
-    // The run state keeps the application after the window is gone.
+    // The run state would keep the application, its map and their open files until the
+    // process's static objects go away, after the file registries they need.
     app_->mapDocument()->setContentsListener({});
     app_->setMainWindow(nullptr);
+    if (pApp == app_) pApp.reset();
 }
 
 void MainWindow::buildMenus() {
