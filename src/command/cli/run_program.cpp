@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "command/clsDURV.h"
+#include "command/modGlobals.h"
 #include "command/cli/dialog_answers.h"
 #include "command/cli/host_session.h"
 #include "command/cli/interrupt.h"
@@ -59,6 +60,13 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
 
     HostSession host(options_.map, options_.timeoutSeconds);
     ui::FormRegistry::instance().clear();  // every run starts from fresh windows
+    // The host's objects go with the session, not at exit from the run state.
+    struct ReleaseRunState {
+        ~ReleaseRunState() {
+            ui::FormRegistry::instance().clear();
+            pApp.reset();
+        }
+    } releaseRunState;
     ui::ScriptedToolkit toolkit;
     platform::installScriptedCatalogBrowse();
 
