@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <stdexcept>
+
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 #include "platform/scripted/scripted_toolkit.h"
@@ -12,11 +14,9 @@
 namespace durv::test {
 
 QApplication& application() {
-    static int argc = 1;
-    static char name[] = "durv_toolkit_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) throw std::logic_error("the test program's main makes the QApplication");
+    return *app;
 }
 
 namespace {

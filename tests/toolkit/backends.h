@@ -14,7 +14,7 @@
 
 namespace durv::test {
 
-// The one application object of the test program.
+// The one application object of the test program (made by its main).
 QApplication& application();
 
 // The user in front of one shown window.

@@ -6,7 +6,7 @@
 // without an answer, or a window its script leaves open, ends with ScriptError describing
 // what was shown, as in the scripted backend. The driver keeps the same transcript.
 //
-//   QApplication app(argc, argv);          // once per test program
+//   QApplication app(argc, argv);          // once per test program, on the stack in its main
 //   QtToolkit toolkit;
 //   QtTestDriver driver(toolkit);
 //   driver.onForm("frmDURVinputs", [&](Form& form, QDialog& window) {
