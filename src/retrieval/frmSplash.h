@@ -28,15 +28,6 @@ public:
 
     bool g_blnWebErr = false;
 
-    // The embedded browser while the window is loaded (none before load or after a failed one).
-    ui::IWebBrowser* Web1() const { return web1_.get(); }
-
-    // Handlers, as the browser and the buttons call them.
-    void Web1_ProgressChange(std::int64_t progress, std::int64_t progressMax);
-    void Web1_NavigateError();
-    void cmdCancelGage_Click();
-    void cmdCancelAll_Click();
-
     // The caption of lblProg for a progress notification (maximum above 0): the percentage
     // in the shortest form of up to 15 significant digits, then " % Complete".
     static std::string progressCaption(std::int64_t progress, std::int64_t progressMax);
@@ -46,6 +37,11 @@ protected:
     void onUnload() override;
 
 private:
+    // Handlers of the browser's notifications and the buttons.
+    void Web1_ProgressChange(std::int64_t progress, std::int64_t progressMax);
+    void Web1_NavigateError();
+    void cmdCancelGage_Click();
+    void cmdCancelAll_Click();
     void giveUpGage();
 
     std::string url_;
