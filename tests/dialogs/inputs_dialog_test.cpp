@@ -62,6 +62,18 @@ TEST_F(InputsDialog, AFreshDialogProposesTheDesignPeriodWithOKEnabled) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A browse the script has no answer for fails the run loudly: OK's silent failure handling
+// must not swallow it.
+TEST_F(InputsDialog, ABrowseWithoutAnAnswerFailsTheScript) {
+    ui.onForm("frmDURVinputs", [](Form& f) { okButton(f).userClick(); });
+    try {
+        showInputsDialog();
+        FAIL() << "no ScriptError";
+    } catch (const ui::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("Select TimeSeries Table"), std::string::npos) << e.what();
+    }
+}
+
 enum class Outcome { StartInvalid, EndInvalid, StartAfterEnd, Browse, OKDisabled };
 
 struct DateCase {
