@@ -40,14 +40,24 @@ done
 [ -s "$port_file" ] || { echo "demo: the local test service did not report its port" >&2; exit 1; }
 service="http://127.0.0.1:$(cat "$port_file")"
 
-echo "== Local test data service: $service (pages from sample/service/)"
-echo "== durv run: the gages of sample/potomac.durvmap, 8/1/1998 to 12/31/2001"
+rel() { echo "${1#"$root"/}"; }
+echo "== Local test data service: $service (pages from sample/service/; three gages have none)"
+echo "== $(rel "$durv") run --map sample/potomac.durvmap --gdb $(rel "$gdb") --table $table \\"
+echo "     --from 8/1/1998 --to 12/31/2001 --service $service --save-map $(rel "$map_out")"
 echo
-set -x
-"$durv" run --map "$sample/potomac.durvmap" --gdb "$gdb" --table "$table" \
-  --from 8/1/1998 --to 12/31/2001 --service "$service" --save-map "$map_out"
-{ set +x; } 2>/dev/null
+# The report goes to stdout; of stderr only the line per gage and the messages are shown
+# (the progress of reading and writing each page is left out).
+status=0
+{ "$durv" run --map "$sample/potomac.durvmap" --gdb "$gdb" --table "$table" \
+    --from 8/1/1998 --to 12/31/2001 --service "$service" --save-map "$map_out" 2>&1 1>&3 3>&- |
+    { grep --line-buffered -vE '^(Reading USGS Data|Writing Records to)' >&2 || true; }; } 3>&1 || status=$?
 echo
+# 3 is the report that lists the failed gages: expected here, as the sample has gages
+# the service does not know.
+if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
+  echo "demo: durv run ended with exit status $status" >&2
+  exit "$status"
+fi
 
 echo "== Rows written, per gage:"
 sqlite3 -header -column "$gdb" \
@@ -62,16 +72,16 @@ echo
 
 cat <<TEXT
 == Where the files are
-  geodatabase:   ${gdb#$root/}  (table $table; a SQLite file: sqlite3 ${gdb#$root/})
-  map document:  ${map_out#$root/}  (the sample map with $table added)
+  geodatabase:   $(rel "$gdb")  (table $table; an SQLite file: sqlite3 $(rel "$gdb"))
+  map document:  $(rel "$map_out")  (the sample map with $table added)
   sample data:   sample/gages.gpkg, sample/service/*.rdb (made by sample/make_sample.sh)
 
 == Next
   Open the result on the desktop, then right-click $table > Show Hydrograph:
-    ${desktop#$root/} ${map_out#$root/}
+    $(rel "$desktop") $(rel "$map_out")
   Run the command yourself: open sample/potomac.durvmap in durv-desktop, set
   Settings > Data Service to a running service, and click "Get DURV Data".
   Against a real data service instead of the local one:
-    ${durv#$root/} run --map sample/potomac.durvmap --gdb my.mdb --table Flow --service http://HOST[:PORT]
+    $(rel "$durv") run --map sample/potomac.durvmap --gdb my.mdb --table Flow --service http://HOST[:PORT]
   (or set DURV_SERVICE=http://HOST[:PORT]; the desktop keeps its own setting).
 TEXT
