@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QTimer>
+
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
 #include "command/cli/run_options.h"
 #include "command/cli/run_program.h"
+#include "platform/gdal/map_document.h"
 #include "run_fixture.h"
 
 namespace durv::test {
@@ -133,6 +137,38 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
     out.str("");
     EXPECT_EQ(run(), cli::kExitNoRecords);
     EXPECT_EQ(out.str(), "No time series records created.  Check gage ID or period of record for data retrieval\r\n");
+}
+
+TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
+    service->setFault(ServiceFault::Stall, "01699999");
+    // Ctrl-C once the third gage's page is under way.
+    QTimer watch;
+    bool pressed = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!pressed && service->requests().size() >= 3) {
+            pressed = true;
+            std::raise(SIGINT);
+        }
+    });
+    watch.start(50);
+    EXPECT_EQ(run(), cli::kExitFailure) << err.str();
+    EXPECT_TRUE(pressed);
+    EXPECT_THAT(out.str(), IsEmpty());
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: run ended\n"));
+    service->reset();
+}
+
+TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
+    options.select = "HydroID = 2001";
+    options.saveMap = tmp.file("after.durvmap");
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    auto document = platform::openMap(*options.saveMap);
+    auto map = document->focusMap();
+    ASSERT_EQ(map->standaloneTableCount(), 1);
+    EXPECT_EQ(map->standaloneTable(0)->name(), "DailyFlow");
+    EXPECT_EQ(document->contentsViewName(document->currentContentsView()), "Source");
+    EXPECT_EQ(map->standaloneTable(0)->table()->rowCount(), 3);
 }
 
 struct RefusalCase {

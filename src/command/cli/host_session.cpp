@@ -1,8 +1,8 @@
 // The GDAL host of `durv run`.
 #include "command/cli/host_session.h"
 
-#include "command/cli/interrupt.h"
 #include "command/cli/run_options.h"
+#include "platform/console/console_progress.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_document.h"
 #include "platform/gdal/map_model.h"
@@ -19,9 +19,10 @@ constexpr std::chrono::seconds kDownloadMargin{10};
 }  // namespace
 
 HostSession::HostSession(const std::string& mapPath, std::optional<double> timeoutSeconds) {
+    // The console's progress dialogs and Ctrl-C first, so the GDAL host keeps them.
+    platform::installConsoleHost();
+    platform::clearInterrupt();
     platform::installGdalHost();
-    auto& services = hostServices();
-    services.cancelTracker = newInterruptCancelTracker;
 
     const auto timeout = std::chrono::milliseconds(
         static_cast<std::int64_t>(timeoutSeconds.value_or(kDefaultTimeoutSeconds) * 1000));

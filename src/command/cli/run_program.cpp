@@ -13,8 +13,8 @@
 #include "command/modGlobals.h"
 #include "command/cli/dialog_answers.h"
 #include "command/cli/host_session.h"
-#include "command/cli/interrupt.h"
 #include "command/cli/progress_printer.h"
+#include "platform/console/console_progress.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/service_setting.h"
@@ -70,12 +70,11 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     ui::ScriptedToolkit toolkit;
     platform::installScriptedCatalogBrowse();
 
-    InterruptGuard interrupt;
 
     ProgressPrinter progress(out, err);
     DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
-    hooks.interrupted = [] { return InterruptGuard::requested(); };
+    hooks.interrupted = platform::interruptRequested;
     hooks.note = [&err](const std::string& line) { err << "durv: " << line << '\n'; };
     hooks.downloadLimit = host.downloadLimit();
     DialogAnswers answers(options_, gdbPath, toolkit, hooks);
