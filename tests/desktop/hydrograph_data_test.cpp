@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdal/geodatabase.h"
+#include "command/modGlobals.h"
 #include "platform/gdal/install.h"
+#include "platform/gdal/map_model.h"
 #include "support/temp_dir.h"
 
 namespace durv::desktop {
@@ -80,6 +82,45 @@ TEST(HydrographLegend, NamesTheGageWhenTheLayerGivesAName) {
     const std::map<std::int32_t, std::string> names = {{2001, "Potomac River at Point of Rocks MD"}};
     EXPECT_EQ(legendLabel(2001, names), "2001 Potomac River at Point of Rocks MD");
     EXPECT_EQ(legendLabel(2002, names), "FeatureID 2002");
+}
+
+// The sample's map: Gages (points with HydroID, GageID and Name), Rivers and Basin, whose
+// Name fields must not be taken for gage names.
+class GageNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::installGdalHost();
+        const auto gpkg = (test::sourceDir() / "sample" / "gages.gpkg").string();
+        for (const char* layer : {"Rivers", "Gages", "Basin"})
+            map.addLayer(std::make_shared<platform::FeatureLayer>(layer, gpkg, layer));
+        savedLayers = g_strLayers, savedFields = g_strGageFields;
+    }
+    void TearDown() override { g_strLayers = savedLayers, g_strGageFields = savedFields; }
+    platform::Map map;
+    std::vector<std::string> savedLayers, savedFields;
+};
+
+TEST_F(GageNames, ComeFromThePointLayersHydroIdAndNameFields) {
+    g_strLayers.clear();
+    const auto names = gageNames(map);
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.at(2001), "Potomac River near Washington DC Little Falls");
+    EXPECT_EQ(names.at(2012), "Seneca Creek at Dawsonville MD");
+}
+
+TEST_F(GageNames, FollowTheFeatureIdFieldOfTheLastRetrieval) {
+    // A run that took the site numbers as feature IDs: the names are keyed by them.
+    g_strLayers = {"Gages"};
+    g_strGageFields = {"GageID", "GageID"};
+    const auto names = gageNames(map);
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.at(1646500), "Potomac River near Washington DC Little Falls");
+    EXPECT_EQ(names.count(2001), 0u);
+}
+
+TEST_F(GageNames, AMapWithoutAGageLayerGivesNone) {
+    platform::Map empty;
+    EXPECT_TRUE(gageNames(empty).empty());
 }
 
 }  // namespace

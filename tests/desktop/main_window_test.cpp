@@ -19,9 +19,11 @@
 
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
+#include "desktop/desktop_settings.h"
 #include "desktop/map_canvas.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
+#include "platform/gdal/geodatabase.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::test {
@@ -202,6 +204,31 @@ TEST_F(MainWindowTest, AddedDataIsSavedAndOpensAgain) {
     EXPECT_TRUE(window->windowTitle().startsWith("added.durvmap"));
 }
 
+TEST_F(MainWindowTest, ATableOfAPersonalGeodatabaseIsAddedAsAStandaloneTable) {
+    auto workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
+    Field id;
+    id.name = "OBJECTID";
+    id.type = FieldType::OID;
+    Field value;
+    value.name = "Flow";
+    value.type = FieldType::Double;
+    workspace->createTable("Gaged", Fields({id, value}));
+    workspace.reset();
+
+    const QString mdb = QString::fromStdString(dir.file("flows.mdb"));
+    prompts->files = {mdb};
+    window->findChild<QAction*>("addDataAction")->trigger();  // the only table: no question
+    ASSERT_THAT(prompts->notices, IsEmpty());
+    auto tables = window->session().standaloneTables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].name(), "Gaged");
+    // The "Source" view groups it under its geodatabase, apart from the sample's layers.
+    window->contents()->tabs()->setCurrentIndex(1);
+    auto* root = window->contents()->tree()->topLevelItem(0);
+    EXPECT_THAT(childTexts(root), ElementsAre("gages.gpkg", "flows.mdb"));
+    EXPECT_THAT(childTexts(root->child(1)), ElementsAre("Gaged  (table)"));
+}
+
 TEST_F(MainWindowTest, AFileThatIsNoMapIsReportedAndTheMapStays) {
     const auto bad = dir.file("notes.durvmap");
     std::ofstream(bad) << "not a map";
@@ -223,7 +250,16 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:8089");
     EXPECT_EQ(QSettings("DURV", "durv-desktop").value("service/baseAddress").toString(), "http://127.0.0.1:8089");
+
+    // The next session starts with the saved address unless the command line gives one.
     setServiceBaseAddress("");
+    desktop::applyServiceAddress("");
+    EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:8089");
+    desktop::applyServiceAddress("http://127.0.0.1:9000");
+    EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:9000");
+    EXPECT_THROW(desktop::applyServiceAddress("127.0.0.1 9000"), HostError);
+    desktop::DesktopSettings::setServiceAddress("");
+    EXPECT_EQ(serviceBaseAddress(), "");
 }
 
 TEST_F(MainWindowTest, TheCommandShowsWithItsOwnTexts) {
