@@ -239,7 +239,6 @@ TEST_F(GeodatabaseTest, LockedFileFailsWithLockedNumber) {
 }
 
 TEST_F(GeodatabaseTest, ReadOnlyFileFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     factory.create(folder(), "RO");
     ::chmod(dir.file("RO.mdb").c_str(), 0444);
     try {
@@ -247,6 +246,7 @@ TEST_F(GeodatabaseTest, ReadOnlyFileFails) {
         FAIL() << "opened a read-only file";
     } catch (const HostError& e) {
         EXPECT_EQ(e.number(), err::GdbReadOnly);
+        EXPECT_NE(e.description().find("read-only"), std::string::npos);
     }
 }
 

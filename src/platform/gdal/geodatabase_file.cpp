@@ -155,7 +155,10 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
         if (auto open = it->second.lock()) return open;
 
     checkSignature(path);
-    if (::access(path.c_str(), W_OK) != 0 || ::access(folderOf(path).c_str(), W_OK) != 0)
+    // A file without write permission counts as read-only also for a user whom the system
+    // would let write it anyway (root), as a read-only attribute does on a desktop.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+        ::access(folderOf(path).c_str(), W_OK) != 0)
         throw HostError(err::GdbReadOnly, "The geodatabase " + path +
                                               " is read-only: the file or its folder cannot be written.");
 
