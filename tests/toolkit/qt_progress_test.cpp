@@ -61,6 +61,17 @@ TEST_F(QtProgressTest, DialogShowsWhatItIsToldAndOnlyWhenTold) {
     EXPECT_FALSE(progress.dialog().isVisible());
 }
 
+TEST_F(QtProgressTest, BarShowsTheLatestPositionWhenShownAndAtTheEnd) {
+    QtCancelTracker tracker;
+    QtProgressDialog progress(tracker, nullptr);
+    progress.setRange(0, 1000);
+    for (int position = 1; position <= 700; ++position) progress.setPosition(position);
+    progress.show();
+    EXPECT_EQ(progress.dialog().value(), 700);
+    for (int position = 701; position <= 1000; ++position) progress.setPosition(position);
+    EXPECT_EQ(progress.dialog().value(), 1000);
+}
+
 TEST_F(QtProgressTest, RangesBeyondTheBarsIntAreScaled) {
     QtCancelTracker tracker;
     QtProgressDialog progress(tracker, nullptr);

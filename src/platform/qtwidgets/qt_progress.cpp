@@ -56,11 +56,17 @@ void QtProgressDialog::setRange(std::int64_t minimum, std::int64_t maximum) {
     maximum_ = std::max(minimum, maximum);
     scale_ = (maximum_ - minimum_) / kBarMaximum + 1;
     dialog_->setRange(0, barValue(maximum_));
+    position_ = dialog_->value();
 }
 
 void QtProgressDialog::setPosition(std::int64_t position) {
-    const int value = barValue(position);
-    if (value != dialog_->value()) dialog_->setValue(value);
+    position_ = barValue(position);
+    if (position_ == dialog_->value()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDrawn_ >= kQtProgressInterval || position_ == dialog_->minimum() || position_ == dialog_->maximum()) {
+        lastDrawn_ = now;
+        dialog_->setValue(position_);
+    }
 }
 
 void QtProgressDialog::setCancelEnabled(bool enabled) { cancelButton_->setEnabled(enabled); }
@@ -76,6 +82,7 @@ void QtProgressDialog::show() {
         dialog_->adjustSize();
         dialog_->move(owner_->frameGeometry().center() - dialog_->rect().center());
     }
+    dialog_->setValue(position_);
     dialog_->show();
 }
 

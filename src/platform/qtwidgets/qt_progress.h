@@ -5,7 +5,9 @@
 // its close box and Escape cancel the tracker it is bound to. The tracker's question
 // (continues) processes pending events, so that the cancel button takes effect while the
 // reader or the population runs; as it is asked once per line, it does so at most every
-// 20 ms by a steady clock and is otherwise a single clock read.
+// 20 ms by a steady clock and is otherwise a single clock read. For the same reason the
+// dialog passes positions on to its bar (which repaints at once) at most every 20 ms, and
+// always the range's ends.
 #pragma once
 
 #include <chrono>
@@ -22,9 +24,12 @@ class QPushButton;
 
 namespace durv::platform {
 
+// How often the tracker processes events and the dialog redraws its bar, at most.
+inline constexpr std::chrono::milliseconds kQtProgressInterval{20};
+
 class QtCancelTracker : public ICancelTracker {
 public:
-    static constexpr std::chrono::milliseconds kEventInterval{20};
+    static constexpr std::chrono::milliseconds kEventInterval = kQtProgressInterval;
 
     bool continues() override;
     void cancel() override { cancelled_ = true; }
@@ -65,6 +70,8 @@ private:
     std::int64_t minimum_ = 0;
     std::int64_t maximum_ = 100;
     std::int64_t scale_ = 1;
+    int position_ = 0;  // on the bar's scale; the bar may lag behind by up to the interval
+    std::chrono::steady_clock::time_point lastDrawn_{};
     int animation_ = 0;
 };
 
