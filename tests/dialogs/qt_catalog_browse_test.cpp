@@ -2,6 +2,8 @@
 // geodatabases and foreign files, a new geodatabase, Save and Cancel.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +68,27 @@ TEST_F(QtCatalogBrowse, PickingATableTakesItsName) {
     });
     EXPECT_TRUE(dialog->doModalSave(nullptr));
     EXPECT_EQ(dialog->name(), "Readings");
+    EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Flows"));
+}
+
+TEST_F(QtCatalogBrowse, EnterGoesToTheTypedLocationAndSavesOnlyFromTheNameBox) {
+    bool openAfterLocationEnter = false;
+    QStringList shownAfterLocationEnter;
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        goTo(w, dir.path().string());
+        auto& name = child<QLineEdit>(w, "txtName");
+        name.setText("DailyFlow");
+        auto& location = child<QLineEdit>(w, "txtLocation");
+        location.setText(QString::fromStdString(geodatabasePath("Flows")));
+        QTest::keyClick(&location, Qt::Key_Return);  // opens the geodatabase, saves nothing yet
+        openAfterLocationEnter = w.isVisible();
+        shownAfterLocationEnter = entries(w);
+        QTest::keyClick(&name, Qt::Key_Return);
+    });
+    EXPECT_TRUE(dialog->doModalSave(nullptr));
+    EXPECT_TRUE(openAfterLocationEnter);
+    EXPECT_EQ(shownAfterLocationEnter, QStringList{"Readings"});
+    EXPECT_EQ(dialog->name(), "DailyFlow");
     EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Flows"));
 }
 

@@ -67,9 +67,11 @@ public:
         name_->setObjectName("txtName");
         save_ = new QPushButton(buttonCaption, this);
         save_->setObjectName("cmdSave");
-        save_->setDefault(true);
         auto* cancel = new QPushButton(tr("Cancel"), this);
         cancel->setObjectName("cmdCancel");
+        // Enter belongs to the box it is pressed in: it goes to the typed location there and
+        // saves only in the name box, so no button is the default.
+        for (QPushButton* button : {up_, newGeodatabase_, save_, cancel}) button->setAutoDefault(false);
 
         auto* top = new QHBoxLayout;
         top->addWidget(new QLabel(tr("Look in:"), this));
@@ -93,6 +95,9 @@ public:
         connect(contents_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { picked(item); });
         connect(contents_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activated(item); });
         connect(name_, &QLineEdit::textChanged, this, [this] { updateSaveEnabled(); });
+        connect(name_, &QLineEdit::returnPressed, this, [this] {
+            if (save_->isEnabled()) accept();
+        });
         connect(save_, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
