@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace durv {
 
@@ -51,22 +50,11 @@ std::optional<double> parseNumber(std::string_view text) {
     }
     if (pos != text.size()) return std::nullopt;
 
+    // The grammar is checked above; from_chars reads the number (it takes "5." and ".5").
     double value = 0;
-    const char* first = text.data() + mantissaStart;
     const char* last = text.data() + text.size();
-    // from_chars does not take "5." with an exponent-less trailing point on every library; it
-    // does take the digits before it, which is the same number.
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc{}) return std::nullopt;
-    if (ptr != last) {
-        // Only a trailing "." (as in "5.") or "." before an exponent may be left over.
-        std::string copy(first, last);
-        const auto dot = copy.find('.');
-        if (dot != std::string::npos && (dot + 1 == copy.size() || !isDigit(copy[dot + 1]))) copy.insert(dot + 1, "0");
-        if (!copy.empty() && copy.front() == '.') copy.insert(0, "0");
-        auto [p2, ec2] = std::from_chars(copy.data(), copy.data() + copy.size(), value, std::chars_format::general);
-        if (ec2 != std::errc{} || p2 != copy.data() + copy.size()) return std::nullopt;
-    }
+    auto [ptr, ec] = std::from_chars(text.data() + mantissaStart, last, value, std::chars_format::general);
+    if (ec != std::errc{} || ptr != last) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }
