@@ -1,0 +1,107 @@
+// The page capture of one gage (the download window, the Qt Network browser and the atomic
+// file replacement) against a plain HTTP fetch of the same page from the local test service.
+// Pages of 3,000 days, about 100 KiB. The browser alone, in an event loop of its own, shows
+// what the window and the file add.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+
+#include <fstream>
+#include <memory>
+
+#include "command/modGlobals.h"
+#include "platform/files/local_file_system.h"
+#include "platform/network/qt_web_browser.h"
+#include "platform/scripted/scripted_toolkit.h"
+#include "retrieval/discharge_url.h"
+#include "retrieval/frmSplash.h"
+#include "retrieval/page_capture.h"
+#include "support/temp_dir.h"
+#include "support/test_service.h"
+
+namespace {
+
+using namespace durv;
+
+constexpr int kDays = 3000;
+constexpr const char* kSite = "01646500";
+
+// A fixture folder with one gage of kDays days.
+struct Fixture {
+    test::TempDir dir;
+    Fixture() {
+        std::ofstream out(dir.path() / (std::string(kSite) + ".rdb"), std::ios::binary);
+        out << "# benchmark page\n#\nagency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\n"
+               "5s\t15s\t20d\t14n\t10s\n";
+        for (int i = 0; i < kDays; ++i) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1990 + i / 336, 1 + i / 28 % 12, 1 + i % 28);
+            out << "USGS\t" << kSite << '\t' << date << '\t' << 1000 + i % 977 << "\tA\n";
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_CapturePage(benchmark::State& state) {
+    test::TestService svc(fixture().dir.path());
+    ui::ScriptedToolkit toolkit;
+    toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
+    setFileSystem(&platform::localFileSystem());
+    platform::installQtWebBrowser();
+    const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
+    const std::string temp = fixture().dir.file("tempDURVdata.txt");
+    for (auto _ : state) {
+        bool flag = false;
+        DownloadGageData(url, temp, kSite, flag);
+        if (flag || g_blnCancel) state.SkipWithError("the page was not captured");
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ui::unloadForm<frmSplash>();
+    ui::setBrowserFactory(nullptr);
+    setFileSystem(nullptr);
+}
+BENCHMARK(BM_CapturePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The browser alone, in an event loop of its own.
+void BM_BrowserOnly(benchmark::State& state) {
+    test::TestService svc(fixture().dir.path());
+    QNetworkAccessManager network;
+    const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
+    for (auto _ : state) {
+        platform::QtWebBrowser browser(network, {});  // a new one per gage, as the window makes
+        QEventLoop loop;
+        browser.onProgressChange = [&](std::int64_t p, std::int64_t m) {
+            if (browser.readyState() == ui::READYSTATE_COMPLETE && p == m) loop.quit();
+        };
+        browser.onNavigateError = [&](const std::string&) { loop.quit(); };
+        browser.navigate(url);
+        loop.exec();
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BrowserOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainFetch(benchmark::State& state) {
+    test::TestService svc(fixture().dir.path());
+    const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
+    const std::string target = url.substr(url.find("/durv/"));
+    for (auto _ : state) benchmark::DoNotOptimize(svc.fetch("GET", target));
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
