@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -145,6 +146,51 @@ TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
     ui::form<frmToolkitTest>().showModal();
     EXPECT_THAT(driver_.transcriptLines(), ElementsAre("form frmToolkitTest \"Toolkit Test\"",
                                                        "form frmToolkitSecond \"Second Window\""));
+}
+
+TEST_F(QtWindowTest, WindowOfAnUnloadedFormGoesAtOnceAndIsDestroyedAfterItsShow) {
+    QPointer<QDialog> first;
+    driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
+        first = &window;
+        QtTestDriver::click(window, "cmdNext");
+        EXPECT_TRUE(first) << "destroyed while its own show still runs";
+    });
+    driver_.onForm("frmToolkitSecond", [&](ui::Form&, QDialog& window) {
+        QtTestDriver::click(window, "cmdUnloadFirst");
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->isVisible());
+    });
+    ui::form<frmToolkitTest>().showModal();
+    EXPECT_FALSE(first);
+}
+
+TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
+    auto& form = ui::form<frmToolkitTest>();
+    QPointer<QDialog> window;
+    {
+        ui::QtToolkit other;
+        QtTestDriver driver(other);
+        driver.onForm("frmToolkitTest", [&](ui::Form&, QDialog& shown) {
+            window = &shown;
+            QtTestDriver::click(shown, "cmdCancel");
+        });
+        form.showModal();
+        ASSERT_TRUE(window);
+    }
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(form.isLoaded());
+    form.setCaption("Still usable");
+    form.txtName.setText("without a window");
+
+    ui::setToolkit(&toolkit_);
+    driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& shown) {
+        EXPECT_NE(&shown, window.data());
+        EXPECT_EQ(shown.windowTitle(), "Still usable");
+        EXPECT_EQ(QtTestDriver::text(shown, "txtName"), "without a window");
+        QtTestDriver::click(shown, "cmdOK");
+    });
+    form.showModal();
+    EXPECT_EQ(outcome().name, "without a window");
 }
 
 // A form with every fault the layout check looks for.

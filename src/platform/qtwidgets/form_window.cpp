@@ -82,7 +82,8 @@ void FormDialog::closeEvent(QCloseEvent* event) {
 }
 
 FormWindow::FormWindow(Form& form, QtToolkit& toolkit)
-    : form_(form), toolkit_(toolkit), dialog_(std::make_unique<FormDialog>(this)) {
+    : form_(form), toolkit_(&toolkit), dialog_(std::make_unique<FormDialog>(this)) {
+    toolkit.adopt(*this);
     dialog_->setObjectName(qt(form.className()));
     dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                             Qt::MSWindowsFixedSizeDialogHint);
@@ -108,16 +109,30 @@ FormWindow::FormWindow(Form& form, QtToolkit& toolkit)
 }
 
 FormWindow::~FormWindow() {
+    if (!toolkit_) return;
+    toolkit_->disown(*this);
+    toolkit_->retire(form_, takeDown());
+}
+
+void FormWindow::orphan() {
+    takeDown();  // destroyed here: no show of a departing toolkit is running
+    toolkit_ = nullptr;
+}
+
+std::unique_ptr<FormDialog> FormWindow::takeDown() {
     for (const auto& binding : bindings_) binding.control->setObserver(nullptr);
+    bindings_.clear();
     for (const auto& connection : connections_) QObject::disconnect(connection);
+    connections_.clear();
     for (auto* relay : relays_) relay->detach();
+    relays_.clear();
     dialog_->detach();
     dialog_->hide();
-    toolkit_.retire(form_, std::move(dialog_));
+    return std::move(dialog_);
 }
 
 void FormWindow::closedByUser() {
-    toolkit_.runUserAction([&form = form_] { form.userClose(); });
+    toolkit_->runUserAction([&form = form_] { form.userClose(); });
 }
 
 QWidget* FormWindow::widget(const std::string& controlName) const {
@@ -142,9 +157,9 @@ QWidget* FormWindow::build(Control& control) {
             auto& box = static_cast<TextBox&>(control);
             auto* edit = new QLineEdit(parent);
             connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
-                toolkit_.runUserAction([&box, typed = text.toStdString()] { box.userType(typed); });
+                toolkit_->runUserAction([&box, typed = text.toStdString()] { box.userType(typed); });
             }));
-            auto* relay = new KeyPressRelay(box, toolkit_, parent);
+            auto* relay = new KeyPressRelay(box, *toolkit_, parent);
             edit->installEventFilter(relay);
             relays_.push_back(relay);
             return edit;
@@ -154,7 +169,7 @@ QWidget* FormWindow::build(Control& control) {
             auto* list = new QComboBox(parent);
             list->setEditable(false);
             connections_.push_back(QObject::connect(list, &QComboBox::activated, list, [this, &combo](int index) {
-                toolkit_.runUserAction([&combo, index] { combo.userPick(index); });
+                toolkit_->runUserAction([&combo, index] { combo.userPick(index); });
             }));
             return list;
         }
@@ -165,7 +180,7 @@ QWidget* FormWindow::build(Control& control) {
             button->setAutoDefault(false);
             button->setDefault(false);
             connections_.push_back(
-                QObject::connect(button, &QPushButton::clicked, button, [this, &command] { toolkit_.runUserAction([&command] { command.userClick(); }); }));
+                QObject::connect(button, &QPushButton::clicked, button, [this, &command] { toolkit_->runUserAction([&command] { command.userClick(); }); }));
             return button;
         }
         case ControlKind::Picture: {
@@ -246,8 +261,12 @@ void FormWindow::focusFirst() {
     if (first != order.end()) (*first)->widget->setFocus(Qt::TabFocusReason);
 }
 
-void FormWindow::captionChanged() { dialog_->setWindowTitle(qt(form_.caption())); }
+void FormWindow::captionChanged() {
+    if (dialog_) dialog_->setWindowTitle(qt(form_.caption()));
+}
 
-void FormWindow::enabledChanged() { dialog_->setEnabled(form_.enabled()); }
+void FormWindow::enabledChanged() {
+    if (dialog_) dialog_->setEnabled(form_.enabled());
+}
 
 }  // namespace durv::ui

@@ -45,6 +45,10 @@ public:
     ~FormWindow() override;
 
     Form& form() const { return form_; }
+    // False once its toolkit has gone: the window is gone too, and the form needs a new one.
+    bool belongsTo(const QtToolkit& toolkit) const { return toolkit_ == &toolkit; }
+    // The toolkit goes away: the window goes now.
+    void orphan();
     QDialog& dialog() const { return *dialog_; }
     // The widget of a control, nullptr when there is none of that name.
     QWidget* widget(const std::string& controlName) const;
@@ -65,11 +69,13 @@ private:
     };
 
     QWidget* build(Control& control);
+    // Unbinds the controls and hides the window; returns the dialog to be destroyed.
+    std::unique_ptr<FormDialog> takeDown();
     void sync(const Binding& binding);
     void updateTabOrder();
 
     Form& form_;
-    QtToolkit& toolkit_;
+    QtToolkit* toolkit_;
     std::unique_ptr<FormDialog> dialog_;
     std::vector<Binding> bindings_;
     std::vector<QMetaObject::Connection> connections_;

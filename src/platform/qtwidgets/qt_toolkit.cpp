@@ -29,29 +29,36 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-FormWindow* formWindow(const Form& form) { return dynamic_cast<FormWindow*>(form.view()); }
-
 }  // namespace
 
 QtToolkit::QtToolkit() { setToolkit(this); }
 
 QtToolkit::~QtToolkit() {
+    for (auto* window : std::exchange(windows_, {})) window->orphan();
+    retired_.clear();
     if (installedToolkit() == this) setToolkit(nullptr);
 }
 
-QDialog* QtToolkit::window(const Form& form) {
-    auto* window = formWindow(form);
+FormWindow* QtToolkit::windowOf(const Form& form) const {
+    auto* window = dynamic_cast<FormWindow*>(form.view());
+    return window && window->belongsTo(*this) ? window : nullptr;
+}
+
+void QtToolkit::disown(FormWindow& window) { std::erase(windows_, &window); }
+
+QDialog* QtToolkit::window(const Form& form) const {
+    auto* window = windowOf(form);
     return window ? &window->dialog() : nullptr;
 }
 
-QWidget* QtToolkit::widget(const Form& form, const std::string& controlName) {
-    auto* window = formWindow(form);
+QWidget* QtToolkit::widget(const Form& form, const std::string& controlName) const {
+    auto* window = windowOf(form);
     return window ? window->widget(controlName) : nullptr;
 }
 
 QWidget* QtToolkit::activeWindow() const {
     for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-        if (auto* window = formWindow(*it->form)) return &window->dialog();
+        if (auto* window = windowOf(*it->form); window && window->dialog().isVisible()) return &window->dialog();
     return nullptr;
 }
 
@@ -87,8 +94,8 @@ void QtToolkit::destroyRetired() {
 }
 
 void QtToolkit::runModal(Form& form) {
-    if (!formWindow(form)) form.setView(std::make_unique<FormWindow>(form, *this));
-    FormWindow& window = *formWindow(form);
+    if (!windowOf(form)) form.setView(std::make_unique<FormWindow>(form, *this));
+    FormWindow& window = *windowOf(form);
     QDialog& dialog = window.dialog();
 
     QEventLoop loop;
@@ -106,7 +113,7 @@ void QtToolkit::runModal(Form& form) {
     window.focusFirst();
     if (observer_) guarded([&] { observer_->formShown(form, dialog); }, [] {});
     if (!pending_ && form.isShown() && form.isLoaded()) loop.exec();
-    if (auto* still = formWindow(form)) still->dialog().hide();
+    if (auto* still = windowOf(form)) still->dialog().hide();
     rethrowPending();
 }
 
@@ -116,7 +123,7 @@ void QtToolkit::formHidden(Form& form) {
             it->loop->quit();
             break;
         }
-    if (auto* window = formWindow(form)) window->dialog().hide();
+    if (auto* window = windowOf(form)) window->dialog().hide();
 }
 
 // The window goes with the view, which the form drops right after this.

@@ -29,6 +29,8 @@ namespace durv::ui {
 // loop, post the work (QTimer::singleShot(0, &window, ...)) and run it through
 // QtToolkit::runUserAction. An exception thrown by these calls ends the show or box before
 // its loop runs, and the show or box throws it.
+class FormWindow;
+
 class QtToolkitObserver {
 public:
     virtual ~QtToolkitObserver() = default;
@@ -50,17 +52,20 @@ public:
     void setObserver(QtToolkitObserver* observer) { observer_ = observer; }
 
     // The window of a form while it has one (from its first show until it unloads).
-    static QDialog* window(const Form& form);
+    QDialog* window(const Form& form) const;
     // The widget of a form's control (object name = control name), nullptr when none.
-    static QWidget* widget(const Form& form, const std::string& controlName);
-    // The window the innermost modal show runs, nullptr when none: the owner of boxes.
+    QWidget* widget(const Form& form, const std::string& controlName) const;
+    // The visible window of the innermost modal show, nullptr when none: the owner of boxes.
     QWidget* activeWindow() const;
 
     // Runs a user action (a click, a key, a pick, typing, the close box, a test script) from
     // inside a modal loop. What it throws ends the innermost modal show, which then throws
     // it, because an exception must not pass through Qt's event loop.
     void runUserAction(const std::function<void()>& action);
-    // For the form windows: takes the dialog of a form whose window goes away.
+    // For the form windows: the windows this toolkit made, and the dialog of a form whose
+    // window goes away. Windows still there when the toolkit goes are taken down with it.
+    void adopt(FormWindow& window) { windows_.push_back(&window); }
+    void disown(FormWindow& window);
     void retire(const Form& form, std::unique_ptr<QDialog> dialog);
 
     void runModal(Form& form) override;
@@ -87,7 +92,10 @@ private:
     void guarded(Call call, End end);
     void rethrowPending();
 
+    FormWindow* windowOf(const Form& form) const;
+
     QtToolkitObserver* observer_ = nullptr;
+    std::vector<FormWindow*> windows_;
     std::vector<Frame> frames_;
     std::vector<Retired> retired_;
     std::exception_ptr pending_;
