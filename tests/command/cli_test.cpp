@@ -140,6 +140,7 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
 }
 
 TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
+    writePage(pages(), "01699999", 3);  // a page of several lines, so that the stall holds it
     service->setFault(ServiceFault::Stall, "01699999");
     // Ctrl-C once the third gage's page is under way.
     QTimer watch;
