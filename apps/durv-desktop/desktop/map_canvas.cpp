@@ -37,7 +37,7 @@ MapCanvas::MapCanvas(MapSession& session, QWidget* parent) : QWidget(parent), se
 }
 
 void MapCanvas::reload() {
-    std::map<const void*, LayerShapes> next;
+    std::map<const void*, CachedLayer> next;
     for (const auto& e : session_.layers()) {
         auto fl = e.featureLayer();
         if (!fl) continue;
@@ -45,11 +45,12 @@ void MapCanvas::reload() {
             next.emplace(e.key(), std::move(it->second));
             continue;
         }
+        LayerShapes shapes;  // a source that cannot be read draws nothing
         try {
-            if (auto fc = fl->featureClass()) next.emplace(e.key(), loadShapes(*fc));
+            if (auto fc = fl->featureClass()) shapes = loadShapes(*fc);
         } catch (const HostError&) {
-            next.emplace(e.key(), LayerShapes{});  // a broken source draws nothing
         }
+        next.emplace(e.key(), CachedLayer{e.layer, std::move(shapes)});
     }
     const bool first = !fullExtent();
     shapes_ = std::move(next);
@@ -61,14 +62,14 @@ void MapCanvas::reload() {
 
 const LayerShapes* MapCanvas::shapes(const void* key) const {
     auto it = shapes_.find(key);
-    return it == shapes_.end() ? nullptr : &it->second;
+    return it == shapes_.end() ? nullptr : &it->second.shapes;
 }
 
 std::optional<QRectF> MapCanvas::fullExtent() const {
     std::optional<QRectF> r;
-    for (const auto& [key, layer] : shapes_) {
-        if (layer.features.empty()) continue;
-        const QRectF& b = layer.bounds;
+    for (const auto& [key, cached] : shapes_) {
+        if (cached.shapes.features.empty()) continue;
+        const QRectF& b = cached.shapes.bounds;
         r = r ? QRectF(QPointF(std::min(r->left(), b.left()), std::min(r->top(), b.top())),
                        QPointF(std::max(r->right(), b.right()), std::max(r->bottom(), b.bottom())))
               : b;

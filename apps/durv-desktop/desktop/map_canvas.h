@@ -54,7 +54,13 @@ private:
     void selectWhere(Test test, bool add);
 
     MapSession& session_;
-    std::map<const void*, LayerShapes> shapes_;
+    // The drawn layers' shapes, read once per layer; the entry keeps its layer alive so that
+    // no other layer can come to the same address while its shapes are cached.
+    struct CachedLayer {
+        std::shared_ptr<ILayer> layer;
+        LayerShapes shapes;
+    };
+    std::map<const void*, CachedLayer> shapes_;
     QPointF center_;
     double unitsPerPixel_ = 1.0 / 100;
     bool navigated_ = false;
