@@ -28,6 +28,8 @@ struct UsageCase {
     const char* mentions;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLineUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CommandLineUsage, IsRefusedNamingTheOption) {
@@ -178,6 +180,8 @@ struct RefusalCase {
     const char* option;
     const char* dialogMessage;  // what the dialog said, echoed before the refusal
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineRefusal : public CommandLineRun, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -15,6 +15,7 @@
 #include "command/clsDURV.h"
 #include "command/cli/host_session.h"
 #include "command/modGlobals.h"
+#include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "retrieval/service_setting.h"
@@ -148,6 +149,7 @@ long long countRows(const std::string& gdb, const std::string& table) {
 }
 
 RunTest::RunTest() {
+    platform::installGdalHost();
     std::filesystem::create_directories(pages());
     service = std::make_unique<TestService>(pages());
     options.map = tmp.file("gages.gpkg");

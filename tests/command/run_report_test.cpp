@@ -15,6 +15,8 @@ struct ReportCaseRow {
     const char* text;
 };
 
+void PrintTo(const ReportCaseRow& row, std::ostream* os) { *os << row.name; }
+
 class RunReportTest : public ::testing::TestWithParam<ReportCaseRow> {};
 
 TEST_P(RunReportTest, ComposesTheMessage) {
