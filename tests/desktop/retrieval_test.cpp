@@ -105,8 +105,13 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     std::filesystem::create_directories(outDir);
     const auto gdbPath = outDir / "flows.mdb";
 
+    driver->onForm("frmHelpDURVLayers", [&](ui::Form&, QDialog& w) {
+        screenshot(w, "frmHelpDURVLayers");
+        QtTestDriver::click(w, "cmdOK");
+    });
     driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
         screenshot(w, "frmDURVLayers");
+        QtTestDriver::click(w, "cmdHelp");
         EXPECT_EQ(QtTestDriver::text(w, "cboLyr1"), "Gages");
         EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld1"), "GageID");
         EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld2"), "HydroID");
@@ -181,6 +186,68 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_NE(qobject_cast<QLogValueAxis*>(hydrograph->chart()->axes(Qt::Vertical).front()), nullptr);
     screenshot(*hydrograph, "hydrograph_log");
     if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
+}
+
+TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFieldDialog) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    const auto gdbPath = outDir / "flows.mdb";
+    {
+        auto workspace = platform::GeodatabaseFactory().create(outDir.string(), "flows");
+        auto field = [](const char* name, FieldType type) {
+            Field f;
+            f.name = name;
+            f.type = type;
+            return f;
+        };
+        workspace->createTable("Flows", Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
+                                                field("Kind", FieldType::Integer), field("Day", FieldType::Date),
+                                                field("Cfs", FieldType::Double)}));
+    }
+
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        // The catalog: open the geodatabase and pick its table.
+        whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
+            auto* location = browse.findChild<QLineEdit*>("txtLocation");
+            location->setText(QString::fromStdString(gdbPath.string()));
+            emit location->returnPressed();
+            browse.findChild<QLineEdit*>("txtName")->setText("Flows");
+            browse.findChild<QPushButton*>("cmdSave")->click();
+        });
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmHelpDURVFields", [&](ui::Form&, QDialog& w) {
+        screenshot(w, "frmHelpDURVFields");
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmDURVFields", [&](ui::Form&, QDialog& w) {
+        QtTestDriver::click(w, "cmdHelp");
+        QtTestDriver::pick(w, "cboFld1", "GageKey");
+        QtTestDriver::pick(w, "cboFld2", "Kind");
+        EXPECT_EQ(QtTestDriver::text(w, "cboFld3"), "Day");
+        EXPECT_EQ(QtTestDriver::text(w, "cboFld4"), "Cfs");
+        screenshot(w, "frmDURVFields");
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+    });
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+
+    // The rows went into the fields the user chose: the gage's HydroID in GageKey.
+    auto tables = window->session().standaloneTables();
+    ASSERT_THAT(tables, SizeIs(1));
+    auto table = tables[0].rows();
+    ASSERT_GT(table->rowCount(), 0);
+    const Fields fields = table->fields();
+    auto cursor = table->search();
+    auto first = cursor->nextRow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(valueText(first->value(fields.findField("GageKey"))), "2001");
+    EXPECT_EQ(valueText(first->value(fields.findField("Day"))), "1998-08-01");
+    EXPECT_FALSE(isNull(first->value(fields.findField("Cfs"))));
 }
 
 TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {

@@ -14,13 +14,22 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
+#include <QPen>
+
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
 namespace durv::desktop {
 
 namespace {
+
+// Ten colours that stay apart from each other on white (the chart theme repeats after five).
+const QColor kLineColors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+                              QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                              QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+                              QColor(0x17, 0xbe, 0xcf)};
 
 qint64 msecs(const Date& d) {
     return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -94,9 +103,11 @@ void HydrographWindow::rebuild() {
 
     double lo = std::numeric_limits<double>::max(), hi = 0;
     qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
+    std::size_t index = 0;
     for (const auto& gage : series_) {
         auto* line = new QLineSeries;
         line->setName(QString::fromStdString(legendLabel(gage.featureId, names_)));
+        line->setPen(QPen(kLineColors[index++ % std::size(kLineColors)], 1.2));
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(gage.points.size()));
         for (const auto& p : gage.points) {
