@@ -174,6 +174,12 @@ TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     EXPECT_EQ(map->standaloneTable(0)->table()->rowCount(), 3);
 }
 
+TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {
+    options.gdb = tmp.file("missing/Potomac.mdb");
+    EXPECT_THROW(run(), UsageError);
+    EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(cli::RunOptions&)> change;

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <sstream>
 
+#include "command/cli/run_program.h"
 #include "command/type_stage.h"
 #include "run_fixture.h"
 
@@ -143,6 +145,17 @@ TEST_F(TypeStage, AnEmptyAnswerEndsTheRunBeforeAnyDownload) {
     EXPECT_EQ(countRows(gdbPath(), "TSType"), 1);
     auto doc = app->document();
     EXPECT_EQ(doc->contentsViewName(doc->currentContentsView()), "Source");
+}
+
+TEST_F(TypeStage, ARefusedCommandLineAnswerNamesTheOptionBeforeAnyDownload) {
+    writeTypeTable({1});
+    options.tsType = "2.5";
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunProgram(options).run(out, err), cli::kExitUsage);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("DURV: TSTypeID must be a long integer\n"));
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("durv: --tstype: \"2.5\""));
+    EXPECT_THAT(requestedSites(), IsEmpty());
+    EXPECT_EQ(countRows(gdbPath(), "TSType"), 1);
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     } catch (const HostError& e) {
         throw UsageError("--service: " + e.description());
     }
-    const std::string gdbPath = std::filesystem::absolute(options_.gdb).lexically_normal().string();
+    const auto gdbPath = std::filesystem::absolute(options_.gdb).lexically_normal();
+    if (!std::filesystem::is_directory(gdbPath.parent_path()))
+        throw UsageError("--gdb: the folder \"" + gdbPath.parent_path().string() + "\" does not exist");
 
     HostSession host(options_.map, options_.timeoutSeconds);
     ui::FormRegistry::instance().clear();  // every run starts from fresh windows
@@ -77,7 +79,7 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     hooks.interrupted = platform::interruptRequested;
     hooks.note = [&err](const std::string& line) { err << "durv: " << line << '\n'; };
     hooks.downloadLimit = host.downloadLimit();
-    DialogAnswers answers(options_, gdbPath, toolkit, hooks);
+    DialogAnswers answers(options_, gdbPath.string(), toolkit, hooks);
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) {
         answers.messageShown(m);
         progress.message(m);
