@@ -5,6 +5,7 @@
 // is saved as a screenshot.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,8 +124,10 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
         QtTestDriver::click(w, "cmdOK");
     });
     int downloads = 0;
+    bool waitCursor = false;
     driver->onForm("frmSplash", [&](ui::Form& form, QDialog& w) {
         if (downloads++ == 0) screenshot(w, "frmSplash");
+        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         // The window captures the page and hides itself.
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
@@ -137,6 +140,10 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     ProgressWatcher progress;
     window->commandAction()->trigger();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
+
+    // The run showed the wait cursor while it went on, and took it away at its end.
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Every gage was asked for; the three the service does not know are listed as failed.
     EXPECT_THAT(service->requests(), SizeIs(12));
