@@ -44,7 +44,6 @@ bool RetrievalRun::start() {
     map_ = document_->focusMap();
     waitCursor_ = newMouseCursor();
     waitCursor_->setCursor(esriCursorWait);
-    totals_ = RunTotals{};
     serviceBase_ = serviceBaseAddress();
 
     g_blnCancel = true;
