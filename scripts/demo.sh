@@ -79,8 +79,10 @@ cat <<TEXT
 == Next
   Open the result on the desktop, then right-click $table > Show Hydrograph:
     $(rel "$desktop") $(rel "$map_out")
-  Run the command yourself: open sample/potomac.durvmap in durv-desktop, set
-  Settings > Data Service to a running service, and click "Get DURV Data".
+  Run the command yourself on the desktop against the local service:
+    python3 tests/service/durv_service.py --fixtures sample/service --port 8080 &
+    $(rel "$desktop") --service http://127.0.0.1:8080 sample/potomac.durvmap
+  then click "Get DURV Data" (Settings > Data Service keeps an address between sessions).
   Against a real data service instead of the local one:
     $(rel "$durv") run --map sample/potomac.durvmap --gdb my.mdb --table Flow --service http://HOST[:PORT]
   (or set DURV_SERVICE=http://HOST[:PORT]; the desktop keeps its own setting).
