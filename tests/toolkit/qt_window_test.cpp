@@ -22,7 +22,9 @@
 namespace durv::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
@@ -211,7 +213,8 @@ TEST_F(QtWindowTest, LayoutCheckFindsOverlapsCutOffsAndTextsThatDoNotFit) {
     inspect<frmBadLayout>([](frmBadLayout& form, QDialog& window) {
         QtTestDriver::saveScreenshot(window, artifactsDir() / "toolkit" / "frmBadLayout.png");
         EXPECT_THAT(ui::layoutProblems(form, window),
-                    UnorderedElementsAre(StartsWith("lblLong's text needs 80x"), "cmdA overlaps cmdB",
+                    UnorderedElementsAre(AllOf(StartsWith("lblLong's text needs "), EndsWith("but has 80x17 px")),
+                                         "cmdA overlaps cmdB",
                                          "cmdEdge is cut off by the client area (200x100 px)",
                                          StartsWith("txtFlat is lower (8 px) than its text")));
     });

@@ -2,6 +2,7 @@
 #include "platform/qtwidgets/form_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,7 +234,8 @@ void FormWindow::sync(const Binding& binding) {
             break;
         }
         case ControlKind::CommandButton:
-            static_cast<QPushButton*>(widget)->setText(qt(static_cast<CommandButton&>(control).caption()));
+            static_cast<QPushButton*>(widget)->setText(wrappedCaption(qt(static_cast<CommandButton&>(control).caption()),
+                                                                      QFontMetrics(widget->font()), widget->width()));
             break;
         case ControlKind::Picture:
         case ControlKind::Embedded:

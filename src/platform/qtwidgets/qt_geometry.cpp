@@ -23,6 +23,9 @@ QFont classicFont() {
     font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    // Arial's letters are about a tenth wider than MS Sans Serif's; without this, texts that
+    // filled their labels in the original would break or be cut off here.
+    font.setStretch(90);
     return font;
 }
 
@@ -34,6 +37,23 @@ QFont controlFont(const Control& control) {
         font.setPointSize(label.pointSize());
     }
     return font;
+}
+
+QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int buttonWidth) {
+    const int room = buttonWidth - 2 * kButtonTextMargin;
+    if (metrics.horizontalAdvance(caption) <= room) return caption;
+    QString wrapped;
+    QString line;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+            continue;
+        }
+        wrapped += line + QLatin1Char('\n');
+        line = word;
+    }
+    return wrapped + line;
 }
 
 }  // namespace durv::ui

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
+#include <QString>
 
 #include "toolkit/control.h"
 
@@ -16,9 +18,16 @@ int toPixels(int twips);
 // never overlap by rounding.
 QRect toPixels(const Rect& rect);
 
-// The dialog font of the original toolkit: an 8-point sans serif of Arial's metrics.
+// The dialog font of the original toolkit: an 8-point sans serif, narrowed to about the
+// widths of the original's bitmap font, for which the designs' texts were measured.
 QFont classicFont();
 // The font a control draws its text in.
 QFont controlFont(const Control& control);
+
+// The room a command button leaves between its edges and its caption, on each side.
+inline constexpr int kButtonTextMargin = 3;
+// A button's caption broken into lines at blanks so that each fits the button's width, as
+// the original toolkit's buttons break theirs; a single word wider than that stays whole.
+QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int buttonWidth);
 
 }  // namespace durv::ui

@@ -152,7 +152,8 @@ std::string QtTestDriver::text(QDialog& window, const std::string& name) {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* list = qobject_cast<QComboBox*>(w)) return list->currentText().toStdString();
-    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdString();
+    // A caption broken into lines reads as the one line it is.
+    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().replace('\n', ' ').toStdString();
     throw ScriptError("The window " + window.objectName().toStdString() + " has no text control " + name);
 }
 
@@ -199,9 +200,9 @@ std::vector<std::string> layoutProblems(const Form& form, const QDialog& window)
             needs(text.size());
             occupied = QRect(box.topLeft(), text.size()).intersected(box);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-            constexpr int kPadding = 4;  // room the button's frame needs on each side
             const QString caption = button->text().remove(QLatin1Char('&'));
-            needs({metrics.horizontalAdvance(caption) + 2 * kPadding, metrics.height() + 2 * kPadding});
+            const QSize text = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignCenter, caption).size();
+            needs(text + QSize(2 * kButtonTextMargin, 2 * kButtonTextMargin));
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
             constexpr int kFrame = 2;
             if (metrics.height() + 2 * kFrame > box.height())
