@@ -174,6 +174,24 @@ TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     EXPECT_EQ(map->standaloneTable(0)->table()->rowCount(), 3);
 }
 
+TEST_F(CommandLineRun, AMapThatDoesNotOpenOrABadServiceIsAUsageError) {
+    const auto refusedWith = [this](const char* option) {
+        try {
+            run();
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(option));
+        }
+    };
+    auto good = options;
+    options.map = tmp.file("nothing.gpkg");
+    refusedWith("--map");
+    options = good;
+    options.service = "ftp://127.0.0.1/";
+    refusedWith("--service");
+    EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
 TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {
     options.gdb = tmp.file("missing/Potomac.mdb");
     EXPECT_THROW(run(), UsageError);
