@@ -220,6 +220,26 @@ TEST_F(QtWindowTest, LayoutCheckFindsOverlapsCutOffsAndTextsThatDoNotFit) {
     });
 }
 
+// Buttons as narrow as the download window's, whose captions the original shows on two lines.
+class frmNarrowButtons : public ui::Form {
+public:
+    frmNarrowButtons() : ui::Form("frmNarrowButtons", "Narrow Buttons", 2784, 1200) {}
+    ui::CommandButton& cmdCancelGage =
+        add<ui::CommandButton>("cmdCancelGage", "Cancel Current Gage", ui::Rect{240, 240, 1095, 495});
+    ui::CommandButton& cmdCancelAll =
+        add<ui::CommandButton>("cmdCancelAll", "Cancel All Gages", ui::Rect{1440, 240, 1095, 495});
+};
+
+TEST_F(QtWindowTest, CaptionsTooWideForTheirButtonsBreakIntoLines) {
+    inspect<frmNarrowButtons>([](frmNarrowButtons& form, QDialog& window) {
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelGage").text(), "Cancel Current\nGage");
+        EXPECT_EQ(QtTestDriver::text(window, "cmdCancelGage"), "Cancel Current Gage");
+        EXPECT_THAT(ui::layoutProblems(form, window), IsEmpty());
+        form.cmdCancelAll.setCaption("All");
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelAll").text(), "All");
+    });
+}
+
 TEST_F(QtWindowTest, PictureShowsItsImageScaledIntoItsBox) {
     TempDir dir;
     const std::string image = dir.file("logo.png");

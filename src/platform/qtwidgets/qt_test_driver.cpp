@@ -13,7 +13,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QStringList>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "platform/qtwidgets/qt_geometry.h"
 #include "toolkit/control.h"
@@ -200,9 +203,13 @@ std::vector<std::string> layoutProblems(const Form& form, const QDialog& window)
             needs(text.size());
             occupied = QRect(box.topLeft(), text.size()).intersected(box);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-            const QString caption = button->text().remove(QLatin1Char('&'));
-            const QSize text = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignCenter, caption).size();
-            needs(text + QSize(2 * kButtonTextMargin, 2 * kButtonTextMargin));
+            // Measured as the captions are broken into lines: by the letters' advance.
+            const QStringList lines = button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n'));
+            int width = 0;
+            for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+            const int height = static_cast<int>(lines.size()) * metrics.height() +
+                               static_cast<int>(lines.size() - 1) * metrics.leading();
+            needs(QSize(width, height) + QSize(2 * kButtonTextMargin, 2 * kButtonTextMargin));
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
             constexpr int kFrame = 2;
             if (metrics.height() + 2 * kFrame > box.height())
