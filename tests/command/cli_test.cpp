@@ -162,6 +162,17 @@ TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
     service->reset();
 }
 
+TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
+    writePage(pages(), "01699999", 3);
+    service->setFault(ServiceFault::Stall, "01638500");
+    options.timeoutSeconds = 0.5;
+    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01638500\r\n\r\n"
+                         "Data for 2 gages were downloaded successfully.\r\n");
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
+    service->reset();
+}
+
 TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";
     options.saveMap = tmp.file("after.durvmap");
