@@ -116,6 +116,9 @@ TEST_F(QtProgressTest, MouseCursorWaitsUntilReleased) {
         cursor.setCursor(esriCursorWait);
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        cursor.setCursor(esriCursorDefault);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        cursor.setCursor(esriCursorWait);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -193,6 +194,42 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     });
     form.showModal();
     EXPECT_EQ(outcome().name, "without a window");
+}
+
+TEST_F(QtWindowTest, MessageBoxShowsItsTextTitleAndIconWithOnlyAnOkButton) {
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon;
+        int buttons;
+    };
+    std::vector<Seen> seen;
+    driver_.onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox& box) {
+        seen.push_back({box.windowTitle(), box.text(), box.icon(), static_cast<int>(box.buttons().size())});
+        EXPECT_TRUE(box.isVisible());
+    });
+    ui::MsgBox("Object variable not set\r\nMakeTSTable S.3", ui::Icon::Exclamation, "MakeTSTable");
+    ui::MsgBox("Done", ui::Icon::Information);
+    ui::MsgBox("Plain");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].title, "MakeTSTable");
+    EXPECT_EQ(seen[0].text, "Object variable not set\nMakeTSTable S.3");
+    EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(seen[1].title, "DURV");
+    EXPECT_EQ(seen[1].icon, QMessageBox::Information);
+    EXPECT_EQ(seen[2].icon, QMessageBox::NoIcon);
+    for (const auto& box : seen) EXPECT_EQ(box.buttons, 1);
+    EXPECT_THAT(driver_.transcriptLines(),
+                ElementsAre("message \"MakeTSTable\" exclamation: Object variable not set\\r\\nMakeTSTable S.3",
+                            "message \"DURV\" information: Done", "message \"DURV\": Plain"));
+}
+
+TEST_F(QtWindowTest, CancelledInputBoxAnswersTheEmptyText) {
+    driver_.setNextAnswerCancel();
+    driver_.setNextAnswer("TSTable2");
+    EXPECT_EQ(ui::InputBox("Table name?", "", "TSTable"), "");
+    EXPECT_EQ(ui::InputBox("Table name?", "", "TSTable"), "TSTable2");
+    EXPECT_THAT(driver_.transcriptLines(), ElementsAre("input \"DURV\": Table name? [TSTable] -> ",
+                                                       "input \"DURV\": Table name? [TSTable] -> TSTable2"));
 }
 
 // A form with every fault the layout check looks for.
