@@ -12,7 +12,7 @@ namespace durv::cli {
 
 namespace {
 
-constexpr double kDefaultTimeoutSeconds = 60;
+constexpr double kDefaultTimeoutSeconds = 120;
 // The scripted user waits this much longer than the download's own limit.
 constexpr std::chrono::seconds kDownloadMargin{10};
 
