@@ -6,7 +6,9 @@
 // its widgets are destroyed only after the modal show that runs it has returned, so that no
 // handler ever returns into a destroyed widget.
 //
-// Tests watch the windows and boxes through an observer (see qt_test_driver.h).
+// The desktop program makes one QtToolkit after its QApplication (it installs itself) and
+// calls durv::platform::installQtHostServices() (qt_progress.h). Tests watch the windows and
+// boxes through an observer (see qt_test_driver.h).
 #pragma once
 
 #include <QDialog>
@@ -25,12 +27,12 @@ class QMessageBox;
 
 namespace durv::ui {
 
+class FormWindow;
+
 // Told of every window and box as it appears, before its modal loop runs. To act inside the
 // loop, post the work (QTimer::singleShot(0, &window, ...)) and run it through
 // QtToolkit::runUserAction. An exception thrown by these calls ends the show or box before
 // its loop runs, and the show or box throws it.
-class FormWindow;
-
 class QtToolkitObserver {
 public:
     virtual ~QtToolkitObserver() = default;
