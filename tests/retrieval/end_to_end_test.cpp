@@ -174,9 +174,8 @@ TEST_F(QtEndToEnd, APageLandsInTheFileByteForByteWithCrLf) {
     EXPECT_EQ(readFile(tempPath), expectedPage("01638500", "2000-01-05", "2000-01-20"));
 }
 
-// Pending in the Qt backend: command buttons do not yet wrap their captions as the original
-// toolkit's buttons do, so "Cancel Current Gage" is cut off at its design width.
-TEST_F(QtEndToEnd, DISABLED_TheWindowShowsEveryCaptionWhole) {
+// The buttons' captions are longer than their design width and must wrap, not be cut off.
+TEST_F(QtEndToEnd, TheWindowShowsEveryCaptionWhole) {
     svc.setFault(ServiceFault::Stall);
     driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
         EXPECT_THAT(ui::layoutProblems(f, window), ::testing::IsEmpty());
