@@ -6,12 +6,14 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "command/cli/run_options.h"
 #include "command/cli/run_program.h"
 #include "platform/gdal/map_document.h"
+#include "retrieval/service_setting.h"
 #include "run_fixture.h"
 
 namespace durv::test {
@@ -200,6 +202,26 @@ TEST_F(CommandLineRun, AMapThatDoesNotOpenOrABadServiceIsAUsageError) {
     options = good;
     options.service = "ftp://127.0.0.1/";
     refusedWith("--service");
+    EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
+TEST_F(CommandLineRun, ABadServiceIsNamedByWhereItCameFrom) {
+    const auto refusal = [this] {
+        try {
+            run();
+        } catch (const UsageError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    options.service = "ftp://127.0.0.1/";
+    EXPECT_THAT(refusal(), ::testing::StartsWith("--service: The data service address \"ftp://127.0.0.1/\""));
+    options.service.reset();
+    ::setenv(kServiceEnvironmentVariable, "ftp://127.0.0.1/", 1);
+    const std::string fromEnvironment = refusal();
+    ::unsetenv(kServiceEnvironmentVariable);
+    EXPECT_THAT(fromEnvironment, ::testing::StartsWith("DURV_SERVICE: The data service address"));
+    EXPECT_THAT(fromEnvironment, ::testing::Not(HasSubstr("--service")));
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 

@@ -54,7 +54,7 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     try {
         setServiceBaseAddress(resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), ""));
     } catch (const HostError& e) {
-        throw UsageError("--service: " + e.description());
+        throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }
     const auto gdbPath = std::filesystem::absolute(options_.gdb).lexically_normal();
     if (!std::filesystem::is_directory(gdbPath.parent_path()))
