@@ -3,10 +3,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "gis/error.h"
+#include "gis/value_parse.h"
 
 namespace durv {
 
@@ -69,14 +69,10 @@ std::int32_t featureIdFromValue(const Value& value) {
     if (auto v = std::get_if<std::int32_t>(&value)) return *v;
     if (auto v = std::get_if<double>(&value)) return roundToInt32(*v);
     if (auto v = std::get_if<std::string>(&value)) {
-        // Numeric text converts as a number would; surrounding blanks are allowed.
-        const char* begin = v->c_str();
-        char* end = nullptr;
-        const double number = std::strtod(begin, &end);
-        if (end == begin) typeMismatch();
-        while (*end == ' ') ++end;
-        if (*end != '\0') typeMismatch();
-        return roundToInt32(number);
+        // Numeric text converts as a number would, whatever the process's locale.
+        const auto number = parseNumber(*v);
+        if (!number) typeMismatch();
+        return roundToInt32(*number);
     }
     typeMismatch();
 }

@@ -2,9 +2,9 @@
 // row it adds to the TSType table.
 #include "command/type_stage.h"
 
-#include <cmath>
 #include <string>
 
+#include "gis/value_parse.h"
 #include "timeseries/modMorvane.h"
 #include "toolkit/toolkit.h"
 
@@ -14,14 +14,11 @@ namespace {
 
 constexpr const char* kTypeTable = "TSType";
 
-// The answer as a whole 32-bit number, when it is numeric text that is one.
+// The answer as a whole 32-bit number, when it is numeric text that is one. The number is
+// read as the two tests read it, whatever the process's locale.
 std::optional<std::int32_t> typeIdFromAnswer(const std::string& answer) {
     if (!IsNumeric(answer) || !IsLongInteger(Value{answer})) return std::nullopt;
-    try {
-        return static_cast<std::int32_t>(std::llround(std::stod(answer)));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return static_cast<std::int32_t>(*parseNumber(answer));
 }
 
 }  // namespace

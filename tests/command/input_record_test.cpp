@@ -78,5 +78,17 @@ TEST(FeatureId, ValuesThatDoNotConvertFail) {
     EXPECT_THROW(featureIdFromValue(Value{Date{2001, 1, 1}}), HostError);
 }
 
+TEST(FeatureId, TextIsReadAsADecimalNumberOnly) {
+    EXPECT_EQ(featureIdFromValue(Value{std::string("2.01e3")}), 2010);
+    for (const char* text : {"0x10", "nan", "inf", "1,000", ""}) {
+        try {
+            featureIdFromValue(Value{std::string(text)});
+            ADD_FAILURE() << '"' << text << "\" converted";
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::TypeMismatch) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace durv
