@@ -9,6 +9,18 @@
 
 namespace durv {
 
+namespace {
+// The candidate lists of the four roles: the host's field type codes and the preferred names.
+const FieldTypeList kFeatureIdTypes = {FieldType::Integer};
+const NameList kPreferredFeatureIdNames = {"FeatureID"};
+const FieldTypeList kTypeIdTypes = {FieldType::Integer};
+const NameList kPreferredTypeIdNames = {"TSTypeID", "TSType", "Type"};
+const FieldTypeList kTimestampTypes = {FieldType::Date};
+const NameList kPreferredTimestampNames = {"TSDateTime", "TimeStamp"};
+const FieldTypeList kValueTypes = {FieldType::Double};
+const NameList kPreferredValueNames = {"TSValue", "Value"};
+}  // namespace
+
 frmDURVFields::frmDURVFields() : ui::Form("frmDURVFields", "Choose Fields", 3408, 4092) {
     cmdOK.onClick = [this] { cmdOKClick(); };
     cmdCancel.onClick = [this] { cmdCancelClick(); };
@@ -19,22 +31,13 @@ void frmDURVFields::onLoad() {
     try {
         setEnabled(true);
 
-        featureIdTypes_ = {FieldType::Integer};
-        preferredFeatureIdNames_ = {"FeatureID"};
-        typeIdTypes_ = {FieldType::Integer};
-        preferredTypeIdNames_ = {"TSTypeID", "TSType", "Type"};
-        timestampTypes_ = {FieldType::Date};
-        preferredTimestampNames_ = {"TSDateTime", "TimeStamp"};
-        valueTypes_ = {FieldType::Double};
-        preferredValueNames_ = {"TSValue", "Value"};
-
         // The period dialog stored the geodatabase folder, its name and the table name.
         table_ = OpenMdbTable(element(g_strInputs, 7), element(g_strInputs, 8), element(g_strInputs, 10));
         if (table_) {
-            FillTableFieldCombo(*table_, cboFld1, featureIdTypes_, nullptr, &preferredFeatureIdNames_);
-            FillTableFieldCombo(*table_, cboFld2, typeIdTypes_, nullptr, &preferredTypeIdNames_);
-            FillTableFieldCombo(*table_, cboFld3, timestampTypes_, nullptr, &preferredTimestampNames_);
-            FillTableFieldCombo(*table_, cboFld4, valueTypes_, nullptr, &preferredValueNames_);
+            FillTableFieldCombo(*table_, cboFld1, kFeatureIdTypes, nullptr, &kPreferredFeatureIdNames);
+            FillTableFieldCombo(*table_, cboFld2, kTypeIdTypes, nullptr, &kPreferredTypeIdNames);
+            FillTableFieldCombo(*table_, cboFld3, kTimestampTypes, nullptr, &kPreferredTimestampNames);
+            FillTableFieldCombo(*table_, cboFld4, kValueTypes, nullptr, &kPreferredValueNames);
         }
         applyOKRule();
     } catch (const HostError& e) {

@@ -31,16 +31,6 @@ private:
     // The table whose fields are listed; none when it did not open.
     std::shared_ptr<ITable> table_;
 
-    // The candidate lists, rebuilt at every load.
-    FieldTypeList featureIdTypes_;
-    NameList preferredFeatureIdNames_;
-    FieldTypeList typeIdTypes_;
-    NameList preferredTypeIdNames_;
-    FieldTypeList timestampTypes_;
-    NameList preferredTimestampNames_;
-    FieldTypeList valueTypes_;
-    NameList preferredValueNames_;
-
     ui::Label& Label1 = add<ui::Label>("Label1", "Select Feature ID Field", ui::Rect{240, 240, 2775, 252}, 1);
     ui::ComboBox& cboFld1 = add<ui::ComboBox>("cboFld1", ui::Rect{240, 480, 2895, 315}, 0);
     ui::Label& Label2 = add<ui::Label>("Label2", "Select Time Series Type Field", ui::Rect{240, 1080, 2775, 255}, 2);

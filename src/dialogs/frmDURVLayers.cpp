@@ -9,6 +9,20 @@
 
 namespace durv {
 
+namespace {
+// The candidate lists: the host's feature type, shape type and field type codes, and names.
+const std::vector<int> kLayerFeatureTypes = {esriFTSimple, esriFTSimpleJunction};
+const std::vector<int> kLayerShapeTypes = {esriGeometryPoint};
+const NameList kPreferredLayerNames = {"MonitoringPoint", "Gages", "Stations",
+                                       "USGS_Gages", "StreamGages", "HydroJunction"};
+const FieldTypeList kSiteFieldTypes = {FieldType::Integer, FieldType::String};
+const NameList kSiteFieldExclusions = {"NextDownID", "NextDownstream"};
+const NameList kPreferredSiteFieldNames = {"HydroCode", "LocationID", "GageID"};
+const FieldTypeList kFeatureIdFieldTypes = {FieldType::Integer, FieldType::String};
+const NameList kFeatureIdFieldExclusions = {"NextDownID", "NextDownstream"};
+const NameList kPreferredFeatureIdFieldNames = {"HydroID"};
+}  // namespace
+
 frmDURVLayers::frmDURVLayers() : ui::Form("frmDURVLayers", "DURV Data Retrieval", 3408, 3648) {
     cboLyr1.onClick = [this] { cboLyr1Click(); };
     cmdOK.onClick = [this] { cmdOKClick(); };
@@ -19,18 +33,7 @@ frmDURVLayers::frmDURVLayers() : ui::Form("frmDURVLayers", "DURV Data Retrieval"
 void frmDURVLayers::onLoad() {
     try {
         setEnabled(true);
-
-        layerFeatureTypes_ = {esriFTSimple, esriFTSimpleJunction};
-        layerShapeTypes_ = {esriGeometryPoint};
-        preferredLayerNames_ = {"MonitoringPoint", "Gages", "Stations", "USGS_Gages", "StreamGages", "HydroJunction"};
-        siteFieldTypes_ = {FieldType::Integer, FieldType::String};
-        siteFieldExclusions_ = {"NextDownID", "NextDownstream"};
-        preferredSiteFieldNames_ = {"HydroCode", "LocationID", "GageID"};
-        featureIdFieldTypes_ = {FieldType::Integer, FieldType::String};
-        featureIdFieldExclusions_ = {"NextDownID", "NextDownstream"};
-        preferredFeatureIdFieldNames_ = {"HydroID"};
-
-        FillLayerCombo(cboLyr1, layerFeatureTypes_, &layerShapeTypes_, nullptr, &preferredLayerNames_);
+        FillLayerCombo(cboLyr1, kLayerFeatureTypes, &kLayerShapeTypes, nullptr, &kPreferredLayerNames);
         if (cboLyr1.listCount() > 0) fillFieldLists();
         applyOKRule();
     } catch (const HostError& e) {
@@ -39,13 +42,13 @@ void frmDURVLayers::onLoad() {
     }
 }
 
-void frmDURVLayers::onUnload() { m_pApp.reset(); }
+void frmDURVLayers::onUnload() { application_.reset(); }
 
 void frmDURVLayers::FillLayerCombo(ui::ComboBox& list, const std::vector<int>& featureTypes,
                                    const std::vector<int>* shapeTypes, const NameList* excluded,
                                    const NameList* preferred) {
-    if (!m_pApp) throwObjectNotSet();
-    auto document = m_pApp->document();
+    if (!application_) throwObjectNotSet();
+    auto document = application_->document();
     if (!document) throwObjectNotSet();
     auto map = document->focusMap();
     if (!map) throwObjectNotSet();
@@ -58,7 +61,7 @@ void frmDURVLayers::FillLayerCombo(ui::ComboBox& list, const std::vector<int>& f
     for (int i = 0; i < map->layerCount(); ++i) {
         auto layer = map->layer(i);
         auto* featureLayer = dynamic_cast<IFeatureLayer*>(layer.get());
-        if (!featureLayer || layer->kind() != LayerKind::Feature) continue;
+        if (!featureLayer) continue;
         auto featureClass = featureLayer->featureClass();
         if (!featureClass) throwObjectNotSet();
         for (int featureType : featureTypes) {
@@ -84,9 +87,9 @@ void frmDURVLayers::FillFieldCombo(IFeatureLayer& layer, ui::ComboBox& list, con
 void frmDURVLayers::fillFieldLists() {
     auto layer = FindLayerByName(cboLyr1.text());
     if (!layer) throwObjectNotSet();
-    FillFieldCombo(*layer, cboLyr1Fld1, siteFieldTypes_, &siteFieldExclusions_, &preferredSiteFieldNames_);
-    FillFieldCombo(*layer, cboLyr1Fld2, featureIdFieldTypes_, &featureIdFieldExclusions_,
-                   &preferredFeatureIdFieldNames_);
+    FillFieldCombo(*layer, cboLyr1Fld1, kSiteFieldTypes, &kSiteFieldExclusions, &kPreferredSiteFieldNames);
+    FillFieldCombo(*layer, cboLyr1Fld2, kFeatureIdFieldTypes, &kFeatureIdFieldExclusions,
+                   &kPreferredFeatureIdFieldNames);
 }
 
 void frmDURVLayers::applyOKRule() {

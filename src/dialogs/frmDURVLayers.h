@@ -16,7 +16,7 @@ public:
     frmDURVLayers();
 
     // The host application whose focus map the dialog lists; set before the dialog loads.
-    void Application(std::shared_ptr<IApplication> vNewValue) { m_pApp = std::move(vNewValue); }
+    void Application(std::shared_ptr<IApplication> vNewValue) { application_ = std::move(vNewValue); }
 
 protected:
     void onLoad() override;
@@ -36,18 +36,7 @@ private:
     void cmdCancelClick();
     void cmdHelpClick();
 
-    std::shared_ptr<IApplication> m_pApp;
-
-    // The candidate lists, rebuilt at every load.
-    std::vector<int> layerFeatureTypes_;
-    std::vector<int> layerShapeTypes_;
-    NameList preferredLayerNames_;
-    FieldTypeList siteFieldTypes_;
-    NameList siteFieldExclusions_;
-    NameList preferredSiteFieldNames_;
-    FieldTypeList featureIdFieldTypes_;
-    NameList featureIdFieldExclusions_;
-    NameList preferredFeatureIdFieldNames_;
+    std::shared_ptr<IApplication> application_;
 
     ui::Label& Label1 = add<ui::Label>("Label1", "Select USGS Gage Station Layer", ui::Rect{240, 240, 2775, 252}, 1);
     ui::ComboBox& cboLyr1 = add<ui::ComboBox>("cboLyr1", ui::Rect{240, 600, 2895, 315}, 0);

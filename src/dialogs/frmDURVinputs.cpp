@@ -178,8 +178,7 @@ void frmDURVinputs::runOK() {
     // The chain is complete.
     g_blnCancel = false;
     browse.reset();
-    ui::unloadForm<frmDURVFields>();
-    ui::releaseForm<frmDURVFields>();
+    ui::unloadForm<frmDURVFields>();  // which also drops its instance
     unload();
 }
 
