@@ -8,8 +8,8 @@ bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
 }
-}  // namespace
 
+// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~").
 std::string percentEncode(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -25,6 +25,8 @@ std::string percentEncode(std::string_view value) {
     }
     return out;
 }
+
+}  // namespace
 
 std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std::string_view beginDate,
                          std::string_view endDate) {

@@ -12,7 +12,4 @@ namespace durv {
 std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std::string_view beginDate,
                          std::string_view endDate);
 
-// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~").
-std::string percentEncode(std::string_view value);
-
 }  // namespace durv

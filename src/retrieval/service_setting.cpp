@@ -95,7 +95,7 @@ const std::string& serviceBaseAddress() { return g_serviceBaseAddress; }
 std::string resolveServiceBaseAddress(std::string_view commandLine, std::string_view environment,
                                       std::string_view saved) {
     const std::pair<std::string_view, const char*> sources[] = {
-        {commandLine, "--service"}, {environment, "DURV_SERVICE"}, {saved, "the saved setting"}};
+        {commandLine, "--service"}, {environment, kServiceEnvironmentVariable}, {saved, "the saved setting"}};
     for (const auto& [value, source] : sources) {
         if (value.empty()) continue;
         try {
