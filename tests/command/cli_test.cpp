@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyField", with({"--fields", "A,,C,D"}), "--fields"},
         UsageCase{"Timeout", with({"--timeout", "soon"}), "--timeout"},
         UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
+        UsageCase{"TimeoutBeyondADay", with({"--timeout", "1e300"}), "--timeout"},
         UsageCase{"Stray", with({"extra"}), "extra"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,12 +38,17 @@ std::array<std::string, 4> parseFields(const std::string& text) {
     return {parts[0], parts[1], parts[2], parts[3]};
 }
 
+// At most a day: the download's timer counts milliseconds in an int.
+constexpr double kLongestTimeoutSeconds = 86400;
+
 double parseTimeout(const std::string& text) {
     double seconds = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
     if (ec != std::errc() || ptr != end || !std::isfinite(seconds) || seconds <= 0)
         throw UsageError("--timeout: \"" + text + "\" is not a positive number of seconds");
+    if (seconds > kLongestTimeoutSeconds)
+        throw UsageError("--timeout: \"" + text + "\" is longer than a day; give at most 86400 seconds");
     return seconds;
 }
 

@@ -47,8 +47,8 @@ Service and output:
                        http://127.0.0.1:8080; default: the environment variable
                        DURV_SERVICE; the run stops before the first download when
                        neither is set
-  --timeout SECONDS    the longest wait for one gage's page (default 120); a gage whose
-                       page takes longer is given up and listed as failed
+  --timeout SECONDS    the longest wait for one gage's page (default 120, at most 86400);
+                       a gage whose page takes longer is given up and listed as failed
   --save-map PATH      write the map document after the run, with the added tables and
                        the contents view
 
