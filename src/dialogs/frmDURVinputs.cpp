@@ -142,37 +142,12 @@ void frmDURVinputs::runOK() {
     record[10] = tableName;
     g_strInputs = record;
 
-    // An existing table's four fields, by their standard names or as the user maps them.
-    bool tableExists = false;
-    int featureIdIndex = 0, typeIndex = 0, dateIndex = 0, valueIndex = 0;
-    if (TableExists(folder, databaseName, tableName)) {
-        if (GetTSFields(folder, databaseName, tableName, featureIdIndex, typeIndex, dateIndex, valueIndex)) {
-            tableExists = true;
-        } else {
-            g_blnCancel = true;
-            ui::unloadForm<frmDURVFields>();
-            auto& fieldDialog = ui::form<frmDURVFields>();
-            fieldDialog.load();
-            fieldDialog.showModal();
-            if (g_blnCancel) return;
-
-            auto table = OpenMdbTable(folder, databaseName, tableName);
-            if (!table) throwObjectNotSet();
-            const Fields fields = table->fields();
-            featureIdIndex = fields.findField(element(g_strInputs, 0));
-            typeIndex = fields.findField(element(g_strInputs, 1));
-            dateIndex = fields.findField(element(g_strInputs, 2));
-            valueIndex = fields.findField(element(g_strInputs, 3));
-            tableExists = true;
-        }
-    }
+    const auto target = targetTable(folder, databaseName, tableName);
+    if (!target) return;
 
     // The complete record.
-    record[11] = flagText(tableExists);
-    record[12] = std::to_string(featureIdIndex);
-    record[13] = std::to_string(typeIndex);
-    record[14] = std::to_string(dateIndex);
-    record[15] = std::to_string(valueIndex);
+    record[11] = flagText(target->exists);
+    for (std::size_t i = 0; i < target->positions.size(); ++i) record[12 + i] = std::to_string(target->positions[i]);
     g_strInputs = record;
 
     // The chain is complete.
@@ -180,6 +155,32 @@ void frmDURVinputs::runOK() {
     browse.reset();
     ui::unloadForm<frmDURVFields>();  // which also drops its instance
     unload();
+}
+
+std::optional<frmDURVinputs::TargetTable> frmDURVinputs::targetTable(const std::string& folder,
+                                                                     const std::string& databaseName,
+                                                                     const std::string& tableName) {
+    TargetTable target;
+    if (!TableExists(folder, databaseName, tableName)) return target;
+    target.exists = true;
+    auto& [featureId, type, date, value] = target.positions;
+    if (GetTSFields(folder, databaseName, tableName, featureId, type, date, value)) return target;
+
+    // Fields by other names: the user maps them in the field dialog, which leaves their names in
+    // the run state in the record's place.
+    g_blnCancel = true;
+    ui::unloadForm<frmDURVFields>();
+    auto& fieldDialog = ui::form<frmDURVFields>();
+    fieldDialog.load();
+    fieldDialog.showModal();
+    if (g_blnCancel) return std::nullopt;
+
+    auto table = OpenMdbTable(folder, databaseName, tableName);
+    if (!table) throwObjectNotSet();
+    const Fields fields = table->fields();
+    for (std::size_t i = 0; i < target.positions.size(); ++i)
+        target.positions[i] = fields.findField(element(g_strInputs, i));
+    return target;
 }
 
 void frmDURVinputs::cmdCancelClick() {

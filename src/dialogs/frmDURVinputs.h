@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "toolkit/form.h"
@@ -26,6 +27,16 @@ private:
     // The file part of a location path: everything after the last "/"; a path without one
     // fails with error 5.
     static std::string GetFileName(const std::string& path);
+
+    // The target table: whether it exists with its four fields known, and their positions
+    // (feature ID, type, timestamp, value; all 0 for a new table), from their standard names
+    // or as the user maps them in the field dialog. None when that dialog is cancelled or closed.
+    struct TargetTable {
+        bool exists = false;
+        std::array<int, 4> positions{};
+    };
+    static std::optional<TargetTable> targetTable(const std::string& folder, const std::string& databaseName,
+                                                  const std::string& tableName);
 
     void dateBoxKeyPress(int keyAscii);
     void cmdOKClick();
