@@ -36,7 +36,7 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
         progress.outcome = visitGage(*feature, progress);
         if (observer_) observer_->gageDone(progress);
         if (progress.outcome == GageOutcome::EndRun) return LoopEnd::EndRun;
-        if (progress.outcome == GageOutcome::Failed) {
+        if (isFailure(progress.outcome)) {
             step_ = "16";
             totals_.failedGages.push_back(progress.siteNumber);
             feature = features_->nextRow();
@@ -72,7 +72,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
         tsTypeId_ = *typeId;
     }
 
-    if (!download(url, siteNumber)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::Failed;
+    if (!download(url, siteNumber)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
 
     step_ = "11";
     if (!inputs_.databaseExists) {
@@ -89,7 +89,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     SortData(tempFile_, gageError_, lines, app_);
     ui::DoEvents();
     if (g_blnCancel) return GageOutcome::EndRun;
-    if (lines.empty()) return GageOutcome::Failed;
+    if (lines.empty()) return GageOutcome::NoDataLines;
 
     step_ = "14";
     step_ = "14a";
@@ -102,7 +102,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     totals_.rowsCreated += rows;
     progress.rows = rows;
     totals_.tableSeconds += roundedSeconds(Clock::now() - readStart);
-    if (gageError_) return GageOutcome::Failed;
+    if (gageError_) return GageOutcome::WriteFailed;
     ++totals_.successfulGages;
     return GageOutcome::Written;
 }

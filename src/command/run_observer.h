@@ -11,11 +11,18 @@
 namespace durv {
 
 enum class GageOutcome {
-    Skipped,  // the site number or the feature ID is Null
-    Written,  // rows written without an error
-    Failed,   // listed in the report's failed gages
-    EndRun,   // the run ends at this gage (cancel, table error, empty type answer)
+    Skipped,         // the site number or the feature ID is Null
+    Written,         // rows written without an error
+    DownloadFailed,  // the page was not captured: listed in the report's failed gages
+    NoDataLines,     // the page held no data lines: listed likewise
+    WriteFailed,     // the population failed after some rows: listed likewise
+    EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
 };
+
+inline bool isFailure(GageOutcome outcome) {
+    return outcome == GageOutcome::DownloadFailed || outcome == GageOutcome::NoDataLines ||
+           outcome == GageOutcome::WriteFailed;
+}
 
 struct GageProgress {
     std::int64_t position = 0;  // 1-based, in the cursor's order

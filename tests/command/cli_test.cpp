@@ -130,7 +130,7 @@ TEST_F(CommandLineRun, AFailedGageGivesTheWarningStatus) {
     EXPECT_EQ(run(), cli::kExitWarning) << err.str();
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01699999\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
-    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the page held no data lines for the period\n"));
 }
 
 TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
@@ -162,6 +162,8 @@ TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
     EXPECT_THAT(out.str(), IsEmpty());
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
     EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: run ended\n"));
+    EXPECT_THAT(err.str(), HasSubstr("durv: the run was cancelled (Ctrl-C); the rows written before stay in the "
+                                     "table \"DailyFlow\"\n"));
     service->reset();
 }
 
@@ -173,6 +175,7 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01638500\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01638500: failed, the page was not downloaded\n"));
     service->reset();
 }
 

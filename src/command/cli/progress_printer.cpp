@@ -9,7 +9,9 @@ const char* outcomeText(GageOutcome outcome) {
     switch (outcome) {
         case GageOutcome::Skipped: return "skipped, no site number or feature ID";
         case GageOutcome::Written: return "written";
-        case GageOutcome::Failed: return "failed";
+        case GageOutcome::DownloadFailed: return "failed, the page was not downloaded";
+        case GageOutcome::NoDataLines: return "failed, the page held no data lines for the period";
+        case GageOutcome::WriteFailed: return "failed while its rows were written";
         case GageOutcome::EndRun: return "run ended";
     }
     return "";
@@ -21,7 +23,7 @@ void ProgressPrinter::gageDone(const GageProgress& gage) {
     err_ << "gage " << gage.position << "/" << gage.count;
     if (!gage.siteNumber.empty()) err_ << " " << gage.siteNumber;
     err_ << ": " << outcomeText(gage.outcome);
-    if (gage.outcome == GageOutcome::Written || (gage.outcome == GageOutcome::Failed && gage.rows > 0))
+    if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         err_ << ", " << gage.rows << " rows";
     err_ << std::endl;
 }

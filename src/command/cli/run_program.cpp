@@ -95,6 +95,9 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
         err << "durv: " << *answers.refusal() << '\n';
         return kExitUsage;
     }
+    if (!progress.report() && platform::interruptRequested())
+        err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << options_.table
+            << "\"\n";
     if (options_.saveMap) host.saveMap(*options_.saveMap);
     return progress.report() ? exitStatusFor(*progress.report()) : kExitFailure;
 }
