@@ -139,6 +139,7 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
     options.to = cli::TypedDate{"1", "2", "1990"};
     EXPECT_EQ(run(), cli::kExitWarning);  // the page held no data lines: listed as failed
     writeGageLayer(options.map, {{std::monostate{}, 1}});
+    options.select.reset();
     out.str("");
     EXPECT_EQ(run(), cli::kExitNoRecords);
     EXPECT_EQ(out.str(), "No time series records created.  Check gage ID or period of record for data retrieval\r\n");
@@ -269,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Date Error!: Start date must not occur after end date."},
         RefusalCase{"LettersInADate", [](cli::RunOptions& o) { o.to = cli::TypedDate{"x", "1", "2001"}; }, "--to",
                     "whole numbers"},
-        RefusalCase{"BadFilter", [](cli::RunOptions& o) { o.select = "NoSuchField = 1"; }, "--select", "Gages"}),
+        RefusalCase{"BadFilter", [](cli::RunOptions& o) { o.select = "NoSuchField = 1"; }, "--select", "Gages"},
+        RefusalCase{"FilterSelectsNothing", [](cli::RunOptions& o) { o.select = "HydroID > 9000"; }, "--select",
+                    "selects no gage of \"Gages\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,6 +69,10 @@ void DialogAnswers::answerLayers(ui::Form& form) {
             auto layer = FindLayerByName(layers.text());
             if (!layer) throw HostError(err::ObjectNotSet, "the layer is not in the map");
             hooks_.selectWhere(*layer, *options_.select);
+            // An empty selection would make the run visit every gage of the layer.
+            if (layer->selectionSet().count() == 0)
+                return refuse(form, "--select: \"" + *options_.select + "\" selects no gage of \"" + layers.text() +
+                                        "\"; without a selection every gage would be visited");
         } catch (const HostError& e) {
             return refuse(form, "--select: \"" + *options_.select + "\" cannot select in \"" + layers.text() +
                                     "\": " + e.description());

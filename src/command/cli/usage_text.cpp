@@ -27,8 +27,8 @@ Gage layer dialog (defaults: the dialog's own preselection by name):
                        sent with leading zeros
   --id-field NAME      its field of feature IDs, long integer or text (preferred: HydroID)
   --select WHERE       an attribute filter (SQL WHERE clause, e.g. "HydroID < 2005") that
-                       becomes the layer's selection: only the selected gages are visited;
-                       without it, every gage is
+                       becomes the layer's selection: only the selected gages are visited
+                       (a filter that selects none is refused); without it, every gage is
 
 Period and target dialog:
   --from M/D/YYYY      first day (default 8/1/1998)
