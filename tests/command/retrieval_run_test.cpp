@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "command/modGlobals.h"
+#include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "run_fixture.h"
 #include "toolkit/control.h"
@@ -110,6 +111,18 @@ TEST_F(RetrievalRun, WritesBothFeaturesOfTheSameSite) {
     EXPECT_EQ(stored[kDays].featureId, 8);
 }
 
+TEST_F(RetrievalRun, AnEmptyGageLayerEndsWithItsMessageAndNoCleanUp) {
+    writeGageLayer(options.map, {});
+    { std::ofstream(tempPageFile()) << "left from before"; }
+    startOnDisplayView();
+    runCommand();
+    EXPECT_THAT(messages(), ElementsAre("No records found|No records found in Gages, exiting"));
+    EXPECT_THAT(requestedSites(), IsEmpty());
+    EXPECT_FALSE(observer.report);
+    EXPECT_TRUE(std::filesystem::exists(tempPageFile()));
+    EXPECT_EQ(currentView(*app), "Display");
+}
+
 TEST_F(RetrievalRun, CancelInTheFirstDialogTouchesNothing) {
     writePages({"01646500"});
     writeGageLayer(options.map, gages({"01646500"}));
@@ -187,6 +200,27 @@ TEST_F(RetrievalRun, ATableThatCannotBeCreatedEndsTheRunWithoutReport) {
     EXPECT_EQ(shown.back(), "Table Creation Error|gpkg_flow could not be created.");
     EXPECT_FALSE(observer.report);
     EXPECT_THAT(requestedSites(), ElementsAre("01646500"));
+    EXPECT_FALSE(std::filesystem::exists(tempPageFile()));
+}
+
+TEST_F(RetrievalRun, AnExistingTableThatNoLongerOpensEndsTheRunWithoutReport) {
+    writePages({"01646500"});
+    writeGageLayer(options.map, gages({"01646500"}));
+    runCommand();
+    ASSERT_EQ(countRows(gdbPath(), "DailyFlow"), kDays);
+    // The dialog finds the table; it is gone by the time the page is captured.
+    script = [this] {
+        toolkit.onForm("frmSplash", [this](ui::Form& f) {
+            std::filesystem::rename(gdbPath(), tmp.file("Moved.mdb"));
+            ASSERT_TRUE(toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(20)));
+        });
+    };
+    toolkit.clearTranscript();
+    observer = {};
+    runCommand();
+    EXPECT_THAT(messages(), ElementsAre("Table Creation Error|" + joinPath(joinPath(tmp.path().string(), "Potomac"),
+                                                                           "DailyFlow") + " could not be opened."));
+    EXPECT_FALSE(observer.report);
     EXPECT_FALSE(std::filesystem::exists(tempPageFile()));
 }
 
