@@ -1,6 +1,7 @@
 // The personal geodatabase's speed: rows through createRow/setValue/store against a bare
-// SQLite insert (one prepared statement, one transaction), and the cost of opening a
-// geodatabase afresh as TableExists and OpenMdbTable do on every call.
+// SQLite insert (one prepared statement, one transaction) into a plain table and into one of
+// the geodatabase's own definition, and the cost of opening a geodatabase afresh as
+// TableExists and OpenMdbTable do on every call.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -56,7 +57,9 @@ void BM_StoreRows(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
-void BM_BareSqliteInsert(benchmark::State& state) {
+// The bare insert into a table of the given definition: a plain rowid table, or the one the
+// geodatabase creates (OBJECTID AUTOINCREMENT, whose sequence SQLite updates per statement).
+void bareSqliteInsert(benchmark::State& state, const char* createTable) {
     Folder folder;
     int run = 0;
     for (auto _ : state) {
@@ -65,8 +68,7 @@ void BM_BareSqliteInsert(benchmark::State& state) {
         sqlite3* raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
         std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-        sqlite3_exec(raw, "CREATE TABLE TS (OBJECTID INTEGER PRIMARY KEY, FeatureID INTEGER, TSTypeID INTEGER, "
-                          "TSDateTime TEXT, TSValue REAL)", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, createTable, nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* stmt = nullptr;
@@ -87,6 +89,16 @@ void BM_BareSqliteInsert(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
+void BM_BareSqliteInsert(benchmark::State& state) {
+    bareSqliteInsert(state, "CREATE TABLE TS (OBJECTID INTEGER PRIMARY KEY, FeatureID INTEGER, TSTypeID INTEGER, "
+                            "TSDateTime TEXT, TSValue REAL)");
+}
+
+void BM_BareSqliteInsertGeodatabaseSchema(benchmark::State& state) {
+    bareSqliteInsert(state, "CREATE TABLE TS (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, FeatureID MEDIUMINT, "
+                            "TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL)");
+}
+
 void BM_TableExists(benchmark::State& state) {
     platform::installGdalHost();
     Folder folder;
@@ -96,6 +108,7 @@ void BM_TableExists(benchmark::State& state) {
 
 BENCHMARK(BM_StoreRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareSqliteInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareSqliteInsertGeodatabaseSchema)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TableExists)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

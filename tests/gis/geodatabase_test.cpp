@@ -444,5 +444,22 @@ TEST_F(GeodatabaseTest, TwoTablesOfOneFileShareTheBatch) {
     EXPECT_EQ(rowCountBySqlite(dir.file("Two.mdb"), "B"), 7);
 }
 
+TEST_F(GeodatabaseTest, TwoObjectsOfOneTableStoreInOneBatch) {
+    // The map's standalone table and the run's own table object write the same table.
+    auto ws = factory.create(folder(), "Same");
+    auto first = ws->createTable("TS", timeSeriesFields());
+    auto second = factory.openFromFile(dir.file("Same.mdb"))->openTable("TS");
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= 6; ++i) ids.push_back(storeRow(i % 2 ? *first : *second, i));
+    first->flush();
+    EXPECT_EQ(rowCountBySqlite(dir.file("Same.mdb"), "TS"), 6);
+    auto cursor = first->search();
+    for (std::int64_t id : ids) {
+        auto row = cursor->nextRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->oid(), id);
+    }
+}
+
 }  // namespace
 }  // namespace durv

@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -235,16 +233,9 @@ void GeodatabaseFile::beginStore() {
     if (inBatch_) return;
     sql::exec(db(), "BEGIN IMMEDIATE", "store a row in " + path_);
     inBatch_ = true;
-    ++batchNumber_;
     batchRows_ = 0;
     batchStart_ = std::chrono::steady_clock::now();
 }
-
-void GeodatabaseFile::holdPending(PendingRows* rows) {
-    if (std::find(pending_.begin(), pending_.end(), rows) == pending_.end()) pending_.push_back(rows);
-}
-
-void GeodatabaseFile::releasePending(PendingRows* rows) { std::erase(pending_, rows); }
 
 void GeodatabaseFile::rowStored() {
     if (++batchRows_ >= kBatchRows || std::chrono::steady_clock::now() - batchStart_ >= kBatchAge) commit();
@@ -252,20 +243,9 @@ void GeodatabaseFile::rowStored() {
 
 void GeodatabaseFile::commit() {
     if (!inBatch_) return;
-    // Rows held back go in first; a table whose rows fail does not keep the others out.
-    std::exception_ptr firstFailure;
-    const std::vector<PendingRows*> pending = std::exchange(pending_, {});
-    for (PendingRows* rows : pending) {
-        try {
-            rows->writePendingRows();
-        } catch (const HostError&) {
-            if (!firstFailure) firstFailure = std::current_exception();
-        }
-    }
     const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         inBatch_ = false;
-        if (firstFailure) std::rethrow_exception(firstFailure);
         return;
     }
     // A busy commit keeps its transaction, so a later commit can still save the rows; any

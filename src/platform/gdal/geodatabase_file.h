@@ -10,21 +10,12 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
-#include <vector>
 #include <memory>
 #include <string>
 
 #include "platform/gdal/sqlite_db.h"
 
 namespace durv::platform {
-
-// Rows stored but held back to be written with the next many-row statement.
-class PendingRows {
-public:
-    virtual ~PendingRows() = default;
-    virtual void writePendingRows() = 0;
-};
 
 class GeodatabaseFile {
 public:
@@ -44,16 +35,10 @@ public:
 
     // Makes sure the write batch is open; call before a row store.
     void beginStore();
-    // Counts the batches opened: a table's object identifiers are read afresh in each batch.
-    std::uint64_t batchNumber() const { return batchNumber_; }
-    // Registers rows held back by a table; they are written before the batch commits.
-    void holdPending(PendingRows* rows);
-    void releasePending(PendingRows* rows);
     // Counts a stored row; commits when the batch is large or old.
     void rowStored();
-    // Writes the rows held back and commits the open batch, if any. Throws HostError when
-    // writing or committing fails; the rows written before the failure are still committed
-    // when the commit itself works.
+    // Commits the open batch, if any. Throws HostError when the commit fails; a commit that
+    // found the file busy keeps the batch open for the next try.
     void commit();
 
 private:
@@ -64,8 +49,6 @@ private:
     dev_t device_;
     ino_t inode_;
     bool inBatch_ = false;
-    std::uint64_t batchNumber_ = 0;
-    std::vector<PendingRows*> pending_;
     int batchRows_ = 0;
     std::chrono::steady_clock::time_point batchStart_{};
 };

@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -152,9 +151,6 @@ GeodatabaseTable::GeodatabaseTable(std::shared_ptr<GeodatabaseFile> file, std::s
         const FieldType t = fields_.field(i).type;
         if (t != FieldType::OID && t != FieldType::Geometry) writable_.push_back(i);
     }
-    // SQLite takes at least 999 parameters in a statement.
-    rowsPerStatement_ = std::clamp(999 / (static_cast<int>(writable_.size()) + 1), 1, 50);
-    holdBack_ = oidIndex_ >= 0 && rowsPerStatement_ > 1 && !hasConstraints();
 }
 
 GeodatabaseTable::~GeodatabaseTable() {
@@ -163,21 +159,6 @@ GeodatabaseTable::~GeodatabaseTable() {
     } catch (const HostError&) {
         // Reported to nobody: ITable::flush() is the way to learn of a failing commit.
     }
-    file_->releasePending(this);
-}
-
-bool GeodatabaseTable::hasConstraints() const {
-    // A constraint, trigger or index could refuse a row; such a row must fail at its own
-    // store, so those tables write each row at once.
-    sqlite3* db = file_->db();
-    auto stmt = sql::prepare(db,
-                             "SELECT (SELECT COUNT(*) FROM pragma_table_info(?1) WHERE \"notnull\" AND pk = 0) + "
-                             "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type IN ('trigger', 'index')) + "
-                             "(SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND type = 'table' AND "
-                             "(upper(sql) LIKE '%CHECK%' OR upper(sql) LIKE '%UNIQUE%' OR upper(sql) LIKE '%REFERENCES%'))",
-                             "read the table " + name_);
-    sqlite3_bind_text(stmt.get(), 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-    return sqlite3_step(stmt.get()) != SQLITE_ROW || sqlite3_column_int(stmt.get(), 0) > 0;
 }
 
 std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<GeodatabaseFile> file,
@@ -298,101 +279,33 @@ int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int pa
     return parameter;
 }
 
-std::string GeodatabaseTable::insertText(int rows, bool withOid) const {
+std::string GeodatabaseTable::insertText() const {
     std::string text = "INSERT INTO " + sql::quoteIdentifier(name_);
-    if (writable_.empty() && !withOid) return text + " DEFAULT VALUES";
-    std::string columns, one;
-    if (withOid) {
-        columns = columns_[static_cast<std::size_t>(oidIndex_)];
-        one = "?";
-    }
+    if (writable_.empty()) return text + " DEFAULT VALUES";
+    std::string columns, parameters;
     for (int index : writable_) {
         columns += (columns.empty() ? "" : ", ") + columns_[static_cast<std::size_t>(index)];
-        one += one.empty() ? "?" : ", ?";
+        parameters += parameters.empty() ? "?" : ", ?";
     }
-    text += " (" + columns + ") VALUES ";
-    for (int r = 0; r < rows; ++r) text += (r ? ", (" : "(") + one + ")";
-    return text;
-}
-
-std::int64_t GeodatabaseTable::nextOid() {
-    // What SQLite would assign: past the largest identifier ever given (AUTOINCREMENT's
-    // sequence) and past the largest one present. The open batch keeps other writers out.
-    sqlite3* db = file_->db();
-    const std::string what = "store a row in " + name_;
-    std::int64_t next = 1;
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &raw, nullptr) == SQLITE_OK) {
-        sql::StatementPtr seq(raw);
-        sqlite3_bind_text(seq.get(), 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(seq.get()) == SQLITE_ROW) next = sqlite3_column_int64(seq.get(), 0) + 1;
-    } else {
-        sql::StatementPtr failed(raw);  // no AUTOINCREMENT table in this file yet
-    }
-    auto max = sql::prepare(db, "SELECT MAX(" + columns_[static_cast<std::size_t>(oidIndex_)] + ") FROM " +
-                                    sql::quoteIdentifier(name_), what);
-    const int rc = sqlite3_step(max.get());
-    if (rc != SQLITE_ROW) sql::throwSqlite(db, rc, what);
-    return std::max<std::int64_t>(next, sqlite3_column_int64(max.get(), 0) + 1);
+    return text + " (" + columns + ") VALUES (" + parameters + ")";
 }
 
 std::int64_t GeodatabaseTable::insert(const std::vector<Value>& values) {
-    const std::string what = "store a row in " + name_;
     file_->beginStore();
-    if (!holdBack_) {
-        if (!insert_) insert_ = sql::prepare(file_->db(), insertText(1, false), what);
-        sqlite3_stmt* stmt = insert_.get();
-        bindValues(stmt, values.data(), 1);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
-        const std::int64_t oid = sqlite3_last_insert_rowid(file_->db());
-        file_->rowStored();
-        return oid;
-    }
-    if (oidBatch_ != file_->batchNumber()) {
-        nextOid_ = nextOid();
-        oidBatch_ = file_->batchNumber();
-    }
-    const std::int64_t oid = nextOid_++;
-    if (pendingOids_.empty()) file_->holdPending(this);
-    pendingOids_.push_back(oid);
-    for (int index : writable_) pendingValues_.push_back(values[static_cast<std::size_t>(index)]);
-    if (static_cast<int>(pendingOids_.size()) == rowsPerStatement_) writePendingRows();
-    file_->rowStored();
-    return oid;
-}
-
-void GeodatabaseTable::writePendingRows() {
-    if (pendingOids_.empty()) return;
-    const std::string what = "store a row in " + name_;
-    const int rows = static_cast<int>(pendingOids_.size());
-    sql::StatementPtr tail;
-    if (rows == rowsPerStatement_ && !insertMany_) insertMany_ = sql::prepare(file_->db(), insertText(rows, true), what);
-    if (rows != rowsPerStatement_) tail = sql::prepare(file_->db(), insertText(rows, true), what);
-    sqlite3_stmt* stmt = rows == rowsPerStatement_ ? insertMany_.get() : tail.get();
-
-    // The held-back values lie row after row, in the order of the writable fields.
-    const std::size_t width = writable_.size();
-    int parameter = 1;
-    for (int r = 0; r < rows; ++r) {
-        sqlite3_bind_int64(stmt, parameter++, pendingOids_[static_cast<std::size_t>(r)]);
-        const Value* row = pendingValues_.data() + static_cast<std::size_t>(r) * width;
-        for (std::size_t k = 0; k < width; ++k) bindOne(stmt, parameter++, row[k]);
-    }
+    if (!insert_) insert_ = sql::prepare(file_->db(), insertText(), "store a row in " + name_);
+    sqlite3_stmt* stmt = insert_.get();
+    bindValues(stmt, values.data(), 1);  // every parameter, so nothing of the last row stays bound
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
-    pendingOids_.clear();
-    pendingValues_.clear();
-    file_->releasePending(this);
-    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, "store a row in " + name_);
+    const std::int64_t oid = sqlite3_last_insert_rowid(file_->db());
+    file_->rowStored();
+    return oid;
 }
 
 void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values) {
     if (oidIndex_ < 0) throw HostError(err::GdbIo, "The rows of " + name_ + " cannot be changed: it has no OBJECTID.");
     if (writable_.empty()) return;
-    writePendingRows();  // the row may still be among them
     const std::string what = "store a row in " + name_;
     std::string text = "UPDATE " + sql::quoteIdentifier(name_) + " SET ";
     for (std::size_t i = 0; i < writable_.size(); ++i)

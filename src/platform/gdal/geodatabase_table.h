@@ -13,7 +13,7 @@
 
 namespace durv::platform {
 
-class GeodatabaseTable final : public ITable, public PendingRows, public std::enable_shared_from_this<GeodatabaseTable> {
+class GeodatabaseTable final : public ITable, public std::enable_shared_from_this<GeodatabaseTable> {
 public:
     // Throws HostError (GdbTableNotFound) when the file has no table of that name (names
     // compare ASCII case-insensitively, as SQLite compares them).
@@ -32,11 +32,8 @@ public:
     // For the rows of this table.
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
-    // Stores a new row and gives its object identifier. Rows of a table without constraints
-    // are held back and written many to a statement (the identifiers are assigned here, as
-    // SQLite would assign them); rows of other tables are written at once.
+    // Stores a new row in the file's write batch and gives the identifier SQLite assigned.
     std::int64_t insert(const std::vector<Value>& values);
-    void writePendingRows() override;
     void update(std::int64_t oid, const std::vector<Value>& values);
     Value columnValue(sqlite3_stmt* stmt, int column, int fieldIndex) const;
 
@@ -47,9 +44,7 @@ private:
     // Binds the writable values of one row from parameter `first` on; gives the next one.
     int bindValues(sqlite3_stmt* stmt, const Value* values, int first) const;
     std::string selectText() const;
-    std::string insertText(int rows, bool withOid) const;
-    bool hasConstraints() const;
-    std::int64_t nextOid();
+    std::string insertText() const;
 
     std::shared_ptr<GeodatabaseFile> file_;
     std::string workspacePath_;
@@ -57,15 +52,8 @@ private:
     Fields fields_;
     std::vector<std::string> columns_;  // quoted column names in field order
     int oidIndex_;
-    std::vector<int> writable_;          // field indexes the INSERT binds, in order
-    sql::StatementPtr insert_;       // one row, identifier assigned by SQLite
-    sql::StatementPtr insertMany_;   // rowsPerStatement_ rows with their identifiers
-    bool holdBack_ = false;
-    int rowsPerStatement_ = 1;
-    std::vector<Value> pendingValues_;        // writable values of the rows held back, row after row
-    std::vector<std::int64_t> pendingOids_;
-    std::int64_t nextOid_ = 0;
-    std::uint64_t oidBatch_ = 0;              // the file's batch that nextOid_ was read in
+    std::vector<int> writable_;  // field indexes the INSERT binds, in order
+    sql::StatementPtr insert_;   // prepared at the first store
 };
 
 // The SQL column type a field is created with: types that GDAL and QGIS map back to the
