@@ -236,6 +236,18 @@ TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 
+TEST_F(CommandLineRun, AMapToSaveInAMissingFolderIsAUsageErrorBeforeAnyDownload) {
+    options.saveMap = tmp.file("missing/after.durvmap");
+    try {
+        run();
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("--save-map: the folder"));
+    }
+    EXPECT_THAT(requestedSites(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(gdbPath()));
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(cli::RunOptions&)> change;

@@ -38,6 +38,15 @@ std::string serviceFromEnvironment() {
     return value ? value : "";
 }
 
+// The path made absolute; a UsageError naming the option when its folder does not exist, so
+// that nothing is downloaded for a result that cannot be written.
+std::filesystem::path pathInExistingFolder(const char* option, const std::string& path) {
+    auto absolute = std::filesystem::absolute(path).lexically_normal();
+    if (!std::filesystem::is_directory(absolute.parent_path()))
+        throw UsageError(std::string(option) + ": the folder \"" + absolute.parent_path().string() + "\" does not exist");
+    return absolute;
+}
+
 int exitStatusFor(ReportCase kind) {
     switch (kind) {
         case ReportCase::Success: return kExitSuccess;
@@ -56,9 +65,8 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     } catch (const HostError& e) {
         throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }
-    const auto gdbPath = std::filesystem::absolute(options_.gdb).lexically_normal();
-    if (!std::filesystem::is_directory(gdbPath.parent_path()))
-        throw UsageError("--gdb: the folder \"" + gdbPath.parent_path().string() + "\" does not exist");
+    const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
+    if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 
     HostSession host(options_.map, options_.timeoutSeconds);
     ui::FormRegistry::instance().clear();  // every run starts from fresh windows
