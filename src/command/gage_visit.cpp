@@ -27,12 +27,11 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
     typeStageDone_ = false;
 
     step_ = "7";
-    GageProgress progress;
-    progress.count = featureCount_;
+    std::int64_t position = 0;
     while (feature) {
-        ++progress.position;
-        progress.siteNumber.clear();
-        progress.rows = 0;
+        GageProgress progress;  // a fresh one for each feature
+        progress.position = ++position;
+        progress.count = featureCount_;
         progress.outcome = visitGage(*feature, progress);
         if (observer_) observer_->gageDone(progress);
         if (progress.outcome == GageOutcome::EndRun) return LoopEnd::EndRun;

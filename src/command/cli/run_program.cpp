@@ -80,7 +80,6 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     ui::ScriptedToolkit toolkit;
     platform::installScriptedCatalogBrowse();
 
-
     ProgressPrinter progress(out, err);
     DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
