@@ -288,12 +288,15 @@ TEST_F(GeodatabaseTest, TableNamesAndDuplicates) {
         }
     }
     EXPECT_EQ(ws->tableNames(), std::vector<std::string>{"A"});
-    try {
-        ws->openTable("B");
-        FAIL();
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.number(), err::GdbTableNotFound);
-        EXPECT_NE(e.description().find("B"), std::string::npos);
+    // Missing, and the tables GeoPackage and SQLite keep for themselves, in any letter case.
+    for (const std::string name : {"B", "GPKG_Contents", "sqlite_sequence"}) {
+        try {
+            ws->openTable(name);
+            ADD_FAILURE() << name;
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::GdbTableNotFound) << name;
+            EXPECT_NE(e.description().find(name), std::string::npos) << name;
+        }
     }
     // A name that would end the quoted identifier is kept as a name.
     auto odd = ws->createTable("x\"; DROP TABLE A; --", timeSeriesFields());

@@ -22,9 +22,8 @@ std::string lower(std::string text) {
 // Names the geodatabase refuses: empty ones, control characters, and the prefixes that
 // GeoPackage and SQLite keep for themselves.
 void checkName(const std::string& name, const char* kind, const std::string& where) {
-    const std::string l = lower(name);
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (name.empty() || control || l.starts_with("gpkg_") || l.starts_with("sqlite_") || l.starts_with("rtree_"))
+    if (name.empty() || control || isReservedName(name))
         throw HostError(err::GdbBadName, "The geodatabase " + where + " does not accept the " + kind + " name \"" + name +
                                              "\".");
 }
@@ -52,15 +51,13 @@ public:
     std::vector<std::string> tableNames() override {
         file_->commit();
         const std::string what = "list the tables of " + path_;
-        auto stmt = sql::prepare(file_->db(),
-                                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'gpkg^_%' "
-                                 "ESCAPE '^' AND name NOT LIKE 'sqlite^_%' ESCAPE '^' AND name NOT LIKE 'rtree^_%' "
-                                 "ESCAPE '^' ORDER BY name",
-                                 what);
+        auto stmt = sql::prepare(file_->db(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", what);
         std::vector<std::string> names;
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+            if (!isReservedName(name)) names.push_back(std::move(name));
+        }
         if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
         return names;
     }

@@ -119,11 +119,15 @@ void bindOne(sqlite3_stmt* stmt, int parameter, const Value& v) {
     }
 }
 
-bool isReservedName(const std::string& lowerName) {
-    return lowerName.starts_with("gpkg_") || lowerName.starts_with("sqlite_") || lowerName.starts_with("rtree_");
-}
-
 }  // namespace
+
+bool isReservedName(std::string_view name) {
+    for (std::string_view prefix : {"gpkg_", "sqlite_", "rtree_"})
+        if (name.size() >= prefix.size() &&
+            sqlite3_strnicmp(name.data(), prefix.data(), static_cast<int>(prefix.size())) == 0)
+            return true;
+    return false;
+}
 
 std::string columnTypeFor(const Field& field) {
     switch (field.type) {
@@ -176,9 +180,7 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
         if (rc == SQLITE_ROW) stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
         else if (rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
     }
-    std::string lower = stored;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (stored.empty() || isReservedName(lower))
+    if (stored.empty() || isReservedName(stored))
         throw HostError(err::GdbTableNotFound, "The geodatabase " + workspacePath + " has no table named " + name + ".");
 
     std::string geometryColumn;
@@ -214,11 +216,12 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
         if (rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
     }
     {
-        // Aliases live in the schema extension's table; files without it simply have none.
+        // Aliases live in the schema extension's table; files without it simply have none (the
+        // statement does not prepare).
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT column_name, name FROM gpkg_data_columns WHERE table_name = ? COLLATE NOCASE",
-                               -1, &raw, nullptr) == SQLITE_OK) {
-            sql::StatementPtr stmt(raw);
+        sqlite3_prepare_v2(db, "SELECT column_name, name FROM gpkg_data_columns WHERE table_name = ? COLLATE NOCASE", -1,
+                           &raw, nullptr);
+        if (const sql::StatementPtr stmt{raw}) {
             sqlite3_bind_text(stmt.get(), 1, stored.c_str(), -1, SQLITE_TRANSIENT);
             while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
                 const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
@@ -228,8 +231,6 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
                     for (Field& f : *list)
                         if (sqlite3_stricmp(f.name.c_str(), column) == 0) f.alias = alias;
             }
-        } else {
-            sql::StatementPtr stmt(raw);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gis/host.h"
@@ -55,6 +56,10 @@ private:
     std::vector<int> writable_;  // field indexes the INSERT binds, in order
     sql::StatementPtr insert_;   // prepared at the first store
 };
+
+// Whether the name belongs to the tables GeoPackage and SQLite keep for themselves (gpkg_,
+// sqlite_, rtree_, in any letter case).
+bool isReservedName(std::string_view name);
 
 // The SQL column type a field is created with: types that GDAL and QGIS map back to the
 // same field types.
