@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "command/modGlobals.h"
 #include "timeseries/data_line.h"
 #include "timeseries/leading_number.h"
+#include "timeseries/line_progress.h"
 #include "timeseries/step_failure.h"
 #include "toolkit/toolkit.h"
 
@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kTitle = "PopulateDURVSFTable";
 constexpr std::string_view kBadDate = "Data Error:  Bad Date";
 constexpr std::string_view kBadValue = "Data Error:  Bad CFS Value";
+constexpr std::string_view kProgressText = "Writing Record ";
 
 class Population {
 public:
@@ -35,8 +36,6 @@ private:
     std::optional<std::string_view> writeRows();
     std::optional<std::string_view> writeRow(std::string_view line);
     void setValueField(IRow& row, std::string_view valueText);
-    void showProgress(std::int64_t i);
-    void finish();
 
     ITable* table_;
     std::int32_t featureId_;
@@ -49,11 +48,8 @@ private:
     const std::shared_ptr<IApplication>& app_;
 
     std::string_view step_;
-    std::unique_ptr<ICancelTracker> tracker_;
-    std::unique_ptr<IProgressDialog> dialog_;
+    LineProgress progress_;
     std::optional<Fields> fields_;  // fetched at the first value; the schema does not change meanwhile
-    std::int64_t count_ = 0;
-    bool goOn_ = true;
 };
 
 bool Population::run() {
@@ -80,7 +76,7 @@ bool Population::run() {
         reportStepFailure(*failure, "PopTable S.", step_, std::string(kTitle));
     }
     try {
-        finish();
+        progress_.finish();
     } catch (...) {
         const StepFailure late = caughtFailure();
         if (!failure && !badLine) reportStepFailure(late, "PopTable S.", step_, std::string(kTitle));
@@ -93,18 +89,10 @@ std::optional<std::string_view> Population::writeRows() {
     step_ = "1";
     if (!table_) throw HostError(err::ObjectNotSet, "The target table is not set.");
     const std::string tableName = table_->name();
-    tracker_ = newCancelTracker();
-    count_ = static_cast<std::int64_t>(lines_.size());
-    const std::int64_t progressStep = count_ <= 100 ? 1 : 25;
-    if (app_) {
-        dialog_ = newProgressDialog(*tracker_, app_->mainWindow());
-        dialog_->setRange(0, count_);
-        dialog_->setPosition(0);
-        dialog_->setAnimation(0);
-        dialog_->setCancelEnabled(true);
-        dialog_->setTitle("Writing Records to " + tableName);
-        if (count_ > 0) dialog_->show();
-    }
+    progress_.createTracker();
+    const auto count = static_cast<std::int64_t>(lines_.size());
+    const std::int64_t progressStep = count <= 100 ? 1 : 25;
+    if (app_) progress_.createDialog(*app_, "Writing Records to " + tableName, count);
     step_ = "2";
     std::int64_t threshold = progressStep;
     step_ = "3";
@@ -113,10 +101,9 @@ std::optional<std::string_view> Population::writeRows() {
         ++i;
         if (i > threshold) {
             threshold += progressStep;
-            showProgress(i);
+            progress_.show(kProgressText, i);
         }
-        goOn_ = tracker_->continues();
-        if (!goOn_) return std::nullopt;
+        if (!progress_.goOn()) return std::nullopt;
         if (auto bad = writeRow(line)) return bad;
     }
     return std::nullopt;
@@ -154,19 +141,6 @@ void Population::setValueField(IRow& row, std::string_view valueText) {
     } else {
         row.setValue(valueIndex_, std::string(valueText));
     }
-}
-
-void Population::showProgress(std::int64_t i) {
-    if (!dialog_) return;
-    dialog_->setPosition(i);
-    dialog_->setDescription("Writing Record " + std::to_string(i) + " of " + std::to_string(count_));
-}
-
-void Population::finish() {
-    if (!goOn_) g_blnCancel = true;  // first: a failing dialog must not lose the user's cancel
-    if (dialog_) dialog_->hide();
-    dialog_.reset();
-    tracker_.reset();
 }
 
 }  // namespace

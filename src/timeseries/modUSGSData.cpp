@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command/modGlobals.h"
 #include "gis/filesystem.h"
+#include "timeseries/line_progress.h"
 #include "timeseries/step_failure.h"
 
 namespace durv {
@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kMinimumDataLineLength = 15;
 constexpr std::int64_t kProgressInterval = 25;
+constexpr std::string_view kProgressText = "Processing Line ";
 
 class DischargeFileReader {
 public:
@@ -29,9 +30,8 @@ public:
 private:
     // True when the page is rdb text; the data lines have been appended.
     bool read();
-    // Asks the cancel tracker whether to go on and keeps the answer for the end.
-    bool askGoOn();
-    void showProgress();
+    // Reads the next line of the second pass, counts it and shows the count.
+    std::string_view nextLine();
     void finish();
 
     const std::string& path_;
@@ -40,11 +40,8 @@ private:
 
     std::string_view step_;
     std::unique_ptr<ITextReader> file_;
-    std::unique_ptr<ICancelTracker> tracker_;
-    std::unique_ptr<IProgressDialog> dialog_;
-    std::int64_t lineCount_ = 0;  // n, from the first pass
+    LineProgress progress_;
     std::int64_t lineNumber_ = 0;  // j, the line just read included
-    bool goOn_ = true;             // the cancel tracker's last answer
 };
 
 bool DischargeFileReader::run() {
@@ -74,21 +71,16 @@ bool DischargeFileReader::read() {
     file_ = fileSystem().openTextFile(path_);
 
     step_ = "2";  // the first pass only counts, for the progress range
+    std::int64_t lineCount = 0;
     while (!file_->atEndOfStream()) {
         file_->readLine();
-        ++lineCount_;
+        ++lineCount;
     }
-    tracker_ = newCancelTracker();
+    progress_.createTracker();
 
     if (app_) {
         step_ = "2a";
-        dialog_ = newProgressDialog(*tracker_, app_->mainWindow());
-        dialog_->setRange(0, lineCount_);
-        dialog_->setPosition(0);
-        dialog_->setAnimation(0);
-        dialog_->setCancelEnabled(true);
-        dialog_->setTitle("Reading USGS Data");
-        if (lineCount_ > 0) dialog_->show();
+        progress_.createDialog(*app_, "Reading USGS Data", lineCount);
     }
 
     step_ = "3";
@@ -96,25 +88,19 @@ bool DischargeFileReader::read() {
     file_ = fileSystem().openTextFile(path_);
 
     step_ = "4";
-    std::string_view line = file_->readLine();
-    lineNumber_ = 1;
-    showProgress();
-    if (!askGoOn()) return true;
+    std::string_view line = nextLine();
+    if (!progress_.goOn()) return true;
     if (!line.starts_with('#')) return false;
 
     step_ = "5";
     while (line.starts_with('#')) {
-        line = file_->readLine();
-        ++lineNumber_;
-        showProgress();
-        if (!askGoOn()) return true;
+        line = nextLine();
+        if (!progress_.goOn()) return true;
     }
 
     step_ = "6";  // the current line is the column header line; the next, the column format line
-    file_->readLine();
-    ++lineNumber_;
-    showProgress();
-    if (!askGoOn()) return true;
+    nextLine();
+    if (!progress_.goOn()) return true;
 
     step_ = "7";
     std::int64_t nextProgressLine = lineNumber_ + kProgressInterval;
@@ -122,9 +108,9 @@ bool DischargeFileReader::read() {
         line = file_->readLine();
         step_ = "8";
         ++lineNumber_;
-        if (!askGoOn()) return true;
+        if (!progress_.goOn()) return true;
         if (lineNumber_ > nextProgressLine) {
-            showProgress();
+            progress_.show(kProgressText, lineNumber_);
             nextProgressLine += kProgressInterval;
         }
         step_ = "9";
@@ -133,27 +119,20 @@ bool DischargeFileReader::read() {
     }
 
     step_ = "10";
-    showProgress();
-    askGoOn();
+    progress_.show(kProgressText, lineNumber_);
+    progress_.goOn();
     return true;
 }
 
-bool DischargeFileReader::askGoOn() {
-    goOn_ = tracker_->continues();
-    return goOn_;
-}
-
-void DischargeFileReader::showProgress() {
-    if (!dialog_) return;
-    dialog_->setPosition(lineNumber_);
-    dialog_->setDescription("Processing Line " + std::to_string(lineNumber_) + " of " + std::to_string(lineCount_));
+std::string_view DischargeFileReader::nextLine() {
+    const std::string_view line = file_->readLine();
+    ++lineNumber_;
+    progress_.show(kProgressText, lineNumber_);
+    return line;
 }
 
 void DischargeFileReader::finish() {
-    if (!goOn_) g_blnCancel = true;  // first: a failing dialog must not lose the user's cancel
-    if (dialog_) dialog_->hide();
-    dialog_.reset();
-    tracker_.reset();
+    progress_.finish();
     file_.reset();
 }
 
