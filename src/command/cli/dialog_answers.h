@@ -22,8 +22,9 @@ struct DialogHooks {
     std::function<bool()> interrupted;
     // A line for the user (stderr): a gage given up after the time limit.
     std::function<void(const std::string&)> note;
-    // How long the download window may take before its gage is given up.
-    std::chrono::milliseconds downloadLimit{std::chrono::seconds(60)};
+    // How long the download window may take before its gage is given up; the host session
+    // sets it from --timeout.
+    std::chrono::milliseconds downloadLimit{std::chrono::seconds(130)};
 };
 
 class DialogAnswers {
