@@ -17,6 +17,11 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 template <class T>
 T& required(const std::shared_ptr<T>& object, const char* what) {
     if (!object) throw HostError(err::ObjectNotSet, std::string("Object variable not set: there is no ") + what + ".");
@@ -119,11 +124,7 @@ bool IsLongInteger(const Value& value) {
 }
 
 bool IsValueOfType(const std::string& text, const std::string& typeName) {
-    const std::string type = [&] {
-        std::string lower = typeName;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return lower;
-    }();
+    const std::string type = lowerCase(typeName);
     if (type == "date") return parseDateText(text).has_value();
     if (type == "byte" || type == "long" || type == "double") return IsNumeric(text);
     if (type == "integer") {

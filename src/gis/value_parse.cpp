@@ -17,7 +17,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a run of 1 to maxDigits digits at pos as a number.
+// Reads a run of minDigits to maxDigits digits at pos as a number; none when it is shorter.
 std::optional<int> readDigits(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits) {
     const std::size_t start = pos;
     int value = 0;
