@@ -156,6 +156,8 @@ public:
     virtual ~IStandaloneTable() = default;
     virtual std::string name() const = 0;
     virtual std::shared_ptr<ITable> table() = 0;
+    // The table seen as a dataset (its name and workspace) without opening its data source.
+    virtual IDataset& asDataset() = 0;
     virtual ISelectionSet& selectionSet() = 0;
 };
 

@@ -83,9 +83,8 @@ bool IsTableInMap(IDataset& table, IMap& map) {
     }
     const std::string upperPath = upperCase(path);
     for (int i = 0; i < map.standaloneTableCount(); ++i) {
-        std::shared_ptr<ITable> standalone = map.standaloneTable(i)->table();
-        if (!standalone) throw HostError(err::ObjectNotSet, "A standalone table of the map has no dataset.");
-        if (standalone->name() == name && upperCase(standalone->workspacePathName()) == upperPath) return true;
+        IDataset& dataset = map.standaloneTable(i)->asDataset();
+        if (dataset.name() == name && upperCase(dataset.workspacePathName()) == upperPath) return true;
     }
     return false;
 }

@@ -161,10 +161,13 @@ TEST_F(MapUtilsTest, IsTableInMapMatchesLayerPathsExactlyAndTablePathsWithoutCas
     }
 }
 
-TEST_F(MapUtilsTest, IsTableInMapFailsWhenAStandaloneTableCannotBeOpened) {
+TEST_F(MapUtilsTest, IsTableInMapComparesStandaloneTablesWithoutOpeningThem) {
+    // A table whose geodatabase has gone still has its dataset name and workspace.
     map().addStandaloneTable(std::make_shared<StandaloneTable>("Gone", dir.file("gone.mdb"), "TS"));
-    SourceDataset dataset("TS", dir.file("Out.mdb"));
-    EXPECT_THROW(IsTableInMap(dataset, map()), HostError);
+    SourceDataset elsewhere("TS", dir.file("Out.mdb"));
+    EXPECT_FALSE(IsTableInMap(elsewhere, map()));
+    SourceDataset shown("TS", dir.file("gone.mdb"));
+    EXPECT_TRUE(IsTableInMap(shown, map()));
 }
 
 }  // namespace

@@ -83,12 +83,14 @@ StandaloneTable::StandaloneTable(std::string name, std::string sourcePath, std::
     : name_(std::move(name)),
       sourcePath_(std::move(sourcePath)),
       datasetName_(std::move(datasetName)),
+      dataset_(datasetName_, sourcePath_),
       selection_([this] { return table(); }) {}
 
 StandaloneTable::StandaloneTable(std::shared_ptr<ITable> table)
     : name_(table->name()),
       sourcePath_(table->workspacePathName()),
       datasetName_(table->name()),
+      dataset_(datasetName_, sourcePath_),
       table_(std::move(table)),
       selection_([this] { return this->table(); }) {}
 

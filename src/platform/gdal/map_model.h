@@ -114,6 +114,7 @@ public:
 
     std::string name() const override { return name_; }
     std::shared_ptr<ITable> table() override;
+    IDataset& asDataset() override { return dataset_; }
     ISelectionSet& selectionSet() override { return selection_; }
 
     const std::string& sourcePath() const { return sourcePath_; }
@@ -122,6 +123,7 @@ public:
 
 private:
     std::string name_, sourcePath_, datasetName_;
+    SourceDataset dataset_;
     std::shared_ptr<ITable> table_;
     SelectionSet selection_;
 };
