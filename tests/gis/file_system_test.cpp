@@ -90,6 +90,15 @@ TEST_F(FileSystemTest, ReplacementDoesNotFollowAPlantedLink) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+TEST_F(FileSystemTest, AWrittenFileHasTheModeOfANewFile) {
+    const mode_t saved = ::umask(027);
+    localFileSystem().writeTextFile(dir.file("page.txt"), "text");
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("page.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // 0666 less the umask, not the temporary file's 0600
+}
+
 TEST_F(FileSystemTest, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
     const std::string path = dir.file("locked.txt");
     std::ofstream(path) << "keep";

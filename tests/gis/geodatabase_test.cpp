@@ -250,6 +250,15 @@ TEST_F(GeodatabaseTest, ReadOnlyFileFails) {
     }
 }
 
+TEST_F(GeodatabaseTest, ACreatedGeodatabaseHasTheModeOfANewFile) {
+    const mode_t saved = ::umask(027);
+    factory.create(folder(), "Mode");
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("Mode.mdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST_F(GeodatabaseTest, CreateRefusesAnExistingFileAndAMissingFolder) {
     factory.create(folder(), "Once");
     try {

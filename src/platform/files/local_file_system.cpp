@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "gis/error.h"
+#include "platform/files/sibling_temp.h"
 #include "platform/files/text_reader.h"
 
 namespace durv::platform {
@@ -50,13 +50,6 @@ private:
             throw HostError(err::PathFileAccess,
                             "Cannot " + what + " " + path + ": " + std::strerror(error));
     }
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -103,27 +96,17 @@ void LocalFileSystem::writeTextFile(const std::string& path, std::string_view te
 
     // A new file beside the old one, renamed over it: readers see the old or the new text,
     // never a part, and a symbolic link planted under the name is replaced, not followed.
-    const std::string folder = folderOf(path);
-    const auto slash = path.rfind('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    Fd fd(::mkostemp(templ.data(), O_CLOEXEC));
+    const SiblingTemp temp = createSiblingTemp(path);
+    Fd fd(temp.fd);
     if (fd.get() < 0) throwErrno(errno, "write", path);
-    temp.assign(templ.data());
-
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool ok = ::fchmod(fd.get(), 0666 & ~mask) == 0 && writeAll(fd.get(), text) &&
-                    ::fsync(fd.get()) == 0 && fd.close();
+    const bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0 && fd.close();
     const int error = errno;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok || ::rename(temp.path.c_str(), path.c_str()) != 0) {
         const int renameError = ok ? errno : error;
-        ::unlink(temp.c_str());
+        ::unlink(temp.path.c_str());
         throwErrno(renameError, "write", path);
     }
-    syncFolder(folder);
+    syncFolder(folderOf(path));
 }
 
 std::unique_ptr<ITextReader> LocalFileSystem::openTextFile(const std::string& path) {

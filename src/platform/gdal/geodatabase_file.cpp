@@ -11,9 +11,9 @@
 #include <cstring>
 #include <map>
 #include <utility>
-#include <vector>
 
 #include "gis/error.h"
+#include "platform/files/sibling_temp.h"
 
 namespace durv::platform {
 
@@ -29,12 +29,6 @@ constexpr int kBusyTimeoutMs = 1500;
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>>& openFiles() {
     static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>> files;
     return files;
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 [[noreturn]] void notOurs(const std::string& path, const std::string& why) {
@@ -187,19 +181,15 @@ void GeodatabaseFile::create(const std::string& path) {
 
     // Built under a hidden temporary name and linked into place: no half-made geodatabase is
     // ever seen under the real name, and an existing file is never replaced.
-    const auto slash = path.rfind('/');
-    std::string temp = folder + "/." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const SiblingTemp made = createSiblingTemp(path);
+    if (made.fd < 0) {
         if (errno == EACCES || errno == EROFS || errno == EPERM)
             throw HostError(err::GdbReadOnly, "Cannot create the geodatabase " + path + ": the folder " + folder +
                                                   " cannot be written.");
         throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
     }
-    ::close(fd);
-    temp.assign(templ.data());
+    ::close(made.fd);
+    const std::string& temp = made.path;
     struct TempRemover {
         const std::string& name;
         ~TempRemover() { ::unlink(name.c_str()); }
@@ -214,9 +204,6 @@ void GeodatabaseFile::create(const std::string& path) {
         configure(db.get());
         sql::exec(db.get(), kSchema, what);
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
     if (::link(temp.c_str(), path.c_str()) != 0) {
         if (errno == EEXIST)
             throw HostError(err::FileAlreadyExists, "Cannot create the geodatabase " + path + ": the file exists already.");
