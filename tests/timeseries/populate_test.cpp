@@ -14,6 +14,7 @@
 
 #include "command/modGlobals.h"
 #include "gis/error.h"
+#include "gis/modUtilsGeneral.h"
 #include "timeseries_fixture.h"
 
 namespace durv {
@@ -186,6 +187,32 @@ TEST_F(PopulateTest, AValueFieldRefusingTheTextFailsAtStage10) {
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "PopulateDURVSFTable");
     EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.10"));
+}
+
+TEST_F(PopulateTest, ARowTheGeodatabaseRefusesAtItsStoreFailsAtStage11) {
+    // An existing table with a rule of its own: the refused row is the one reported, and the
+    // rows before it stay.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((folder() + "/Flows.mdb").c_str(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE Capped (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, FeatureID "
+                               "MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL CHECK (TSValue < 1000))",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    auto capped = OpenMdbTable(folder(), "Flows", "Capped");
+    ASSERT_NE(capped, nullptr);
+    bool flag = false;
+    PopulateDURVSFTable(capped, kFeatureId, kTypeId, 1, 2, 3, 4,
+                        {line("1998-01-01", "123"), line("1998-01-02", "5000"), line("1998-01-03", "7")}, flag,
+                        nullptr);
+    EXPECT_TRUE(flag);
+    EXPECT_THAT(rows("Capped"), ElementsAre("101|7|1998-01-01|123"));
+    EXPECT_EQ(committedRows("Capped"), 1);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.11"));
 }
 
 TEST_F(PopulateTest, AValueIndexOutsideTheTableFailsAtStage10) {
