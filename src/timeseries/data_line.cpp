@@ -17,22 +17,22 @@ std::size_t findTab(std::string_view line, std::size_t from, std::size_t to) {
 }
 }  // namespace
 
-DateColumn findDateColumn(std::string_view line) {
+std::optional<DateColumn> findDateColumn(std::string_view line) {
     // The last character never counts as the second tab: the date must have room to start.
     const std::size_t limit = line.empty() ? 0 : line.size() - 1;
     const std::size_t first = findTab(line, 0, limit);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos) return std::nullopt;
     const std::size_t second = findTab(line, first + 1, limit);
-    if (second == std::string_view::npos) return {};
-    return {true, second, line.substr(second + 1, kDateLength)};
+    if (second == std::string_view::npos) return std::nullopt;
+    return DateColumn{second, line.substr(second + 1, kDateLength)};
 }
 
-ValueColumn findValueColumn(std::string_view line, std::size_t secondTab) {
+std::optional<std::string_view> findValueColumn(std::string_view line, std::size_t secondTab) {
     const std::size_t third = findTab(line, secondTab + 1, line.size());
-    if (third == std::string_view::npos) return {};
+    if (third == std::string_view::npos) return std::nullopt;
     const std::size_t end = findTab(line, third + 1, line.size());
-    if (end == std::string_view::npos) return {};
-    return {true, line.substr(third + 1, end - third - 1)};
+    if (end == std::string_view::npos) return std::nullopt;
+    return line.substr(third + 1, end - third - 1);
 }
 
 }  // namespace durv

@@ -116,15 +116,15 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
     row->setValue(featureIdIndex_, featureId_);
     row->setValue(typeIndex_, tsTypeId_);
     step_ = "6";
-    const DateColumn date = findDateColumn(line);
-    if (!date.found) return kBadDate;
+    const std::optional<DateColumn> date = findDateColumn(line);
+    if (!date) return kBadDate;
     step_ = "7";
-    row->setValue(dateIndex_, std::string(date.date));
+    row->setValue(dateIndex_, std::string(date->date));
     step_ = "9";  // stages 8 and 9: the third tab and the tab after the value
-    const ValueColumn value = findValueColumn(line, date.secondTab);
-    if (!value.found) return kBadValue;
+    const std::optional<std::string_view> value = findValueColumn(line, date->secondTab);
+    if (!value) return kBadValue;
     step_ = "10";
-    setValueField(*row, value.value);
+    setValueField(*row, *value);
     step_ = "11";
     row->store();
     return std::nullopt;
