@@ -167,6 +167,37 @@ TEST_F(QtWindowTest, WindowOfAnUnloadedFormGoesAtOnceAndIsDestroyedAfterItsShow)
     EXPECT_FALSE(first);
 }
 
+// A form whose button shows it again from its own handler, so that its window runs two
+// nested shows.
+class frmShownAgain : public ui::Form {
+public:
+    frmShownAgain() : ui::Form("frmShownAgain", "Shown Again", 3000, 1500) {
+        cmdAgain.onClick = [this] {
+            hide();
+            showModal();
+        };
+    }
+    ui::CommandButton& cmdAgain = add<ui::CommandButton>("cmdAgain", "Again", ui::Rect{240, 240, 1215, 375});
+};
+
+TEST_F(QtWindowTest, WindowUnloadedInAnInnerShowOutlivesTheOuterShowOfTheSameForm) {
+    QPointer<QDialog> shown;
+    int shows = 0;
+    driver_.onForm("frmShownAgain", [&](ui::Form&, QDialog& window) {
+        if (++shows == 2) {
+            QtTestDriver::closeWindow(window);
+            return;
+        }
+        shown = &window;
+        QtTestDriver::click(window, "cmdAgain");
+        EXPECT_TRUE(shown) << "destroyed while the outer show's handler still runs";
+    });
+    ui::form<frmShownAgain>().showModal();
+    EXPECT_EQ(shows, 2);
+    EXPECT_FALSE(ui::FormRegistry::instance().exists<frmShownAgain>());
+    EXPECT_FALSE(shown);
+}
+
 TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     auto& form = ui::form<frmToolkitTest>();
     QPointer<QDialog> window;

@@ -83,10 +83,11 @@ void QtToolkit::runUserAction(const std::function<void()>& action) {
 }
 
 void QtToolkit::retire(const Form& form, std::unique_ptr<QDialog> dialog) {
-    // The dialog's widgets may be on the stack as long as the show that runs it is.
-    auto frame = std::find_if(frames_.rbegin(), frames_.rend(), [&](const Frame& f) { return f.form == &form; });
-    if (frame == frames_.rend()) return;  // no show runs it: the dialog goes now
-    retired_.push_back({std::move(dialog), static_cast<std::size_t>(frames_.rend() - frame)});
+    // The dialog's widgets may be on the stack as long as a show that runs it is; a form shown
+    // again from its own handler has two, and the outer one ends last.
+    auto frame = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return f.form == &form; });
+    if (frame == frames_.end()) return;  // no show runs it: the dialog goes now
+    retired_.push_back({std::move(dialog), static_cast<std::size_t>(frame - frames_.begin()) + 1});
 }
 
 void QtToolkit::destroyRetired() {
