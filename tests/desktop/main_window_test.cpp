@@ -237,6 +237,34 @@ TEST_F(MainWindowTest, AFileThatIsNoMapIsReportedAndTheMapStays) {
     EXPECT_EQ(window->session().layers().size(), 3u);
 }
 
+TEST_F(MainWindowTest, ALayerWhoseSourceIsMissingIsMarkedAndZoomingToItKeepsTheView) {
+    const auto path = dir.file("moved.durvmap");
+    std::ofstream(path) << R"({"durvMap": 1, "name": "Moved", "layers": [
+        {"kind": "feature", "name": "Gages", "source": "gone.gpkg", "dataset": "Gages"},
+        {"kind": "feature", "name": "Rivers", "source": ")"
+                        << samplePath("gages.gpkg").string() << R"(", "dataset": "Rivers"}], "tables": []})";
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(path)));
+    auto* item = window->contents()->itemNamed("Gages");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), "Gages  (unavailable)");
+    EXPECT_TRUE(item->toolTip(0).contains("gone.gpkg"));
+
+    window->canvas()->zoomTo(QRectF(-77.6, 39.0, 0.1, 0.1));
+    const QRectF before = window->canvas()->visibleExtent();
+    auto menu = window->contents()->contextMenu(item);
+    ASSERT_NE(menu, nullptr);
+    for (auto* a : menu->actions())
+        if (a->text() == "Zoom to Layer") a->trigger();
+    EXPECT_EQ(window->canvas()->visibleExtent(), before);
+    EXPECT_THAT(prompts->notices, IsEmpty());
+
+    // The layer that is there still zooms.
+    menu = window->contents()->contextMenu(window->contents()->itemNamed("Rivers"));
+    for (auto* a : menu->actions())
+        if (a->text() == "Zoom to Layer") a->trigger();
+    EXPECT_NE(window->canvas()->visibleExtent(), before);
+}
+
 TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     desktop::SettingsDialog dialog(window.get());
     dialog.addressEdit()->setText("ftp://127.0.0.1:21");

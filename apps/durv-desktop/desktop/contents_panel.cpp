@@ -75,17 +75,22 @@ QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const Contents
     item->setText(0, QString::fromStdString(entry.name()));
     item->setData(0, kKeyRole, QVariant::fromValue(const_cast<void*>(entry.key())));
     QString detail;
+    QString tip = QString::fromStdString(entry.sourcePath());
     bool timeSeries = false;
     try {
-        if (auto fl = entry.featureLayer())
+        if (auto fl = entry.featureLayer()) {
             detail = geometryLabel(fl->featureClass()->shapeType());
-        else if (entry.table)
-            if (auto t = entry.table->table()) timeSeries = isTimeSeriesTable(*t), detail = timeSeries ? tr("time series") : tr("table");
+        } else if (auto t = entry.table ? entry.table->table() : nullptr) {
+            timeSeries = isTimeSeriesTable(*t);
+            detail = timeSeries ? tr("time series") : tr("table");
+        }
     } catch (const HostError& e) {
-        detail = QString::fromStdString(e.description());
+        // A source that went missing: a short mark in the list, the reason in the tooltip.
+        detail = tr("unavailable");
+        tip += "\n" + QString::fromStdString(e.description());
     }
     item->setData(0, kTableRole, timeSeries);
-    item->setToolTip(0, QString::fromStdString(entry.sourcePath()));
+    item->setToolTip(0, tip);
     item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
     if (!detail.isEmpty()) item->setText(0, item->text(0) + "  (" + detail + ")");
     if (checkable) {

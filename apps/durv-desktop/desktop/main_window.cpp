@@ -2,8 +2,6 @@
 #include "desktop/main_window.h"
 
 #include <QApplication>
-
-#include <algorithm>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -61,17 +59,7 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     connect(&session_, &MapSession::contentsChanged, this, &MainWindow::updateSelectionCount);
     connect(contents_, &ContentsPanel::openTableRequested, this, [this](const void* key) { openTable(key); });
     connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const void* key) { openHydrograph(key); });
-    connect(contents_, &ContentsPanel::zoomToLayerRequested, this, [this](const void* key) {
-        auto entry = session_.entry(key);
-        auto fl = entry ? entry->featureLayer() : nullptr;
-        if (!fl) return;
-        auto shapes = loadShapes(*fl->featureClass());
-        if (!shapes.features.empty()) {
-            const QRectF r = shapes.bounds;
-            const double m = std::max({r.width(), r.height(), 1e-3}) * 0.05;
-            canvas_->zoomTo(r.adjusted(-m, -m, m, m));
-        }
-    });
+    connect(contents_, &ContentsPanel::zoomToLayerRequested, canvas_, &MapCanvas::zoomToLayer);
 
     buildMenus();
     buildCommand();

@@ -85,10 +85,18 @@ void MapCanvas::zoomToFullExtent() {
         update();
         return;
     }
-    // A margin of 5 %, and some room around a single point.
-    const double mx = std::max(r->width() * 0.05, 1e-3), my = std::max(r->height() * 0.05, 1e-3);
-    zoomTo(r->adjusted(-mx, -my, mx, my));
+    zoomToShapes(*r);
     navigated_ = false;
+}
+
+void MapCanvas::zoomToLayer(const void* key) {
+    if (const auto* layer = shapes(key); layer && !layer->features.empty()) zoomToShapes(layer->bounds);
+}
+
+void MapCanvas::zoomToShapes(const QRectF& bounds) {
+    // A margin of 5 %, and some room around a single point.
+    const double mx = std::max(bounds.width() * 0.05, 1e-3), my = std::max(bounds.height() * 0.05, 1e-3);
+    zoomTo(bounds.adjusted(-mx, -my, mx, my));
 }
 
 void MapCanvas::zoomTo(const QRectF& mapRect) {

@@ -23,6 +23,9 @@ public:
 
     // Shows all layers.
     void zoomToFullExtent();
+    // Shows the drawn features of one layer; a layer without any (its source missing, say)
+    // leaves the view as it is.
+    void zoomToLayer(const void* key);
     void zoomTo(const QRectF& mapRect);
     QRectF visibleExtent() const;
     QPointF toMap(QPointF screen) const;
@@ -50,6 +53,7 @@ private:
     void reload();
     const LayerShapes* shapes(const void* key) const;
     std::optional<QRectF> fullExtent() const;
+    void zoomToShapes(const QRectF& bounds);
     template <class Test>
     void selectWhere(Test test, bool add);
 
