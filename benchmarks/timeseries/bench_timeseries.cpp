@@ -1,7 +1,10 @@
 // A hundred years of days for one gage: the reader on its 36,500-line page, the population
 // of those lines into a fresh time series table, and the same rows inserted into a bare
-// SQLite table with one prepared statement in one transaction. Prints lines/s for the
-// reader, rows/s for both writes and the ratio of the population to the bare insert.
+// SQLite table with one prepared statement in one transaction. The bare table is a plain
+// rowid table of the same columns; the same insert into a table of the geodatabase's own
+// definition (OBJECTID AUTOINCREMENT, whose sequence SQLite updates at every statement) is
+// measured beside it. Prints lines/s for the reader, rows/s for the writes and the ratio of
+// the population to the plain bare insert, the target ratio.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -69,17 +72,21 @@ void check(int rc, int expected, sqlite3* db, const char* what) {
     if (rc != expected) throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-// The bare SQLite insert of the rows the population writes: the four values bound to one
-// prepared statement, all in one transaction, committed. Returns the seconds it took.
-double bareInsert(const std::string& path, const DataLines& lines) {
+constexpr const char* kPlainTable =
+    "CREATE TABLE Daily (OBJECTID INTEGER PRIMARY KEY, FeatureID INTEGER, TSTypeID INTEGER, TSDateTime DATE, "
+    "TSValue REAL)";
+constexpr const char* kAutoincrementTable =
+    "CREATE TABLE Daily (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, FeatureID MEDIUMINT, "
+    "TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL)";
+
+// The bare SQLite insert of the rows the population writes into a new table made by
+// `createTable`: the four values bound to one prepared statement, all in one transaction,
+// committed. Returns the seconds it took.
+double bareInsert(const std::string& path, const char* createTable, const DataLines& lines) {
     sqlite3* raw = nullptr;
     check(sqlite3_open(path.c_str(), &raw), SQLITE_OK, raw, "open");
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-    check(sqlite3_exec(db.get(),
-                       "CREATE TABLE Daily (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, FeatureID MEDIUMINT, "
-                       "TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL)",
-                       nullptr, nullptr, nullptr),
-          SQLITE_OK, db.get(), "create");
+    check(sqlite3_exec(db.get(), createTable, nullptr, nullptr, nullptr), SQLITE_OK, db.get(), "create");
 
     const auto start = Clock::now();
     check(sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, db.get(), "begin");
@@ -109,7 +116,7 @@ void BM_TimeSeries(benchmark::State& state) {
     const std::string page = dir.file("tempDURVdata.txt");
     std::ofstream(page, std::ios::binary) << dischargePage();
 
-    double readSeconds = 0, populateSeconds = 0, bareSeconds = 0;
+    double readSeconds = 0, populateSeconds = 0, bareSeconds = 0, autoincrementSeconds = 0;
     int run = 0;
     for (auto _ : state) {
         ++run;
@@ -133,14 +140,17 @@ void BM_TimeSeries(benchmark::State& state) {
         table.reset();
 
         state.PauseTiming();
-        bareSeconds += bareInsert(dir.file("bare" + std::to_string(run) + ".sqlite"), lines);
+        bareSeconds += bareInsert(dir.file("bare" + std::to_string(run) + ".sqlite"), kPlainTable, lines);
+        autoincrementSeconds +=
+            bareInsert(dir.file("autoincrement" + std::to_string(run) + ".sqlite"), kAutoincrementTable, lines);
         state.ResumeTiming();
     }
     const double work = static_cast<double>(kDays) * run;
     state.counters["read_lines_per_s"] = work / readSeconds;
     state.counters["populate_rows_per_s"] = work / populateSeconds;
     state.counters["bare_sqlite_rows_per_s"] = work / bareSeconds;
-    state.counters["populate_to_bare"] = bareSeconds / populateSeconds;
+    state.counters["bare_autoincrement_rows_per_s"] = work / autoincrementSeconds;
+    state.counters["populate_to_bare"] = bareSeconds / populateSeconds;  // the target ratio
 }
 
 BENCHMARK(BM_TimeSeries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
