@@ -227,6 +227,23 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     EXPECT_EQ(outcome().name, "without a window");
 }
 
+TEST_F(QtWindowTest, FormShownByAnotherLiveToolkitGetsAWindowBoundToItsModel) {
+    auto& form = ui::form<frmToolkitTest>();
+    ui::QtToolkit other;
+    QtTestDriver otherDriver(other);
+    otherDriver.onForm("frmToolkitTest", [](ui::Form&, QDialog& shown) { QtTestDriver::click(shown, "cmdCancel"); });
+    form.showModal();
+
+    ui::setToolkit(&toolkit_);
+    driver_.onForm("frmToolkitTest", [](ui::Form& shown, QDialog& window) {
+        static_cast<frmToolkitTest&>(shown).txtName.setText("Conococheague");
+        EXPECT_EQ(QtTestDriver::text(window, "txtName"), "Conococheague");
+        QtTestDriver::click(window, "cmdOK");
+    });
+    form.showModal();
+    EXPECT_EQ(outcome().name, "Conococheague");
+}
+
 TEST_F(QtWindowTest, MessageBoxShowsItsTextTitleAndIconWithOnlyAnOkButton) {
     struct Seen {
         QString title, text;

@@ -95,7 +95,10 @@ void QtToolkit::destroyRetired() {
 }
 
 void QtToolkit::runModal(Form& form) {
-    if (!windowOf(form)) form.setView(std::make_unique<FormWindow>(form, *this));
+    if (!windowOf(form)) {
+        form.setView(nullptr);  // another toolkit's window first: it unbinds the controls as it goes
+        form.setView(std::make_unique<FormWindow>(form, *this));
+    }
     FormWindow& window = *windowOf(form);
     QDialog& dialog = window.dialog();
 
