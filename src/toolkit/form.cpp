@@ -77,7 +77,6 @@ void Form::unload() {
             shown_ = false;
             toolkit().formHidden(*this);
         }
-        toolkit().formUnloading(*this);
         view_.reset();
     }
     FormRegistry::instance().drop(*this);

@@ -34,10 +34,9 @@ public:
     virtual ~IToolkit() = default;
     // Shows a loaded form modally; returns when the form is no longer shown or loaded.
     virtual void runModal(Form& form) = 0;
-    // The form was hidden or unloaded while shown: its modal show must end.
+    // The form was hidden or unloaded while shown: its modal show must end. (An unloading
+    // form's window goes with its view.)
     virtual void formHidden(Form& form) = 0;
-    // The form is unloading: its window goes away (the Form drops its view afterwards).
-    virtual void formUnloading(Form& form) = 0;
     // A message box with an OK button only.
     virtual void messageBox(const MessageBoxRequest& request) = 0;
     // The answer, or the empty text when the user cancelled.

@@ -130,9 +130,6 @@ void QtToolkit::formHidden(Form& form) {
     if (auto* window = windowOf(form)) window->dialog().hide();
 }
 
-// The window goes with the view, which the form drops right after this.
-void QtToolkit::formUnloading(Form&) {}
-
 void QtToolkit::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(qtIcon(request.icon), qt(shownTitle(request.title)), boxText(request.prompt), QMessageBox::Ok,
                     activeWindow());

@@ -65,8 +65,6 @@ void ScriptedToolkit::runModal(Form& form) {
 // script returns; there is no window to take down.
 void ScriptedToolkit::formHidden(Form&) {}
 
-void ScriptedToolkit::formUnloading(Form&) {}
-
 void ScriptedToolkit::messageBox(const MessageBoxRequest& request) {
     throwIfFailed();
     transcript_.push_back(messageEntry(request));

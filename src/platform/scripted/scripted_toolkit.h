@@ -66,7 +66,6 @@ public:
 
     void runModal(Form& form) override;
     void formHidden(Form& form) override;
-    void formUnloading(Form& form) override;
     void messageBox(const MessageBoxRequest& request) override;
     std::string inputBox(const InputBoxRequest& request) override;
     void doEvents() override;
