@@ -257,6 +257,30 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
     EXPECT_FALSE(isNull(first->value(fields.findField("Cfs"))));
 }
 
+TEST_F(DesktopRetrieval, WhileTheCommandRunsTheMapStaysAndTheWindowStaysOpen) {
+    const QString other = QString::fromStdString(samplePath("gages.gpkg").string());
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+        window->newDocument();
+        EXPECT_FALSE(window->openDocument(other));
+        EXPECT_FALSE(window->addData(other, "Rivers"));
+        window->close();
+        window->commandAction()->trigger();  // a second run is not started inside the first
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_THAT(window->session().layers(), SizeIs(3));
+        EXPECT_TRUE(window->documentPath().endsWith("potomac.durvmap"));
+        QtTestDriver::click(w, "cmdCancel");
+    });
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_THAT(prompts->notices, ::testing::IsEmpty());
+
+    // Afterwards the File menu works again.
+    window->newDocument();
+    EXPECT_THAT(window->session().layers(), SizeIs(0));
+    EXPECT_TRUE(window->addData(other, "Rivers"));
+    EXPECT_THAT(window->session().layers(), SizeIs(1));
+}
+
 TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
     const auto outDir = dir.path() / "out";
     std::filesystem::create_directories(outDir);

@@ -70,6 +70,12 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
 }
 
 MainWindow::~MainWindow() {
+    // The windows that follow the session go first: as children they would otherwise
+    // outlive it, and the members they refer to, until QWidget's destructor.
+    for (auto& [key, window] : tables_) delete window.data();
+    for (auto* hydrograph : findChildren<HydrographWindow*>(Qt::FindDirectChildrenOnly)) delete hydrograph;
+    delete canvas_;
+    delete contents_;
     // The run state would keep the application, its map and their open files until the
     // process's static objects go away, after the file registries they need.
     app_->mapDocument()->setContentsListener({});
@@ -128,9 +134,15 @@ void MainWindow::buildCommand() {
     bar->addAction(commandAction_);
 }
 
+bool MainWindow::busy() {
+    if (running_) statusBar()->showMessage(tr("%1 is running; its own windows end it.").arg(commandAction_->text()), 5000);
+    return running_;
+}
+
 void MainWindow::runCommand() {
-    // One run at a time: the run yields to the window, whose button would start another.
-    if (running_) return;
+    // One run at a time, on the map it started with: the run yields to the window, whose
+    // button, shortcuts and menus would otherwise start another or replace the map.
+    if (busy()) return;
     running_ = true;
     commandAction_->setEnabled(false);
     statusBar()->showMessage(QString::fromStdString(command_->Message()));
@@ -158,9 +170,12 @@ void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
     updateTitle();
 }
 
-void MainWindow::newDocument() { setDocument(newMapDocument()); }
+void MainWindow::newDocument() {
+    if (!busy()) setDocument(newMapDocument());
+}
 
 bool MainWindow::openDocument(const QString& path) {
+    if (busy()) return false;
     try {
         setDocument(openMapDocument(path.toStdString()));
         DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
@@ -185,6 +200,7 @@ bool MainWindow::saveDocument(const QString& path) {
 }
 
 bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
+    if (busy()) return false;
     try {
         const std::string p = path.toStdString(), name = layerOrTable.toStdString();
         if (isPersonalGeodatabase(p))
@@ -200,6 +216,7 @@ bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
 }
 
 void MainWindow::askOpen() {
+    if (busy()) return;
     const QString path = prompts_->openFile(this, tr("Open Map Document"), DesktopSettings::lastFolder(), kMapDocumentFilter);
     if (!path.isEmpty()) openDocument(path);
 }
@@ -215,6 +232,7 @@ void MainWindow::askSave(bool saveAs) {
 }
 
 void MainWindow::askAddData() {
+    if (busy()) return;
     const QString path = prompts_->openFile(this, tr("Add Data"), DesktopSettings::lastFolder(), kDataFilter);
     if (path.isEmpty()) return;
     DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
@@ -293,8 +311,8 @@ void MainWindow::fail(const QString& what, const std::exception& e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        e->ignore();  // the run's own windows end it; closing under it would pull the map away
+    if (busy()) {
+        e->ignore();  // closing under the run would pull the map away
         return;
     }
     QMainWindow::closeEvent(e);

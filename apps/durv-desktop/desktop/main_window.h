@@ -41,7 +41,7 @@ public:
     QString documentPath() const { return QString::fromStdString(app_->mapDocument()->path()); }
 
     // The File menu's actions, without their file dialogs. Failures are shown in a message
-    // box and answered with false.
+    // box and answered with false; while the command runs they are refused.
     void newDocument();
     bool openDocument(const QString& path);
     bool saveDocument(const QString& path);
@@ -68,6 +68,8 @@ private:
     void askAddData();
     void showSettings();
     void fail(const QString& what, const std::exception& e);
+    // Whether the command is running; then says so in the status bar.
+    bool busy();
 
     std::unique_ptr<ICommand> command_;
     std::unique_ptr<Prompts> prompts_;
