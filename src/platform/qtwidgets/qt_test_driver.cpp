@@ -3,9 +3,7 @@
 #include "platform/qtwidgets/qt_test_driver.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -19,14 +17,13 @@
 #include <algorithm>
 
 #include "platform/qtwidgets/qt_geometry.h"
+#include "platform/scripted/event_wait.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 
 namespace durv::ui {
 
 namespace {
-
-constexpr std::chrono::milliseconds kWaitHeartbeat{10};
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -51,42 +48,26 @@ void QtTestDriver::onMessageBox(std::function<void(const MessageBoxRequest&, QMe
 }
 
 bool QtTestDriver::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    QTimer heartbeat;
-    heartbeat.start(kWaitHeartbeat);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void QtTestDriver::fail(std::string description) {
-    if (!failure_) failure_ = description;
-    throw ScriptError(std::move(description));
-}
-
-void QtTestDriver::throwIfFailed() const {
-    if (failure_) throw ScriptError(*failure_);
+    return processEventsUntil(condition, timeout);
 }
 
 void QtTestDriver::formShown(Form& form, QDialog& window) {
     throwIfFailed();
-    transcript_.push_back(formEntry(form));
+    record(formEntry(form));
     auto it = formScripts_.find(form.className());
-    if (it == formScripts_.end()) fail("The script has no answer for the window " + describeForm(form));
+    if (it == formScripts_.end()) failNoAnswer(form);
     // Inside the window's modal loop; a copy, since the script may change the scripts.
     QTimer::singleShot(0, &window, [this, script = it->second, &form, &window] {
         toolkit_.runUserAction([&] {
             script(form, window);
-            if (form.isShown()) fail("The script left the window open: " + describeForm(form));
+            failIfLeftOpen(form);
         });
     });
 }
 
 void QtTestDriver::messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) {
     throwIfFailed();
-    transcript_.push_back(messageEntry(request));
+    record(messageEntry(request));
     QTimer::singleShot(0, &box, [this, &request, &box] {
         if (messageHook_) toolkit_.runUserAction([&] { messageHook_(request, box); });
         box.done(QMessageBox::Ok);
@@ -95,9 +76,7 @@ void QtTestDriver::messageBoxShown(const MessageBoxRequest& request, QMessageBox
 
 void QtTestDriver::inputBoxShown(const InputBoxRequest& request, QInputDialog& box) {
     throwIfFailed();
-    if (answers_.empty())
-        fail("The script has no answer for the input box \"" + shownTitle(request.title) + "\": " + request.prompt +
-             " [" + request.defaultText + "]");
+    if (answers_.empty()) failNoAnswer(request);
     std::optional<std::string> answer = std::move(answers_.front());
     answers_.pop_front();
     QTimer::singleShot(0, &box, [&box, answer] {
@@ -111,7 +90,7 @@ void QtTestDriver::inputBoxShown(const InputBoxRequest& request, QInputDialog& b
 }
 
 void QtTestDriver::inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) {
-    transcript_.push_back(inputEntry(request, answer));
+    record(inputEntry(request, answer));
 }
 
 void QtTestDriver::click(QDialog& window, const std::string& name) {

@@ -4,7 +4,8 @@
 // (= control name). Message boxes are answered with OK, input boxes with the answers set in
 // advance (setNextAnswer, in order), so that a test never blocks: a window or input box
 // without an answer, or a window its script leaves open, ends with ScriptError describing
-// what was shown, as in the scripted backend. The driver keeps the same transcript.
+// what was shown, as in the scripted backend. The driver keeps the same transcript, and its
+// failures stick the same way (toolkit/script_record.h).
 //
 //   QApplication app(argc, argv);          // once per test program, on the stack in its main
 //   QtToolkit toolkit;
@@ -35,12 +36,11 @@
 #include <vector>
 
 #include "platform/qtwidgets/qt_toolkit.h"
-#include "toolkit/script_error.h"
-#include "toolkit/transcript.h"
+#include "toolkit/script_record.h"
 
 namespace durv::ui {
 
-class QtTestDriver : public QtToolkitObserver {
+class QtTestDriver : public QtToolkitObserver, public ScriptRecord {
 public:
     using FormScript = std::function<void(Form& form, QDialog& window)>;
 
@@ -60,14 +60,6 @@ public:
 
     // Processes events until the condition holds or the timeout passes; true if it holds.
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-
-    const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
-    std::vector<std::string> transcriptLines() const { return ui::transcriptLines(transcript_); }
-    void clearTranscript() { transcript_.clear(); }
-    // The description of the first ScriptError, if one was thrown; later shows and boxes
-    // throw it again until clearFailure.
-    const std::optional<std::string>& failure() const { return failure_; }
-    void clearFailure() { failure_.reset(); }
 
     // The user's actions on a window's widgets. Each throws ScriptError when the window has
     // no widget of that name and kind.
@@ -98,15 +90,10 @@ public:
     void inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) override;
 
 private:
-    [[noreturn]] void fail(std::string description);
-    void throwIfFailed() const;
-
     QtToolkit& toolkit_;
     std::map<std::string, FormScript> formScripts_;
     std::deque<std::optional<std::string>> answers_;  // nullopt: cancel
     std::function<void(const MessageBoxRequest&, QMessageBox&)> messageHook_;
-    std::vector<TranscriptEntry> transcript_;
-    std::optional<std::string> failure_;
 };
 
 // What is wrong with a window's layout, one text per fault (empty when nothing is): a

@@ -2,15 +2,10 @@
 #include "platform/scripted/scripted_toolkit.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
+
+#include "platform/scripted/event_wait.h"
 
 namespace durv::ui {
-
-namespace {
-// While waiting, the condition is checked again at least this often, even when no event comes.
-constexpr std::chrono::milliseconds kWaitHeartbeat{10};
-}  // namespace
 
 ScriptedToolkit::ScriptedToolkit() { setToolkit(this); }
 
@@ -27,38 +22,18 @@ void ScriptedToolkit::onInputBox(InputScript script) { inputScript_ = std::move(
 void ScriptedToolkit::onMessage(std::function<void(const MessageBoxRequest&)> echo) { echo_ = std::move(echo); }
 
 bool ScriptedToolkit::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    if (condition()) return true;
-    if (!QCoreApplication::instance()) return false;  // without an event loop nothing can change
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    QTimer heartbeat;
-    heartbeat.start(kWaitHeartbeat);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-std::vector<std::string> ScriptedToolkit::transcriptLines() const { return ui::transcriptLines(transcript_); }
-
-void ScriptedToolkit::fail(std::string description) {
-    if (!failure_) failure_ = description;
-    throw ScriptError(std::move(description));
-}
-
-void ScriptedToolkit::throwIfFailed() const {
-    if (failure_) throw ScriptError(*failure_);
+    return processEventsUntil(condition, timeout);
 }
 
 void ScriptedToolkit::runModal(Form& form) {
     throwIfFailed();
-    transcript_.push_back(formEntry(form));
+    record(formEntry(form));
     auto it = formScripts_.find(form.className());
-    if (it == formScripts_.end()) fail("The script has no answer for the window " + describeForm(form));
+    if (it == formScripts_.end()) failNoAnswer(form);
     // A copy: the script may set other scripts, even its own, while it runs.
     FormScript script = it->second;
     script(form);
-    if (form.isShown()) fail("The script left the window open: " + describeForm(form));
+    failIfLeftOpen(form);
 }
 
 // The script runs synchronously, so a hidden or unloaded form simply ends its show when the
@@ -67,7 +42,7 @@ void ScriptedToolkit::formHidden(Form&) {}
 
 void ScriptedToolkit::messageBox(const MessageBoxRequest& request) {
     throwIfFailed();
-    transcript_.push_back(messageEntry(request));
+    record(messageEntry(request));
     if (echo_) echo_(request);
 }
 
@@ -75,10 +50,8 @@ std::string ScriptedToolkit::inputBox(const InputBoxRequest& request) {
     throwIfFailed();
     std::optional<std::string> answer;
     if (inputScript_) answer = inputScript_(request);
-    if (!answer)
-        fail("The script has no answer for the input box \"" + shownTitle(request.title) + "\": " + request.prompt +
-             " [" + request.defaultText + "]");
-    transcript_.push_back(inputEntry(request, *answer));
+    if (!answer) failNoAnswer(request);
+    record(inputEntry(request, *answer));
     return *answer;
 }
 

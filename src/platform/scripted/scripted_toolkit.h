@@ -4,10 +4,8 @@
 // Message boxes are answered with their only button; input boxes by the script. Everything
 // shown goes into a transcript. A window or input box the script has no answer for, or a
 // window the script leaves open, fails with ScriptError describing what was shown, so that
-// nothing ever hangs. A failure sticks: every later show or box throws it again, so that
-// code which catches everything (and reports it in a message box) cannot swallow it.
-// The toolkit installs itself (setToolkit) while it lives. Transcript entries and their
-// lines: toolkit/transcript.h.
+// nothing ever hangs; the failure sticks (toolkit/script_record.h). The toolkit installs
+// itself (setToolkit) while it lives. Transcript entries and their lines: toolkit/transcript.h.
 //
 //   ScriptedToolkit ui;
 //   ui.onForm("frmAsk", [&](Form& f) {
@@ -28,13 +26,12 @@
 #include <vector>
 
 #include "toolkit/form.h"
-#include "toolkit/script_error.h"
+#include "toolkit/script_record.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/transcript.h"
 
 namespace durv::ui {
 
-class ScriptedToolkit : public IToolkit {
+class ScriptedToolkit : public IToolkit, public ScriptRecord {
 public:
     using FormScript = std::function<void(Form&)>;
     using InputScript = std::function<std::optional<std::string>(const InputBoxRequest&)>;
@@ -56,14 +53,6 @@ public:
     // Processes events until the condition holds or the timeout passes; true if it holds.
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
-    const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
-    std::vector<std::string> transcriptLines() const;
-    void clearTranscript() { transcript_.clear(); }
-
-    // The description of the first ScriptError, if one was thrown; clearFailure forgets it.
-    const std::optional<std::string>& failure() const { return failure_; }
-    void clearFailure() { failure_.reset(); }
-
     void runModal(Form& form) override;
     void formHidden(Form& form) override;
     void messageBox(const MessageBoxRequest& request) override;
@@ -71,14 +60,9 @@ public:
     void doEvents() override;
 
 private:
-    [[noreturn]] void fail(std::string description);
-    void throwIfFailed() const;
-
     std::map<std::string, FormScript> formScripts_;
     InputScript inputScript_;
     std::function<void(const MessageBoxRequest&)> echo_;
-    std::vector<TranscriptEntry> transcript_;
-    std::optional<std::string> failure_;
 };
 
 }  // namespace durv::ui
