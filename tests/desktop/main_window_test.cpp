@@ -227,6 +227,17 @@ TEST_F(MainWindowTest, ATableOfAPersonalGeodatabaseIsAddedAsAStandaloneTable) {
     auto* root = window->contents()->tree()->topLevelItem(0);
     EXPECT_THAT(childTexts(root), ElementsAre("gages.gpkg", "flows.mdb"));
     EXPECT_THAT(childTexts(root->child(1)), ElementsAre("Gaged  (table)"));
+
+    // Saved beside the geodatabase and opened again, the map still has the table.
+    const auto saved = dir.file("with-table.durvmap");
+    ASSERT_TRUE(window->saveDocument(QString::fromStdString(saved)));
+    window->newDocument();
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(saved)));
+    tables = window->session().standaloneTables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].name(), "Gaged");
+    EXPECT_EQ(tables[0].rows()->fields().findField("Flow"), 1);
+    EXPECT_EQ(window->session().layers().size(), 3u);
 }
 
 TEST_F(MainWindowTest, AFileThatIsNoMapIsReportedAndTheMapStays) {
