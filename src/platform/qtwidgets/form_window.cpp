@@ -157,9 +157,10 @@ QWidget* FormWindow::build(Control& control) {
         case ControlKind::TextBox: {
             auto& box = static_cast<TextBox&>(control);
             auto* edit = new QLineEdit(parent);
-            connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
-                toolkit_->runUserAction([&box, typed = text.toStdString()] { box.userType(typed); });
-            }));
+            connections_.push_back(
+                QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
+                    toolkit_->runUserAction([&box, typed = text.toStdString()] { box.userType(typed); });
+                }));
             auto* relay = new KeyPressRelay(box, *toolkit_, parent);
             edit->installEventFilter(relay);
             relays_.push_back(relay);
@@ -180,8 +181,9 @@ QWidget* FormWindow::build(Control& control) {
             // No button is a default button: Enter belongs to the text boxes' key handlers.
             button->setAutoDefault(false);
             button->setDefault(false);
-            connections_.push_back(
-                QObject::connect(button, &QPushButton::clicked, button, [this, &command] { toolkit_->runUserAction([&command] { command.userClick(); }); }));
+            connections_.push_back(QObject::connect(button, &QPushButton::clicked, button, [this, &command] {
+                toolkit_->runUserAction([&command] { command.userClick(); });
+            }));
             return button;
         }
         case ControlKind::Picture: {
@@ -234,8 +236,9 @@ void FormWindow::sync(const Binding& binding) {
             break;
         }
         case ControlKind::CommandButton:
-            static_cast<QPushButton*>(widget)->setText(wrappedCaption(qt(static_cast<CommandButton&>(control).caption()),
-                                                                      QFontMetrics(widget->font()), widget->width()));
+            static_cast<QPushButton*>(widget)->setText(
+                wrappedCaption(qt(static_cast<CommandButton&>(control).caption()), QFontMetrics(widget->font()),
+                               widget->width()));
             break;
         case ControlKind::Picture:
         case ControlKind::Embedded:
@@ -243,24 +246,27 @@ void FormWindow::sync(const Binding& binding) {
     }
 }
 
-void FormWindow::updateTabOrder() {
+std::vector<const FormWindow::Binding*> FormWindow::tabOrder() const {
     std::vector<const Binding*> order;
     for (const auto& binding : bindings_)
         if (takesFocus(binding.control->kind())) order.push_back(&binding);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Binding* a, const Binding* b) { return a->control->tabIndex() < b->control->tabIndex(); });
+    std::stable_sort(order.begin(), order.end(), [](const Binding* a, const Binding* b) {
+        return a->control->tabIndex() < b->control->tabIndex();
+    });
+    return order;
+}
+
+void FormWindow::updateTabOrder() {
+    const auto order = tabOrder();
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
 }
 
 void FormWindow::focusFirst() {
-    std::vector<const Binding*> order;
-    for (const auto& binding : bindings_)
-        if (takesFocus(binding.control->kind()) && binding.control->enabled() && binding.control->visible())
-            order.push_back(&binding);
-    auto first = std::min_element(order.begin(), order.end(), [](const Binding* a, const Binding* b) {
-        return a->control->tabIndex() < b->control->tabIndex();
-    });
-    if (first != order.end()) (*first)->widget->setFocus(Qt::TabFocusReason);
+    for (const Binding* binding : tabOrder())
+        if (binding->control->enabled() && binding->control->visible()) {
+            binding->widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void FormWindow::captionChanged() {

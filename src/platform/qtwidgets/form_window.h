@@ -72,6 +72,8 @@ private:
     // Unbinds the controls and hides the window; returns the dialog to be destroyed.
     std::unique_ptr<FormDialog> takeDown();
     void sync(const Binding& binding);
+    // The controls that take the focus, by tab index.
+    std::vector<const Binding*> tabOrder() const;
     void updateTabOrder();
 
     Form& form_;
