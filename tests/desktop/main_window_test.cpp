@@ -20,6 +20,7 @@
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/layer_style.h"
 #include "desktop/map_canvas.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
@@ -246,6 +247,29 @@ TEST_F(MainWindowTest, AFileThatIsNoMapIsReportedAndTheMapStays) {
     EXPECT_FALSE(window->openDocument(QString::fromStdString(bad)));
     ASSERT_EQ(prompts->notices.size(), 1);
     EXPECT_EQ(window->session().layers().size(), 3u);
+}
+
+TEST_F(MainWindowTest, EachKindOfLayerHasItsOwnColoursAndAddedLayersLeaveTheOthersAsTheyWere) {
+    auto colours = [&] {
+        std::map<std::string, QColor> byName;
+        const auto layers = window->session().layers();
+        const auto styles = desktop::layerStyles(layers);
+        for (const auto& e : layers) byName[e.name()] = styles.at(e.key()).color;
+        return byName;
+    };
+    const auto before = colours();
+    EXPECT_NE(before.at("Gages"), before.at("Rivers"));
+    EXPECT_NE(before.at("Rivers"), before.at("Basin"));
+
+    // A second gage layer on top takes another point colour; the first keeps its own.
+    ASSERT_TRUE(window->addData(QString::fromStdString(samplePath("gages.gpkg").string()), "Gages"));
+    const auto layers = window->session().layers();
+    ASSERT_EQ(layers.size(), 4u);
+    const auto styles = desktop::layerStyles(layers);
+    EXPECT_NE(styles.at(layers[0].key()).color, before.at("Gages"));
+    EXPECT_EQ(styles.at(layers[1].key()).color, before.at("Gages"));
+    EXPECT_EQ(styles.at(layers[2].key()).color, before.at("Rivers"));
+    EXPECT_EQ(styles.at(layers[3].key()).color, before.at("Basin"));
 }
 
 TEST_F(MainWindowTest, ALayerWhoseSourceIsMissingIsMarkedAndZoomingToItKeepsTheView) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/hydrograph_data.h"
+#include "desktop/layer_style.h"
 
 namespace durv::desktop {
 
@@ -70,7 +71,8 @@ const void* ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
     return item ? static_cast<const void*>(item->data(0, kKeyRole).value<void*>()) : nullptr;
 }
 
-QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable) {
+QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
+                                         const std::map<const void*, LayerStyle>& styles) {
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, QString::fromStdString(entry.name()));
     item->setData(0, kKeyRole, QVariant::fromValue(const_cast<void*>(entry.key())));
@@ -91,7 +93,10 @@ QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const Contents
     }
     item->setData(0, kTableRole, timeSeries);
     item->setToolTip(0, tip);
-    item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
+    if (auto symbol = styles.find(entry.key()); symbol != styles.end())
+        item->setIcon(0, symbolIcon(symbol->second));
+    else
+        item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
     if (!detail.isEmpty()) item->setText(0, item->text(0) + "  (" + detail + ")");
     if (checkable) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -114,6 +119,7 @@ void ContentsPanel::refresh() {
     const std::string viewName = doc && view >= 0 && view < doc->contentsViewCount() ? doc->contentsViewName(view) : "";
 
     if (auto map = session_.map()) {
+        const auto styles = layerStyles(session_.layers());
         auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(map->name())});
         root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         QFont bold = root->font(0);
@@ -125,11 +131,11 @@ void ContentsPanel::refresh() {
                 auto* source = new QTreeWidgetItem(root, {path.isEmpty() ? tr("(no data source)") : QFileInfo(path).fileName()});
                 source->setToolTip(0, path);
                 source->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
-                for (const auto& e : group.entries) addEntry(source, e, false);
+                for (const auto& e : group.entries) addEntry(source, e, false, styles);
             }
         } else {
-            for (const auto& e : session_.layers()) addEntry(root, e, true);
-            for (const auto& e : session_.standaloneTables()) addEntry(root, e, false);
+            for (const auto& e : session_.layers()) addEntry(root, e, true, styles);
+            for (const auto& e : session_.standaloneTables()) addEntry(root, e, false, styles);
         }
     }
     tree_->expandAll();

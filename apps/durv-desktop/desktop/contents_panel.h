@@ -1,6 +1,7 @@
 // The table of contents: the map's layers and standalone tables in the document's contents
-// views. "Display" lists the layers as drawn (first on top, with a check box to show or hide
-// each) and then the standalone tables; "Source" groups layers and tables by data source.
+// views. "Display" lists the layers as drawn (first on top, each with its symbol and a check
+// box to show or hide it) and then the standalone tables; "Source" groups layers and tables
+// by data source.
 // The document's current view picks the tab; a tab the user picks becomes the document's
 // current view. Double click opens an attribute table; the context menu offers the
 // attribute table, zoom to layer and, for time series tables, the hydrograph.
@@ -8,6 +9,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 #include "desktop/map_session.h"
@@ -18,6 +20,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace durv::desktop {
+
+struct LayerStyle;
 
 class ContentsPanel : public QWidget {
     Q_OBJECT
@@ -39,7 +43,8 @@ signals:
     void zoomToLayerRequested(const void* key);
 
 private:
-    QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable);
+    QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
+                              const std::map<const void*, LayerStyle>& styles);
     void showMenu(const QPoint& at);
     const void* keyOf(const QTreeWidgetItem* item) const;
 

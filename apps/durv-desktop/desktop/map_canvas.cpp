@@ -6,7 +6,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace durv::desktop {
@@ -16,11 +15,7 @@ namespace {
 constexpr double kPickTolerancePixels = 5;
 constexpr double kDragThresholdPixels = 4;
 
-const std::array<QColor, 6> kPalette = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
-                                         QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e), QColor(0x8c, 0x56, 0x4b)};
 const QColor kSelection(0x00, 0xe5, 0xff);
-
-QColor layerColor(std::size_t index) { return kPalette[index % kPalette.size()]; }
 
 }  // namespace
 
@@ -54,6 +49,7 @@ void MapCanvas::reload() {
     }
     const bool first = !fullExtent();
     shapes_ = std::move(next);
+    styles_ = layerStyles(session_.layers());
     if (first)
         zoomToFullExtent();
     else
@@ -131,19 +127,20 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     for (std::size_t i = layers.size(); i-- > 0;) {  // the first layer of the contents on top
         const auto& entry = layers[i];
         const auto* layer = shapes(entry.key());
-        if (!layer || !session_.isVisible(entry.key())) continue;
+        const auto style = styles_.find(entry.key());
+        if (!layer || style == styles_.end() || !session_.isVisible(entry.key())) continue;
         std::vector<std::int64_t> selected;
         if (auto* sel = entry.selection()) selected = sel->ids();
         std::sort(selected.begin(), selected.end());
-        const QColor color = layerColor(i);
+        const QColor color = style->second.color;
         for (const auto& f : layer->features) {
             const bool isSelected = std::binary_search(selected.begin(), selected.end(), f.oid);
             const QColor stroke = isSelected ? kSelection : color;
             if (!f.areas.isEmpty()) {
-                QColor fill = isSelected ? kSelection : color.lighter(170);
-                fill.setAlpha(isSelected ? 110 : 70);
+                QColor selectedFill = kSelection;
+                selectedFill.setAlpha(110);
                 painter.setPen(QPen(stroke, isSelected ? 2.5 : 1.2));
-                painter.setBrush(fill);
+                painter.setBrush(isSelected ? selectedFill : style->second.areaFill());
                 painter.drawPath(toPixels.map(f.areas));
             }
             if (!f.lines.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "desktop/feature_shapes.h"
+#include "desktop/layer_style.h"
 #include "desktop/map_session.h"
 
 namespace durv::desktop {
@@ -65,6 +66,7 @@ private:
         LayerShapes shapes;
     };
     std::map<const void*, CachedLayer> shapes_;
+    std::map<const void*, LayerStyle> styles_;
     QPointF center_;
     double unitsPerPixel_ = 1.0 / 100;
     bool navigated_ = false;
