@@ -115,7 +115,8 @@ public:
     }
     template <class F>
     bool exists() const {
-        return forms_.count(std::type_index(typeid(F))) && forms_.at(std::type_index(typeid(F)));
+        auto it = forms_.find(std::type_index(typeid(F)));
+        return it != forms_.end() && it->second;  // empty when the form's constructor failed
     }
     template <class F>
     void drop() {

@@ -3,7 +3,7 @@
 //
 // Modal shows nest: a handler that runs inside one show may show another form, and that one
 // may unload the first. A window whose form unloads disappears at once, but the QDialog and
-// its widgets are destroyed only after the modal show that runs it has returned, so that no
+// its widgets are destroyed only after every modal show that runs it has returned, so that no
 // handler ever returns into a destroyed widget.
 //
 // The desktop program makes one QtToolkit after its QApplication (it installs itself) and
