@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
@@ -471,6 +473,87 @@ TEST_F(GeodatabaseTest, TwoObjectsOfOneTableStoreInOneBatch) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->oid(), id);
     }
+}
+
+// Rows that wait for a many-row statement: more than one statement's worth on each object.
+constexpr int kHeldRows = 150;
+
+std::unique_ptr<IRow> newRow(ITable& table, std::int32_t featureId) {
+    auto row = table.createRow();
+    row->setValue(1, featureId);
+    row->setValue(3, std::string("2001-01-01"));
+    return row;
+}
+
+// FeatureID -> OBJECTID of every row in the file.
+std::map<std::int32_t, std::int64_t> idsByFeature(ITable& table) {
+    std::map<std::int32_t, std::int64_t> ids;
+    auto cursor = table.search();
+    while (auto row = cursor->nextRow()) ids[std::get<std::int32_t>(row->value(1))] = row->oid();
+    return ids;
+}
+
+TEST_F(GeodatabaseTest, InterleavedStoresOnTwoObjectsOfOneTableKeepEveryRowWithItsOwnId) {
+    auto ws = factory.create(folder(), "Interleaved");
+    auto first = ws->createTable("TS", timeSeriesFields());
+    auto second = factory.openFromFile(dir.file("Interleaved.mdb"))->openTable("TS");
+    // The rows live on: their identifiers are asked for only after all were stored.
+    std::vector<std::unique_ptr<IRow>> rows;
+    for (int i = 1; i <= kHeldRows; ++i) {
+        rows.push_back(newRow(i % 2 ? *first : *second, i));
+        rows.back()->store();
+    }
+    second->flush();
+    first->flush();
+    EXPECT_EQ(rowCountBySqlite(dir.file("Interleaved.mdb"), "TS"), kHeldRows);
+
+    const auto inFile = idsByFeature(*first);
+    ASSERT_EQ(inFile.size(), static_cast<std::size_t>(kHeldRows));
+    std::set<std::int64_t> distinct;
+    for (int i = 1; i <= kHeldRows; ++i) {
+        const IRow& row = *rows[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(row.oid(), inFile.at(i)) << "feature " << i;
+        EXPECT_EQ(row.value(0), Value(static_cast<std::int32_t>(row.oid())));
+        distinct.insert(row.oid());
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kHeldRows));
+}
+
+TEST_F(GeodatabaseTest, ReadsRightAfterStoresSeeTheStoredRows) {
+    auto ws = factory.create(folder(), "Reads");
+    auto table = ws->createTable("TS", timeSeriesFields());
+    auto other = factory.openFromFile(dir.file("Reads.mdb"))->openTable("TS");
+    int stored = 0;
+    for (int n : {1, 63, 64, 65}) {  // around one statement's worth
+        for (int i = 0; i < n; ++i) newRow(*table, ++stored)->store();
+        const auto ids = idsByFeature(*table);
+        ASSERT_EQ(ids.size(), static_cast<std::size_t>(stored));
+        EXPECT_EQ(ids.rbegin()->first, stored);
+        for (int i = 0; i < n; ++i) newRow(*table, ++stored)->store();
+        EXPECT_EQ(table->rowCount(), stored);
+        for (int i = 0; i < n; ++i) newRow(*table, ++stored)->store();
+        EXPECT_EQ(other->rowCount(), stored);  // another object of the same file
+    }
+}
+
+TEST_F(GeodatabaseTest, AHeldRowAnswersItsIdAndTakesAChangeAfterItsStore) {
+    auto ws = factory.create(folder(), "Held");
+    auto table = ws->createTable("TS", timeSeriesFields());
+    newRow(*table, 1)->store();
+    auto row = newRow(*table, 2);
+    row->store();
+    newRow(*table, 3)->store();
+    EXPECT_EQ(row->oid(), 2);
+    EXPECT_EQ(row->value(0), Value(std::int32_t{2}));
+
+    auto changed = newRow(*table, 4);
+    changed->store();
+    changed->setValue(1, std::int32_t{40});
+    changed->store();  // still held at its first store: written, then changed
+    EXPECT_EQ(changed->oid(), 4);
+    table->flush();
+    const auto ids = idsByFeature(*table);
+    EXPECT_EQ(ids, (std::map<std::int32_t, std::int64_t>{{1, 1}, {2, 2}, {3, 3}, {40, 4}}));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -224,15 +226,34 @@ void GeodatabaseFile::beginStore() {
     batchStart_ = std::chrono::steady_clock::now();
 }
 
-void GeodatabaseFile::rowStored() {
-    if (++batchRows_ >= kBatchRows || std::chrono::steady_clock::now() - batchStart_ >= kBatchAge) commit();
+bool GeodatabaseFile::countRow() {
+    return ++batchRows_ >= kBatchRows || std::chrono::steady_clock::now() - batchStart_ >= kBatchAge;
 }
 
+void GeodatabaseFile::holdRows(HeldRows* rows) {
+    if (std::find(held_.begin(), held_.end(), rows) == held_.end()) held_.push_back(rows);
+}
+
+void GeodatabaseFile::releaseRows(HeldRows* rows) { std::erase(held_, rows); }
+
 void GeodatabaseFile::commit() {
-    if (!inBatch_) return;
+    // Rows held back go in first; a table whose rows fail does not keep the others out.
+    std::exception_ptr firstFailure;
+    for (HeldRows* rows : std::vector<HeldRows*>(held_)) {  // each one releases itself
+        try {
+            rows->writeHeldRowsForFile();
+        } catch (const HostError&) {
+            if (!firstFailure) firstFailure = std::current_exception();
+        }
+    }
+    if (!inBatch_) {
+        if (firstFailure) std::rethrow_exception(firstFailure);
+        return;
+    }
     const int rc = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         inBatch_ = false;
+        if (firstFailure) std::rethrow_exception(firstFailure);
         return;
     }
     // A busy commit keeps its transaction, so a later commit can still save the rows; any
@@ -242,6 +263,17 @@ void GeodatabaseFile::commit() {
         if (!sqlite3_get_autocommit(db())) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sql::throwSqlite(db(), rc, "commit the rows stored in " + path_);
+}
+
+void GeodatabaseFile::throwWriteFailure(int rc, const std::string& what) {
+    const bool batchLost = inBatch_ && sqlite3_get_autocommit(db());
+    if (batchLost) inBatch_ = false;
+    try {
+        sql::throwSqlite(db(), rc, what);
+    } catch (const HostError& e) {
+        if (!batchLost) throw;
+        throw HostError(e.number(), e.description() + " The rows stored since the last commit are lost.");
+    }
 }
 
 }  // namespace durv::platform

@@ -5,6 +5,9 @@
 // open a while, when a table or workspace of the file is released, on ITable::flush(), and
 // before any other operation on the file. Commits are synchronous (SQLite's FULL mode), so a
 // committed row survives a killed process and a power cut.
+//
+// Tables may hold stored rows back to write them many to a statement; they register here, and
+// every commit (so every other operation on the file) writes the rows held back first.
 #pragma once
 
 #include <sys/types.h>
@@ -12,10 +15,21 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdal/sqlite_db.h"
 
 namespace durv::platform {
+
+// A table's rows stored but held back for its next many-row statement.
+class HeldRows {
+public:
+    // Writes them, for a commit asked for by some other call on the file. Throws HostError.
+    virtual void writeHeldRowsForFile() = 0;
+
+protected:
+    ~HeldRows() = default;
+};
 
 class GeodatabaseFile {
 public:
@@ -33,13 +47,22 @@ public:
     const std::string& path() const { return path_; }
     sqlite3* db() const { return db_.get(); }
 
-    // Makes sure the write batch is open; call before a row store.
+    // Makes sure the write batch is open; call before a row is written.
     void beginStore();
-    // Counts a stored row; commits when the batch is large or old.
-    void rowStored();
-    // Commits the open batch, if any. Throws HostError when the commit fails; a commit that
-    // found the file busy keeps the batch open for the next try.
+    // Counts a stored row; true when the batch is large or old enough to be committed.
+    bool countRow();
+    // Registers a table holding rows back until it has written them (releaseRows).
+    void holdRows(HeldRows* rows);
+    void releaseRows(HeldRows* rows);
+    // Writes the rows every table holds back, then commits the open batch, if any. Throws
+    // HostError when writing or committing fails: the first failure, after the other tables'
+    // rows have been written and committed. A commit that found the file busy keeps the
+    // batch open for the next try.
     void commit();
+    // Throws the HostError of a failed row write (`rc`, `what` as in sql::throwSqlite). When
+    // SQLite rolled the whole batch back (it does so for some I/O failures) the batch is
+    // over, and the message says that the rows stored since the last commit are lost.
+    [[noreturn]] void throwWriteFailure(int rc, const std::string& what);
 
 private:
     GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode);
@@ -49,6 +72,7 @@ private:
     dev_t device_;
     ino_t inode_;
     bool inBatch_ = false;
+    std::vector<HeldRows*> held_;
     int batchRows_ = 0;
     std::chrono::steady_clock::time_point batchStart_{};
 };

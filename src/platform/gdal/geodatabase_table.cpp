@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
@@ -52,33 +54,49 @@ private:
     sql::StatementPtr stmt_;
 };
 
-class Row final : public IRow {
+// A row read from the table or made by createRow. A stored row may be held back by its table;
+// asking for its identifier writes the held rows first, so the answer is always SQLite's.
+class Row final : public IRow, public StoredRow {
 public:
     Row(std::shared_ptr<GeodatabaseTable> table, std::vector<Value> values, std::int64_t oid)
         : table_(std::move(table)), values_(std::move(values)), oid_(oid) {}
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    ~Row() override {
+        if (held_) table_->forget(*this);
+    }
 
-    std::int64_t oid() const override { return oid_; }
+    std::int64_t oid() const override {
+        if (held_) table_->writeHeldRows();
+        return oid_;
+    }
     Value value(int index) const override {
         table_->fieldList().field(index);  // range check with the field list's own message
+        if (held_ && index == table_->oidIndex()) table_->writeHeldRows();
         return values_[static_cast<std::size_t>(index)];
     }
     void setValue(int index, const Value& value) override {
         values_[static_cast<std::size_t>(index)] = convertForField(table_->fieldList().field(index), value);
     }
     void store() override {
-        if (oid_ < 0) {
-            oid_ = table_->insert(values_);
-            if (table_->oidIndex() >= 0 && oid_ <= std::numeric_limits<std::int32_t>::max())
-                values_[static_cast<std::size_t>(table_->oidIndex())] = static_cast<std::int32_t>(oid_);
-        } else {
-            table_->update(oid_, values_);
-        }
+        if (held_) table_->writeHeldRows();  // a change to a row not yet written: write it first
+        if (oid_ < 0) held_ = table_->insert(values_, *this);
+        else table_->update(oid_, values_);
     }
+
+    void written(std::int64_t oid) override {
+        held_ = false;
+        oid_ = oid;
+        if (table_->oidIndex() >= 0 && oid <= std::numeric_limits<std::int32_t>::max())
+            values_[static_cast<std::size_t>(table_->oidIndex())] = static_cast<std::int32_t>(oid);
+    }
+    void notWritten() override { held_ = false; }
 
 private:
     std::shared_ptr<GeodatabaseTable> table_;
     std::vector<Value> values_;
     std::int64_t oid_;
+    bool held_ = false;  // stored, waiting in the table's held rows
 };
 
 std::unique_ptr<IRow> Cursor::nextRow() {
@@ -155,14 +173,46 @@ GeodatabaseTable::GeodatabaseTable(std::shared_ptr<GeodatabaseFile> file, std::s
         const FieldType t = fields_.field(i).type;
         if (t != FieldType::OID && t != FieldType::Geometry) writable_.push_back(i);
     }
+    // Rows are held back and written many to a statement only where SQLite can refuse none
+    // of them, so that a refused row still fails at its own store (the field types are
+    // checked at setValue already). SQLite takes at least 999 parameters in a statement.
+    rowsPerStatement_ = std::clamp<std::size_t>(999 / std::max<std::size_t>(writable_.size(), 1), 1, 64);
+    holdRows_ = rowsPerStatement_ > 1 && canHoldRows();
 }
 
 GeodatabaseTable::~GeodatabaseTable() {
     try {
+        writeHeldRows();
         file_->commit();
     } catch (const HostError&) {
-        // Reported to nobody: ITable::flush() is the way to learn of a failing commit.
+        // Reported to nobody: ITable::flush() is the way to learn of a failing write or commit.
     }
+    file_->releaseRows(this);
+}
+
+bool GeodatabaseTable::canHoldRows() const {
+    // The identifiers of a many-row statement are known only when SQLite assigns them one
+    // after the other: an AUTOINCREMENT key does (a plain one may pick random ones once the
+    // largest possible identifier is taken).
+    if (oidIndex_ < 0 || writable_.empty()) return false;
+    sqlite3* db = file_->db();
+    int autoincrement = 0;
+    if (sqlite3_table_column_metadata(db, "main", name_.c_str(), fields_.field(oidIndex_).name.c_str(), nullptr,
+                                      nullptr, nullptr, nullptr, &autoincrement) != SQLITE_OK ||
+        !autoincrement)
+        return false;
+    // Anything that could refuse a row: NOT NULL fields, triggers, indexes (UNIQUE), CHECK,
+    // foreign keys, STRICT typing, virtual tables. The text test errs on the side of caution.
+    auto stmt = sql::prepare(
+        db,
+        "SELECT (SELECT COUNT(*) FROM pragma_table_info(?1) WHERE \"notnull\" AND pk = 0) + "
+        "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type IN ('trigger', 'index')) + "
+        "(SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND type = 'table' AND "
+        "(upper(sql) LIKE '%CHECK%' OR upper(sql) LIKE '%UNIQUE%' OR upper(sql) LIKE '%REFERENCES%' OR "
+        "upper(sql) LIKE '%STRICT%' OR upper(sql) LIKE 'CREATE VIRTUAL%'))",
+        "read the table " + name_);
+    sqlite3_bind_text(stmt.get(), 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW && sqlite3_column_int(stmt.get(), 0) == 0;
 }
 
 std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<GeodatabaseFile> file,
@@ -254,12 +304,14 @@ std::string GeodatabaseTable::selectText() const {
 }
 
 std::unique_ptr<ICursor> GeodatabaseTable::search() {
+    writeHeldRows();
     file_->commit();
     return std::make_unique<Cursor>(shared_from_this(),
                                     sql::prepare(file_->db(), selectText(), "read the table " + name_));
 }
 
 std::int64_t GeodatabaseTable::rowCount() {
+    writeHeldRows();
     file_->commit();
     const std::string what = "count the rows of " + name_;
     auto stmt = sql::prepare(file_->db(), "SELECT COUNT(*) FROM " + sql::quoteIdentifier(name_), what);
@@ -273,35 +325,115 @@ std::unique_ptr<IRow> GeodatabaseTable::createRow() {
                                  -1);
 }
 
-void GeodatabaseTable::flush() { file_->commit(); }
+void GeodatabaseTable::flush() {
+    writeHeldRows();
+    file_->commit();
+    if (unreported_) throw *std::exchange(unreported_, std::nullopt);
+}
 
 int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int parameter) const {
     for (int index : writable_) bindOne(stmt, parameter++, values[index]);
     return parameter;
 }
 
-std::string GeodatabaseTable::insertText() const {
+std::string GeodatabaseTable::insertText(int rows) const {
     std::string text = "INSERT INTO " + sql::quoteIdentifier(name_);
     if (writable_.empty()) return text + " DEFAULT VALUES";
     std::string columns, parameters;
     for (int index : writable_) {
         columns += (columns.empty() ? "" : ", ") + columns_[static_cast<std::size_t>(index)];
-        parameters += parameters.empty() ? "?" : ", ?";
+        parameters += parameters.empty() ? "(?" : ", ?";
     }
-    return text + " (" + columns + ") VALUES (" + parameters + ")";
+    parameters += ")";
+    text += " (" + columns + ") VALUES " + parameters;
+    for (int r = 1; r < rows; ++r) text += ", " + parameters;
+    return text;
 }
 
-std::int64_t GeodatabaseTable::insert(const std::vector<Value>& values) {
+void GeodatabaseTable::rowCounted() {
+    if (!file_->countRow()) return;
+    writeHeldRows();
+    file_->commit();
+}
+
+bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow& row) {
     file_->beginStore();
-    if (!insert_) insert_ = sql::prepare(file_->db(), insertText(), "store a row in " + name_);
+    if (holdRows_) {
+        if (heldRows_.empty()) file_->holdRows(this);
+        for (int index : writable_) heldValues_.push_back(values[static_cast<std::size_t>(index)]);
+        heldRows_.push_back(&row);
+        if (heldRows_.size() == rowsPerStatement_) writeHeldRows();
+        rowCounted();
+        return !heldRows_.empty();
+    }
+    if (!insert_) insert_ = sql::prepare(file_->db(), insertText(1), "store a row in " + name_);
     sqlite3_stmt* stmt = insert_.get();
     bindValues(stmt, values.data(), 1);  // every parameter, so nothing of the last row stays bound
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, "store a row in " + name_);
-    const std::int64_t oid = sqlite3_last_insert_rowid(file_->db());
-    file_->rowStored();
-    return oid;
+    if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, "store a row in " + name_);
+    row.written(sqlite3_last_insert_rowid(file_->db()));
+    rowCounted();
+    return false;
+}
+
+void GeodatabaseTable::writeHeldRows() {
+    if (heldRows_.empty()) return;
+    file_->releaseRows(this);
+    const std::string what = "store the rows held for " + name_;
+    const std::size_t width = writable_.size();
+    std::size_t written = 0;
+    try {
+        file_->beginStore();  // a batch that SQLite rolled back meanwhile is begun again
+        while (written < heldRows_.size()) {
+            // Full statements of many rows, then the last few one at a time.
+            const std::size_t rows = heldRows_.size() - written >= rowsPerStatement_ ? rowsPerStatement_ : 1;
+            sql::StatementPtr& cached = rows > 1 ? insertMany_ : insert_;
+            if (!cached) cached = sql::prepare(file_->db(), insertText(static_cast<int>(rows)), what);
+            sqlite3_stmt* stmt = cached.get();
+            const Value* values = heldValues_.data() + written * width;
+            for (std::size_t k = 0; k < rows * width; ++k) bindOne(stmt, static_cast<int>(k) + 1, values[k]);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
+            // On our own connection, inside our write transaction, one INSERT gives its rows
+            // consecutive identifiers ending at the last one inserted (an AUTOINCREMENT key).
+            const std::int64_t first = sqlite3_last_insert_rowid(file_->db()) - static_cast<std::int64_t>(rows) + 1;
+            for (std::size_t r = 0; r < rows; ++r)
+                if (StoredRow* row = heldRows_[written + r]) row->written(first + static_cast<std::int64_t>(r));
+            written += rows;
+        }
+    } catch (...) {
+        // A failed statement wrote none of its rows: SQLite undoes the statement (after some
+        // I/O failures the whole batch, and the error then says so). Its rows and those after
+        // it are dropped: they are not in the file, and their row objects are new rows again,
+        // so storing one again writes it anew. The rows of earlier statements stay.
+        for (std::size_t r = written; r < heldRows_.size(); ++r)
+            if (StoredRow* row = heldRows_[r]) row->notWritten();
+        heldRows_.clear();
+        heldValues_.clear();
+        throw;
+    }
+    heldRows_.clear();
+    heldValues_.clear();
+}
+
+void GeodatabaseTable::writeHeldRowsForFile() {
+    try {
+        writeHeldRows();
+    } catch (const HostError& e) {
+        unreported_ = e;
+        throw;
+    }
+}
+
+void GeodatabaseTable::forget(const StoredRow& row) noexcept {
+    // Usually the last one held: the row objects of a population live one store long.
+    for (auto it = heldRows_.rbegin(); it != heldRows_.rend(); ++it)
+        if (*it == &row) {
+            *it = nullptr;
+            return;
+        }
 }
 
 void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values) {
@@ -317,8 +449,8 @@ void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values
     const int last = bindValues(stmt.get(), values.data(), 1);
     sqlite3_bind_int64(stmt.get(), last, oid);
     const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
-    file_->rowStored();
+    if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
+    rowCounted();
 }
 
 Value GeodatabaseTable::columnValue(sqlite3_stmt* stmt, int column, int fieldIndex) const {

@@ -1,10 +1,13 @@
 // Tables of a personal geodatabase: the field list read from the file, cursors over all
-// rows, and the row store path (one cached INSERT per table, values bound directly, rows
-// committed in the file's write batch).
+// rows, and the row store path (cached INSERTs per table, rows held back and written many to
+// a statement where nothing in the table can refuse them, committed in the file's write
+// batch).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +17,20 @@
 
 namespace durv::platform {
 
-class GeodatabaseTable final : public ITable, public std::enable_shared_from_this<GeodatabaseTable> {
+// A row whose store the table has taken: told its identifier once it is written, or that it
+// was not written (it is then a new row again, which a later store writes anew).
+class StoredRow {
+public:
+    virtual void written(std::int64_t oid) = 0;
+    virtual void notWritten() = 0;
+
+protected:
+    ~StoredRow() = default;
+};
+
+class GeodatabaseTable final : public ITable,
+                               public HeldRows,
+                               public std::enable_shared_from_this<GeodatabaseTable> {
 public:
     // Throws HostError (GdbTableNotFound) when the file has no table of that name (names
     // compare ASCII case-insensitively, as SQLite compares them).
@@ -33,19 +49,32 @@ public:
     // For the rows of this table.
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
-    // Stores a new row in the file's write batch and gives the identifier SQLite assigned.
-    std::int64_t insert(const std::vector<Value>& values);
+    // Stores a new row in the file's write batch; SQLite assigns its identifier, which `row`
+    // is told when the row is written. True when the row is held back, not yet written.
+    bool insert(const std::vector<Value>& values, StoredRow& row);
+    // Writes the rows held back. Throws HostError when a statement fails: the rows of earlier
+    // statements stay written (unless SQLite undid the whole batch, which the error says),
+    // those of the failed statement and after it are dropped and their rows are new again.
+    void writeHeldRows();
+    // A held row destroyed before it was written: it is still written, just told nothing.
+    void forget(const StoredRow& row) noexcept;
     void update(std::int64_t oid, const std::vector<Value>& values);
     Value columnValue(sqlite3_stmt* stmt, int column, int fieldIndex) const;
 
     GeodatabaseTable(std::shared_ptr<GeodatabaseFile> file, std::string workspacePath, std::string name, Fields fields,
                      std::vector<std::string> columns, int oidIndex);
 
+    void writeHeldRowsForFile() override;
+
 private:
     // Binds the writable values of one row from parameter `first` on; gives the next one.
     int bindValues(sqlite3_stmt* stmt, const Value* values, int first) const;
     std::string selectText() const;
-    std::string insertText() const;
+    std::string insertText(int rows) const;
+    // Whether stored rows may wait for a many-row statement: see the constructor.
+    bool canHoldRows() const;
+    // Counts a stored row in the batch and commits the batch when it is due.
+    void rowCounted();
 
     std::shared_ptr<GeodatabaseFile> file_;
     std::string workspacePath_;
@@ -54,7 +83,15 @@ private:
     std::vector<std::string> columns_;  // quoted column names in field order
     int oidIndex_;
     std::vector<int> writable_;  // field indexes the INSERT binds, in order
-    sql::StatementPtr insert_;   // prepared at the first store
+    sql::StatementPtr insert_;   // one row, prepared at the first write
+    sql::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full buffer
+    bool holdRows_ = false;
+    std::size_t rowsPerStatement_ = 1;
+    std::vector<Value> heldValues_;     // writable values of the held rows, row after row
+    std::vector<StoredRow*> heldRows_;  // the held rows; nullptr for one destroyed meanwhile
+    // A failure writing this table's held rows for a call on another object of the file: that
+    // call got it; this table's next flush() reports it too.
+    std::optional<HostError> unreported_;
 };
 
 // Whether the name belongs to the tables GeoPackage and SQLite keep for themselves (gpkg_,
