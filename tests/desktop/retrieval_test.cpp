@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLogValueAxis>
 
 #include <gmock/gmock.h>
@@ -187,10 +188,21 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_THAT(legend, SizeIs(9));
     EXPECT_TRUE(legend.contains("2001 Potomac River near Washington DC Little Falls")) << legend.join("; ").toStdString();
     screenshot(*hydrograph, "hydrograph");
+
+    // A click on the first gage in the legend hides its line, which stays hidden on the log
+    // axis; its entry stays to bring it back.
+    auto firstMarker = [&] { return hydrograph->chart()->legend()->markers().front(); };
+    emit firstMarker()->clicked();
+    EXPECT_FALSE(hydrograph->chart()->series().front()->isVisible());
+    EXPECT_TRUE(firstMarker()->isVisible());
+    EXPECT_TRUE(hydrograph->chart()->series().at(1)->isVisible());
     hydrograph->logScaleBox()->click();
     EXPECT_TRUE(hydrograph->logScale());
     EXPECT_FALSE(hydrograph->chart()->axes(Qt::Vertical).isEmpty());
     EXPECT_NE(qobject_cast<QLogValueAxis*>(hydrograph->chart()->axes(Qt::Vertical).front()), nullptr);
+    EXPECT_FALSE(hydrograph->chart()->series().front()->isVisible());
+    emit firstMarker()->clicked();
+    EXPECT_TRUE(hydrograph->chart()->series().front()->isVisible());
     screenshot(*hydrograph, "hydrograph_log");
     if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
 }

@@ -53,7 +53,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     logBox_ = new QCheckBox(tr("Logarithmic discharge axis"), this);
     logBox_->setObjectName("logScale");
     connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::setLogScale);
-    auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out."), this);
+    auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out; click a gage in the legend to hide or show it."), this);
     hint->setEnabled(false);
 
     auto* bar = new QHBoxLayout;
@@ -121,6 +121,7 @@ void HydrographWindow::rebuild() {
         chart->addSeries(line);
         line->attachAxis(time);
         line->attachAxis(discharge);
+        line->setVisible(!hidden_.count(gage.featureId));
     }
     if (first <= last) {
         time->setRange(QDateTime::fromMSecsSinceEpoch(first, Qt::UTC), QDateTime::fromMSecsSinceEpoch(last, Qt::UTC));
@@ -132,9 +133,40 @@ void HydrographWindow::rebuild() {
             linear->setLabelFormat("%.0f");
         }
     }
+    // A click on a gage in the legend hides or shows its line; its entry stays, greyed.
+    const auto markers = chart->legend()->markers();
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        auto* marker = markers[i];
+        const std::int32_t featureId = series_[static_cast<std::size_t>(i)].featureId;
+        showMarker(*marker);
+        connect(marker, &QLegendMarker::clicked, this, [this, marker, featureId] {
+            setGageShown(featureId, !marker->series()->isVisible());
+        });
+    }
     QChart* old = view_->chart();
     view_->setChart(chart);
     delete old;
+}
+
+void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {
+    if (shown)
+        hidden_.erase(featureId);
+    else
+        hidden_.insert(featureId);
+    const auto markers = view_->chart()->legend()->markers();
+    for (qsizetype i = 0; i < markers.size(); ++i)
+        if (series_[static_cast<std::size_t>(i)].featureId == featureId) {
+            markers[i]->series()->setVisible(shown);
+            showMarker(*markers[i]);
+        }
+}
+
+void HydrographWindow::showMarker(QLegendMarker& marker) {
+    // Hiding a series hides its marker too; the marker stays so that the line can come back.
+    marker.setVisible(true);
+    QColor label = marker.labelBrush().color();
+    label.setAlphaF(marker.series()->isVisible() ? 1.0 : 0.4);
+    marker.setLabelBrush(label);
 }
 
 QStringList HydrographWindow::legendLabels() const {

@@ -1,11 +1,12 @@
 // The hydrograph of a time series table: daily discharge (TSValue) over the date
 // (TSDateTime), one line per gage (FeatureID) named in the legend by the gage layer, with a
-// linear or logarithmic discharge axis.
+// linear or logarithmic discharge axis; a click on a legend entry hides or shows that line.
 #pragma once
 
 #include <QWidget>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 class QCheckBox;
 class QChart;
 class QChartView;
+class QLegendMarker;
 class QLineSeries;
 
 namespace durv::desktop {
@@ -30,9 +32,12 @@ public:
     QCheckBox* logScaleBox() const { return logBox_; }
     // The legend texts, in series order.
     QStringList legendLabels() const;
+    // Hides or shows the line of one gage, as a click on its legend entry does.
+    void setGageShown(std::int32_t featureId, bool shown);
 
 private:
     void rebuild();
+    void showMarker(QLegendMarker& marker);
 
     std::vector<GageSeries> series_;
     std::map<std::int32_t, std::string> names_;
@@ -40,6 +45,7 @@ private:
     QChartView* view_ = nullptr;
     QCheckBox* logBox_ = nullptr;
     bool logScale_ = false;
+    std::set<std::int32_t> hidden_;  // the gages whose lines the user hid
 };
 
 }  // namespace durv::desktop
