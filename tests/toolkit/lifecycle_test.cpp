@@ -204,6 +204,27 @@ TEST_P(LifecycleTest, HandlerFailureLeavesTheShow) {
     EXPECT_FALSE(ui::form<frmToolkitFailing>().isShown());
 }
 
+TEST_P(LifecycleTest, FailureInTheInnerShowAfterItUnloadedTheOuterFormLeavesBothShows) {
+    backend().onForm("frmToolkitTest", [&](User& user) { user.click("cmdNext"); });
+    backend().onForm("frmToolkitSecond", [&](User& user) {
+        static_cast<frmToolkitSecond&>(user.form()).cmdClose.onClick = [] {
+            ui::unloadForm<frmToolkitTest>();
+            throw HostError(err::ObjectNotSet, "Object variable not set");
+        };
+        user.click("cmdClose");
+    });
+    try {
+        ui::form<frmToolkitTest>().showModal();
+        FAIL() << "the show returned";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::ObjectNotSet);
+    }
+    EXPECT_FALSE(outcome().nextHandlerFinished);
+    EXPECT_EQ(outcome().unloads, 1);
+    EXPECT_FALSE(ui::FormRegistry::instance().exists<frmToolkitTest>());
+    EXPECT_FALSE(ui::form<frmToolkitSecond>().isShown());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LifecycleTest, ::testing::Values(BackendKind::Scripted, BackendKind::QtWidgets),
                          [](const auto& info) { return backendName(info.param); });
 
