@@ -96,6 +96,7 @@ protected:
         savedLayers = g_strLayers, savedFields = g_strGageFields;
     }
     void TearDown() override { g_strLayers = savedLayers, g_strGageFields = savedFields; }
+    test::TempDir dir;
     platform::Map map;
     std::vector<std::string> savedLayers, savedFields;
 };
@@ -116,6 +117,15 @@ TEST_F(GageNames, FollowTheFeatureIdFieldOfTheLastRetrieval) {
     ASSERT_EQ(names.size(), 12u);
     EXPECT_EQ(names.at(1646500), "Potomac River near Washington DC Little Falls");
     EXPECT_EQ(names.count(2001), 0u);
+}
+
+TEST_F(GageNames, ALayerWhoseSourceIsMissingIsPassedOver) {
+    map.insertLayer(0, std::make_shared<platform::FeatureLayer>("Gages", (dir.path() / "gone.gpkg").string(), "Gages"));
+    g_strLayers = {"Gages"};
+    g_strGageFields = {"GageID", "HydroID"};
+    const auto names = gageNames(map);
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.at(2002), "Potomac River at Point of Rocks MD");
 }
 
 TEST_F(GageNames, AMapWithoutAGageLayerGivesNone) {

@@ -103,28 +103,31 @@ std::vector<GageSeries> readHydrographs(ITable& table) {
 }
 
 std::map<std::int32_t, std::string> gageNames(IMap& map) {
-    std::map<std::int32_t, std::string> names;
-    // The gage layer of the last retrieval, when the map still has it.
-    if (!g_strLayers.empty() && g_strGageFields.size() > 1)
-        for (int i = 0; i < map.layerCount(); ++i) {
-            auto layer = map.layer(i);
-            if (layer->kind() != LayerKind::Feature || layer->name() != g_strLayers[0]) continue;
-            auto fl = std::dynamic_pointer_cast<IFeatureLayer>(layer);
-            const int idField = fl->featureClass()->fields().findField(g_strGageFields[1]);
-            if (idField >= 0) collectNames(*fl, idField, names);
-            if (!names.empty()) return names;
-            break;
-        }
+    // The map's point layers that can be read; a layer whose source went missing gives no names.
+    std::vector<std::pair<std::shared_ptr<IFeatureLayer>, Fields>> pointLayers;
     for (int i = 0; i < map.layerCount(); ++i) {
         auto layer = map.layer(i);
         if (layer->kind() != LayerKind::Feature) continue;
         auto fl = std::dynamic_pointer_cast<IFeatureLayer>(layer);
-        auto fc = fl->featureClass();
-        if (fc->shapeType() != esriGeometryPoint) continue;
-        const Fields fields = fc->fields();
+        try {
+            auto fc = fl->featureClass();
+            if (fc->shapeType() == esriGeometryPoint) pointLayers.emplace_back(fl, fc->fields());
+        } catch (const HostError&) {
+        }
+    }
+    std::map<std::int32_t, std::string> names;
+    // The gage layer of the last retrieval, when the map still has it.
+    if (!g_strLayers.empty() && g_strGageFields.size() > 1)
+        for (const auto& [layer, fields] : pointLayers)
+            if (layer->name() == g_strLayers[0]) {
+                if (const int idField = fields.findField(g_strGageFields[1]); idField >= 0) collectNames(*layer, idField, names);
+                if (!names.empty()) return names;
+                break;
+            }
+    for (const auto& [layer, fields] : pointLayers) {
         int idField = fields.findField("HydroID");
         if (idField < 0) idField = fields.findField("FeatureID");
-        if (idField >= 0) collectNames(*fl, idField, names);
+        if (idField >= 0) collectNames(*layer, idField, names);
     }
     return names;
 }

@@ -32,7 +32,8 @@ std::vector<GageSeries> readHydrographs(ITable& table);
 // Gage names by feature ID, from the gage layer: the layer and feature ID field the last
 // retrieval used when the map still has them, otherwise every point layer with a HydroID or
 // FeatureID field. The name is the layer's first text field whose name contains "name"
-// (any letter case). Empty when no layer gives names.
+// (any letter case). Layers whose source cannot be read are passed over. Empty when no
+// layer gives names.
 std::map<std::int32_t, std::string> gageNames(IMap& map);
 
 // "2001 Potomac River at Point of Rocks MD", or "FeatureID 2001" without a name.
