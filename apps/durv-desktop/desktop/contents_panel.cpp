@@ -17,7 +17,8 @@ namespace durv::desktop {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kTableRole = Qt::UserRole + 2;  // true for time series tables
+constexpr int kTimeSeriesRole = Qt::UserRole + 2;
+constexpr int kNameRole = Qt::UserRole + 3;  // the entry's name, without the detail shown after it
 
 QString geometryLabel(int shapeType) {
     switch (shapeType) {
@@ -73,8 +74,9 @@ const void* ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
 
 QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
                                          const std::map<const void*, LayerStyle>& styles) {
+    const QString name = QString::fromStdString(entry.name());
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, QString::fromStdString(entry.name()));
+    item->setData(0, kNameRole, name);
     item->setData(0, kKeyRole, QVariant::fromValue(const_cast<void*>(entry.key())));
     QString detail;
     QString tip = QString::fromStdString(entry.sourcePath());
@@ -91,13 +93,13 @@ QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const Contents
         detail = tr("unavailable");
         tip += "\n" + QString::fromStdString(e.description());
     }
-    item->setData(0, kTableRole, timeSeries);
+    item->setData(0, kTimeSeriesRole, timeSeries);
     item->setToolTip(0, tip);
     if (auto symbol = styles.find(entry.key()); symbol != styles.end())
         item->setIcon(0, symbolIcon(symbol->second));
     else
         item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
-    if (!detail.isEmpty()) item->setText(0, item->text(0) + "  (" + detail + ")");
+    item->setText(0, detail.isEmpty() ? name : name + "  (" + detail + ")");
     if (checkable) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, session_.isVisible(entry.key()) ? Qt::Checked : Qt::Unchecked);
@@ -144,7 +146,7 @@ void ContentsPanel::refresh() {
 
 QTreeWidgetItem* ContentsPanel::itemNamed(const QString& name) const {
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)
-        if (keyOf(*it) && (*it)->text(0).section("  (", 0, 0) == name) return *it;
+        if (keyOf(*it) && (*it)->data(0, kNameRole).toString() == name) return *it;
     return nullptr;
 }
 
@@ -156,7 +158,7 @@ std::unique_ptr<QMenu> ContentsPanel::contextMenu(QTreeWidgetItem* item) {
     menu->addAction(tr("Open Attribute Table"), this, [this, key] { emit openTableRequested(key); });
     if (entry->featureLayer())
         menu->addAction(tr("Zoom to Layer"), this, [this, key] { emit zoomToLayerRequested(key); });
-    if (item->data(0, kTableRole).toBool())
+    if (item->data(0, kTimeSeriesRole).toBool())
         menu->addAction(tr("Show Hydrograph"), this, [this, key] { emit hydrographRequested(key); });
     return menu;
 }

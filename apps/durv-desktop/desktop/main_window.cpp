@@ -85,33 +85,34 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
     auto* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"), QKeySequence::New, this, &MainWindow::newDocument);
-    file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), QKeySequence::Open, this, &MainWindow::askOpen);
-    file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"), QKeySequence::Save, this, [this] { askSave(false); });
+    auto* newMap = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"), QKeySequence::New, this,
+                                   &MainWindow::newDocument);
+    auto* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), QKeySequence::Open,
+                                 this, &MainWindow::askOpen);
+    auto* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"), QKeySequence::Save,
+                                 this, [this] { askSave(false); });
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { askSave(true); });
     file->addSeparator();
-    auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("&Add Data..."), this, &MainWindow::askAddData);
+    auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("&Add Data..."), this,
+                                &MainWindow::askAddData);
     add->setObjectName("addDataAction");
     file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
     auto* view = menuBar()->addMenu(tr("&View"));
-    auto* full = view->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), tr("&Full Extent"), this, [this] { canvas_->zoomToFullExtent(); });
+    auto* full = view->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), tr("&Full Extent"), this,
+                                 [this] { canvas_->zoomToFullExtent(); });
     auto* selection = menuBar()->addMenu(tr("S&election"));
-    auto* clear = selection->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), tr("&Clear Selected Features"), this,
-                                       [this] { session_.clearSelections(); });
+    auto* clear = selection->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), tr("&Clear Selected Features"),
+                                       this, [this] { session_.clearSelections(); });
     auto* settings = menuBar()->addMenu(tr("Se&ttings"));
     settings->addAction(tr("&Data Service..."), this, &MainWindow::showSettings)->setObjectName("settingsAction");
 
     auto* tools = addToolBar(tr("Standard"));
     tools->setObjectName("standardToolbar");
-    tools->addAction(file->actions().at(0));
-    tools->addAction(file->actions().at(1));
-    tools->addAction(file->actions().at(2));
-    tools->addAction(add);
+    tools->addActions({newMap, open, save, add});
     tools->addSeparator();
-    tools->addAction(full);
-    tools->addAction(clear);
+    tools->addActions({full, clear});
 }
 
 void MainWindow::buildCommand() {
