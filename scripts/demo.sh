@@ -24,12 +24,13 @@ rm -f "$gdb" "$gdb-journal" "$gdb-wal" "$gdb-shm" "$map_out" "$out/tempDURVdata.
 
 # The local service on a free loopback port; it writes the port once it listens.
 port_file=$(mktemp)
+report=$(mktemp)
 python3 "$root/tests/service/durv_service.py" --fixtures "$sample/service" --port-file "$port_file" >/dev/null &
 service_pid=$!
 cleanup() {
   kill "$service_pid" 2>/dev/null || true
   wait "$service_pid" 2>/dev/null || true
-  rm -f "$port_file"
+  rm -f "$port_file" "$report"
 }
 trap cleanup EXIT INT TERM
 for _ in $(seq 100); do
@@ -45,19 +46,24 @@ echo "== Local test data service: $service (pages from sample/service/; three ga
 echo "== $(rel "$durv") run --map sample/potomac.durvmap --gdb $(rel "$gdb") --table $table \\"
 echo "     --from 8/1/1998 --to 12/31/2001 --service $service --save-map $(rel "$map_out")"
 echo
-# The report goes to stdout; of stderr only the line per gage and the messages are shown
-# (the progress of reading and writing each page is left out).
+# The report goes to stdout, kept for after the run; of stderr only the line per gage and the
+# messages are shown (the progress of reading and writing each page is left out).
 status=0
-{ "$durv" run --map "$sample/potomac.durvmap" --gdb "$gdb" --table "$table" \
-    --from 8/1/1998 --to 12/31/2001 --service "$service" --save-map "$map_out" 2>&1 1>&3 3>&- |
-    { grep --line-buffered -vE '^(Reading USGS Data|Writing Records to)' >&2 || true; }; } 3>&1 || status=$?
+"$durv" run --map "$sample/potomac.durvmap" --gdb "$gdb" --table "$table" \
+    --from 8/1/1998 --to 12/31/2001 --service "$service" --save-map "$map_out" 2>&1 >"$report" |
+  { grep --line-buffered -vE '^(Reading USGS Data|Writing Records to)' || true; } || status=$?
 echo
 # 3 is the report that lists the failed gages: expected here, as the sample has gages
 # the service does not know.
-if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
-  echo "demo: durv run ended with exit status $status" >&2
-  exit "$status"
-fi
+case $status in
+  0) echo "== The run's report (exit status 0: every gage written):" ;;
+  3) echo "== The run's report (exit status 3: some gages failed, as expected here):" ;;
+  *) echo "== The run's report:"; tr -d '\r' <"$report"
+     echo "demo: durv run ended with exit status $status" >&2
+     exit "$status" ;;
+esac
+tr -d '\r' <"$report" | sed 's/^/  /'
+echo
 
 echo "== Rows written, per gage:"
 sqlite3 -header -column "$gdb" \
