@@ -52,7 +52,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
 
     logBox_ = new QCheckBox(tr("Logarithmic discharge axis"), this);
     logBox_->setObjectName("logScale");
-    connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::setLogScale);
+    connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::rebuild);
     auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out; click a gage in the legend to hide or show it."), this);
     hint->setEnabled(false);
 
@@ -69,11 +69,10 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
 
 QChart* HydrographWindow::chart() const { return view_->chart(); }
 
+bool HydrographWindow::logScale() const { return logBox_->isChecked(); }
+
 void HydrographWindow::setLogScale(bool on) {
-    if (on == logScale_) return;
-    logScale_ = on;
-    if (logBox_->isChecked() != on) logBox_->setChecked(on);
-    rebuild();
+    logBox_->setChecked(on);  // redraws when it changes
 }
 
 void HydrographWindow::rebuild() {
@@ -88,7 +87,8 @@ void HydrographWindow::rebuild() {
     time->setTitleText(tr("Date"));
     time->setTickCount(8);
     QAbstractAxis* discharge = nullptr;
-    if (logScale_) {
+    const bool onLogAxis = logScale();
+    if (onLogAxis) {
         auto* axis = new QLogValueAxis;
         axis->setBase(10);
         axis->setLabelFormat("%g");
@@ -111,7 +111,7 @@ void HydrographWindow::rebuild() {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(gage.points.size()));
         for (const auto& p : gage.points) {
-            if (logScale_ && p.value <= 0) continue;  // no place for zero flow on a log axis
+            if (onLogAxis && p.value <= 0) continue;  // no place for zero flow on a log axis
             const qint64 t = msecs(p.day);
             points.append(QPointF(static_cast<double>(t), p.value));
             lo = std::min(lo, p.value), hi = std::max(hi, p.value);

@@ -27,7 +27,7 @@ public:
                      std::map<std::int32_t, std::string> names, QWidget* parent = nullptr);
 
     void setLogScale(bool on);
-    bool logScale() const { return logScale_; }
+    bool logScale() const;
     QChart* chart() const;
     QCheckBox* logScaleBox() const { return logBox_; }
     // The legend texts, in series order.
@@ -44,7 +44,6 @@ private:
     QString title_;
     QChartView* view_ = nullptr;
     QCheckBox* logBox_ = nullptr;
-    bool logScale_ = false;
     std::set<std::int32_t> hidden_;  // the gages whose lines the user hid
 };
 
