@@ -60,7 +60,7 @@ std::string describeControl(const Control& control) {
 }  // namespace
 
 TranscriptEntry formEntry(const Form& form) {
-    return {TranscriptEntry::Kind::Form, form.className() + ": " + form.caption(), {}, Icon::None, {}, {}};
+    return {TranscriptEntry::Kind::Form, form.caption(), form.className(), Icon::None, {}, {}};
 }
 
 TranscriptEntry messageEntry(const MessageBoxRequest& request) {
@@ -74,11 +74,8 @@ TranscriptEntry inputEntry(const InputBoxRequest& request, std::string answer) {
 
 std::string transcriptLine(const TranscriptEntry& entry) {
     switch (entry.kind) {
-        case TranscriptEntry::Kind::Form: {
-            auto colon = entry.title.find(": ");
-            if (colon == std::string::npos) return "form " + quoted(entry.title);
-            return "form " + entry.title.substr(0, colon) + ' ' + quoted(entry.title.substr(colon + 2));
-        }
+        case TranscriptEntry::Kind::Form:
+            return "form " + entry.text + ' ' + quoted(entry.title);
         case TranscriptEntry::Kind::Message: {
             std::string icon = iconWord(entry.icon);
             return "message " + quoted(entry.title) + (icon.empty() ? "" : " " + icon) + ": " + escaped(entry.text);

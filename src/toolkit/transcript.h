@@ -14,8 +14,8 @@ class Form;
 struct TranscriptEntry {
     enum class Kind { Form, Message, Input };
     Kind kind = Kind::Form;
-    std::string title{};        // form: its class name and caption as "frmX: caption"; boxes: the title shown
-    std::string text{};         // message: prompt; input: prompt
+    std::string title{};        // the title shown: a form's caption, a box's title
+    std::string text{};         // form: its class name; message and input: the prompt
     Icon icon = Icon::None;
     std::string answer{};       // input: the answer given
     std::string defaultText{};  // input: the default answer offered

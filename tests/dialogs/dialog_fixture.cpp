@@ -158,7 +158,7 @@ std::vector<ui::TranscriptEntry> DialogTest::messages() const {
 int DialogTest::timesShown(const std::string& className) const {
     int count = 0;
     for (const auto& entry : ui.transcript())
-        if (entry.kind == ui::TranscriptEntry::Kind::Form && entry.title.starts_with(className + ":")) ++count;
+        if (entry.kind == ui::TranscriptEntry::Kind::Form && entry.text == className) ++count;
     return count;
 }
 

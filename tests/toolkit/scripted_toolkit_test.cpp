@@ -30,8 +30,8 @@ TEST_P(TranscriptLineTest, WritesOneLine) { EXPECT_EQ(ui::transcriptLine(GetPara
 INSTANTIATE_TEST_SUITE_P(
     Entries, TranscriptLineTest,
     ::testing::Values(
-        LineCase{{TranscriptEntry::Kind::Form, "frmDURVinputs: DURV Inputs"}, "form frmDURVinputs \"DURV Inputs\""},
-        LineCase{{TranscriptEntry::Kind::Form, "frmHelpDURVLayers: Help:  DURV Data Retrieval"},
+        LineCase{{TranscriptEntry::Kind::Form, "DURV Inputs", "frmDURVinputs"}, "form frmDURVinputs \"DURV Inputs\""},
+        LineCase{{TranscriptEntry::Kind::Form, "Help:  DURV Data Retrieval", "frmHelpDURVLayers"},
                  "form frmHelpDURVLayers \"Help:  DURV Data Retrieval\""},
         LineCase{{TranscriptEntry::Kind::Message, "MakeTSTable", "Failed\r\nMakeTSTable S.3"},
                  "message \"MakeTSTable\": Failed\\r\\nMakeTSTable S.3"},
