@@ -14,7 +14,9 @@ void ScriptRecord::fail(std::string description) {
     throw ScriptError(std::move(description));
 }
 
-void ScriptRecord::failNoAnswer(const Form& form) { fail("The script has no answer for the window " + describeForm(form)); }
+void ScriptRecord::failNoAnswer(const Form& form) {
+    fail("The script has no answer for the window " + describeForm(form));
+}
 
 void ScriptRecord::failNoAnswer(const InputBoxRequest& request) {
     fail("The script has no answer for the input box \"" + shownTitle(request.title) + "\": " + request.prompt + " [" +
