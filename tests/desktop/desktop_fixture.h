@@ -28,12 +28,21 @@ class AnsweredPrompts : public desktop::Prompts {
 public:
     std::deque<QString> files;  // the next file dialogs' answers, in order
     std::deque<QString> items;
+    std::deque<desktop::SaveChanges> saveChanges;  // Cancel when none is left
+    int saveQuestions = 0;
     QStringList notices;
 
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
     QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return next(items); }
     void tell(QWidget*, const QString& title, const QString& text) override { notices << title + ": " + text; }
+    desktop::SaveChanges askSaveChanges(QWidget*, const QString&) override {
+        ++saveQuestions;
+        if (saveChanges.empty()) return desktop::SaveChanges::Cancel;
+        const auto answer = saveChanges.front();
+        saveChanges.pop_front();
+        return answer;
+    }
 
 private:
     static QString next(std::deque<QString>& answers) {

@@ -205,6 +205,28 @@ TEST_F(MainWindowTest, AddedDataIsSavedAndOpensAgain) {
     EXPECT_TRUE(window->windowTitle().startsWith("added.durvmap"));
 }
 
+TEST_F(MainWindowTest, AChangedMapIsMarkedAndClosingAsksWhetherToSaveIt) {
+    EXPECT_FALSE(window->isWindowModified());
+    ASSERT_TRUE(window->addData(QString::fromStdString(samplePath("gages.gpkg").string()), "Rivers"));
+    EXPECT_TRUE(window->isWindowModified());
+
+    prompts->saveChanges = {desktop::SaveChanges::Cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompts->saveQuestions, 1);
+
+    // Save writes the map to its own file and lets the window close.
+    prompts->saveChanges = {desktop::SaveChanges::Save};
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isWindowModified());
+    window->show();
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(samplePath("potomac.durvmap").string())));
+    EXPECT_EQ(window->session().layers().size(), 4u);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->close());  // unchanged: no question
+    EXPECT_EQ(prompts->saveQuestions, 2);
+}
+
 TEST_F(MainWindowTest, ATableOfAPersonalGeodatabaseIsAddedAsAStandaloneTable) {
     auto workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
     Field id;

@@ -154,7 +154,8 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_THAT(report, HasSubstr("01645000"));
     EXPECT_THAT(report, ::testing::Not(HasSubstr("01646500")));
 
-    // The table is in the contents, which show their "Source" view.
+    // The table is in the contents, which show their "Source" view; the map has changed.
+    EXPECT_TRUE(window->isWindowModified());
     auto* contents = window->contents();
     EXPECT_EQ(contents->tabs()->tabText(contents->tabs()->currentIndex()), "Source");
     auto tables = window->session().standaloneTables();
@@ -314,6 +315,7 @@ TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
     ASSERT_FALSE(driver->failure()) << *driver->failure();
     EXPECT_EQ(downloads, 1);
     EXPECT_TRUE(window->session().standaloneTables().empty());
+    EXPECT_FALSE(window->isWindowModified());  // the contents view switched, nothing was added
     EXPECT_FALSE(std::filesystem::exists(outDir / "flows.mdb"));
     EXPECT_TRUE(window->commandAction()->isEnabled());
 }

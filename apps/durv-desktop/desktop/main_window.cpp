@@ -85,8 +85,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
     auto* file = menuBar()->addMenu(tr("&File"));
-    auto* newMap = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"), QKeySequence::New, this,
-                                   &MainWindow::newDocument);
+    auto* newMap = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"), QKeySequence::New, this, [this] {
+        if (!busy() && mayPutDocumentAway()) newDocument();
+    });
     auto* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), QKeySequence::Open,
                                  this, &MainWindow::askOpen);
     auto* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"), QKeySequence::Save,
@@ -164,11 +165,27 @@ void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
     tables_.clear();
     if (auto old = app_->mapDocument()) old->setContentsListener({});
     // The run and the File menu update the contents through the document.
-    document->setContentsListener([this] { session_.notifyContentsChanged(); });
+    document->setContentsListener([this] {
+        setWindowModified(contentsKeys() != savedContents_);
+        session_.notifyContentsChanged();
+    });
     app_->setDocument(std::move(document));
     session_.setApplication(app_);
     if (canvas_) canvas_->zoomToFullExtent();
     updateTitle();
+    markSaved();
+}
+
+std::vector<const void*> MainWindow::contentsKeys() const {
+    std::vector<const void*> keys;
+    for (const auto& group : {session_.layers(), session_.standaloneTables()})
+        for (const auto& e : group) keys.push_back(e.key());
+    return keys;
+}
+
+void MainWindow::markSaved() {
+    savedContents_ = contentsKeys();
+    setWindowModified(false);
 }
 
 void MainWindow::newDocument() {
@@ -192,6 +209,7 @@ bool MainWindow::saveDocument(const QString& path) {
     try {
         saveMapDocument(*app_->mapDocument(), path.toStdString());
         updateTitle();
+        markSaved();
         statusBar()->showMessage(tr("Saved %1").arg(path), 5000);
         return true;
     } catch (const std::exception& e) {
@@ -216,20 +234,30 @@ bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
     }
 }
 
+bool MainWindow::mayPutDocumentAway() {
+    if (!isWindowModified()) return true;
+    switch (prompts_->askSaveChanges(this, documentName())) {
+    case SaveChanges::Save: return askSave(false);
+    case SaveChanges::Discard: return true;
+    case SaveChanges::Cancel: break;
+    }
+    return false;
+}
+
 void MainWindow::askOpen() {
-    if (busy()) return;
+    if (busy() || !mayPutDocumentAway()) return;
     const QString path = prompts_->openFile(this, tr("Open Map Document"), DesktopSettings::lastFolder(), kMapDocumentFilter);
     if (!path.isEmpty()) openDocument(path);
 }
 
-void MainWindow::askSave(bool saveAs) {
+bool MainWindow::askSave(bool saveAs) {
     QString path = documentPath();
     if (saveAs || path.isEmpty()) {
         path = prompts_->saveFile(this, tr("Save Map Document"), path.isEmpty() ? DesktopSettings::lastFolder() : path,
                                   kMapDocumentFilter);
-        if (path.isEmpty()) return;
+        if (path.isEmpty()) return false;
     }
-    saveDocument(path);
+    return saveDocument(path);
 }
 
 void MainWindow::askAddData() {
@@ -297,11 +325,12 @@ HydrographWindow* MainWindow::openHydrograph(const void* key) {
     }
 }
 
-void MainWindow::updateTitle() {
+QString MainWindow::documentName() const {
     const QString path = documentPath();
-    const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
-    setWindowTitle(tr("%1 - DURV Desktop").arg(name));
+    return path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
 }
+
+void MainWindow::updateTitle() { setWindowTitle(tr("%1[*] - DURV Desktop").arg(documentName())); }
 
 void MainWindow::updateSelectionCount() {
     selectionCount_->setText(tr("Selected features: %1").arg(session_.selectedCount()));
@@ -312,8 +341,9 @@ void MainWindow::fail(const QString& what, const std::exception& e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (busy()) {
-        e->ignore();  // closing under the run would pull the map away
+    // Closing under the run would pull the map away.
+    if (busy() || !mayPutDocumentAway()) {
+        e->ignore();
         return;
     }
     QMainWindow::closeEvent(e);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "command/icommand.h"
 #include "desktop/map_session.h"
@@ -40,8 +41,9 @@ public:
     ICommand& command() { return *command_; }
     QString documentPath() const { return QString::fromStdString(app_->mapDocument()->path()); }
 
-    // The File menu's actions, without their file dialogs. Failures are shown in a message
-    // box and answered with false; while the command runs they are refused.
+    // The File menu's actions, without their file dialogs and without asking to save a
+    // changed map (the window's modified state, marked in its title). Failures are shown in
+    // a message box and answered with false; while the command runs they are refused.
     void newDocument();
     bool openDocument(const QString& path);
     bool saveDocument(const QString& path);
@@ -64,7 +66,16 @@ private:
     void updateTitle();
     void updateSelectionCount();
     void askOpen();
-    void askSave(bool saveAs);
+    // False when no file was chosen or it could not be written.
+    bool askSave(bool saveAs);
+    // Whether the map may be put away (New, Open, closing): unchanged, saved now, or its
+    // changes given up by the user.
+    bool mayPutDocumentAway();
+    QString documentName() const;
+    // The layers and tables of the map; the map counts as changed while they differ from
+    // those it was opened or last saved with (a switch of the contents view is no change).
+    std::vector<const void*> contentsKeys() const;
+    void markSaved();
     void askAddData();
     void showSettings();
     void fail(const QString& what, const std::exception& e);
@@ -81,6 +92,7 @@ private:
     QLabel* position_ = nullptr;
     QLabel* selectionCount_ = nullptr;
     std::map<const void*, QPointer<AttributeWindow>> tables_;
+    std::vector<const void*> savedContents_;
     bool running_ = false;
 };
 

@@ -25,4 +25,11 @@ void QtPrompts::tell(QWidget* parent, const QString& title, const QString& text)
     QMessageBox::warning(parent, title, text);
 }
 
+SaveChanges QtPrompts::askSaveChanges(QWidget* parent, const QString& documentName) {
+    const auto answer = QMessageBox::question(parent, QObject::tr("DURV Desktop"),
+                                              QObject::tr("Save the changes to the map %1?").arg(documentName),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    return answer == QMessageBox::Save ? SaveChanges::Save : answer == QMessageBox::Discard ? SaveChanges::Discard : SaveChanges::Cancel;
+}
+
 }  // namespace durv::desktop

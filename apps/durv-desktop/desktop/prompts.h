@@ -9,6 +9,9 @@ class QWidget;
 
 namespace durv::desktop {
 
+// The answers to "Save the changes to the map?".
+enum class SaveChanges { Save, Discard, Cancel };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -19,6 +22,8 @@ public:
     virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
     // A failure or a notice, with an OK button.
     virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Whether the changed map is saved before it is put away.
+    virtual SaveChanges askSaveChanges(QWidget* parent, const QString& documentName) = 0;
 };
 
 // The Qt dialogs.
@@ -28,6 +33,7 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
     QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
     void tell(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChanges askSaveChanges(QWidget* parent, const QString& documentName) override;
 };
 
 }  // namespace durv::desktop
