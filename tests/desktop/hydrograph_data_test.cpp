@@ -1,11 +1,16 @@
 // The hydrograph's data: series read from a real time series table in a personal
-// geodatabase, and the legend texts.
-#include "desktop/hydrograph_data.h"
+// geodatabase, the legend texts, and how the window draws a gage's days.
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 
 #include <gtest/gtest.h>
 
-#include "platform/gdal/geodatabase.h"
 #include "command/modGlobals.h"
+#include "desktop/hydrograph_data.h"
+#include "desktop/hydrograph_window.h"
+#include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
 #include "support/temp_dir.h"
@@ -82,6 +87,28 @@ TEST(HydrographLegend, NamesTheGageWhenTheLayerGivesAName) {
     const std::map<std::int32_t, std::string> names = {{2001, "Potomac River at Point of Rocks MD"}};
     EXPECT_EQ(legendLabel(2001, names), "2001 Potomac River at Point of Rocks MD");
     EXPECT_EQ(legendLabel(2002, names), "FeatureID 2002");
+}
+
+TEST(HydrographWindow, TheLineBreaksOverDaysWithoutAValueAndHidesAsOne) {
+    GageSeries gage;
+    gage.featureId = 2001;
+    // Days 1, 2, 4, 5 and 7 of January: the 3rd and the 6th have no value.
+    for (int day : {1, 2, 4, 5, 7}) gage.points.push_back({Date{1999, 1, day}, 100.0 + day});
+    HydrographWindow window("Flow", {gage}, {{2001, "Potomac River"}});
+    auto lines = window.chart()->series();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(static_cast<QLineSeries*>(lines[0])->count(), 2);
+    EXPECT_EQ(static_cast<QLineSeries*>(lines[1])->count(), 2);
+    EXPECT_EQ(static_cast<QLineSeries*>(lines[2])->count(), 1);
+    EXPECT_EQ(window.legendLabels(), QStringList{"2001 Potomac River"});
+
+    window.setGageShown(2001, false);
+    for (auto* line : window.chart()->series()) EXPECT_FALSE(line->isVisible());
+    window.setLogScale(true);  // a fresh chart keeps the gage hidden
+    for (auto* line : window.chart()->series()) EXPECT_FALSE(line->isVisible());
+    int entries = 0;
+    for (auto* marker : window.chart()->legend()->markers()) entries += marker->isVisible();
+    EXPECT_EQ(entries, 1);
 }
 
 // The sample's map: Gages (points with HydroID, GageID and Name), Rivers and Basin, whose

@@ -192,18 +192,23 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
 
     // A click on the first gage in the legend hides its line, which stays hidden on the log
     // axis; its entry stays to bring it back.
-    auto firstMarker = [&] { return hydrograph->chart()->legend()->markers().front(); };
-    emit firstMarker()->clicked();
-    EXPECT_FALSE(hydrograph->chart()->series().front()->isVisible());
-    EXPECT_TRUE(firstMarker()->isVisible());
-    EXPECT_TRUE(hydrograph->chart()->series().at(1)->isVisible());
+    auto gageMarker = [&](int gage) {  // the legend's entries, one per gage
+        QList<QLegendMarker*> shown;
+        for (auto* m : hydrograph->chart()->legend()->markers())
+            if (m->isVisible()) shown << m;
+        return shown.at(gage);
+    };
+    emit gageMarker(0)->clicked();
+    EXPECT_FALSE(gageMarker(0)->series()->isVisible());
+    EXPECT_EQ(gageMarker(0)->label(), legend.front());
+    EXPECT_TRUE(gageMarker(1)->series()->isVisible());
     hydrograph->logScaleBox()->click();
     EXPECT_TRUE(hydrograph->logScale());
     EXPECT_FALSE(hydrograph->chart()->axes(Qt::Vertical).isEmpty());
     EXPECT_NE(qobject_cast<QLogValueAxis*>(hydrograph->chart()->axes(Qt::Vertical).front()), nullptr);
-    EXPECT_FALSE(hydrograph->chart()->series().front()->isVisible());
-    emit firstMarker()->clicked();
-    EXPECT_TRUE(hydrograph->chart()->series().front()->isVisible());
+    EXPECT_FALSE(gageMarker(0)->series()->isVisible());
+    emit gageMarker(0)->clicked();
+    EXPECT_TRUE(gageMarker(0)->series()->isVisible());
     screenshot(*hydrograph, "hydrograph_log");
     if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
 }

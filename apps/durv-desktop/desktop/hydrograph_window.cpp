@@ -31,6 +31,8 @@ const QColor kLineColors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e)
                               QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
                               QColor(0x17, 0xbe, 0xcf)};
 
+constexpr qint64 kDayMsecs = 24 * 3600 * 1000;
+
 qint64 msecs(const Date& d) {
     return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
 }
@@ -84,6 +86,10 @@ void HydrographWindow::rebuild() {
 
     auto* time = new QDateTimeAxis;
     time->setFormat("MMM yyyy");
+    // Zoomed into a few months, the ticks fall within a month: give them their day.
+    connect(time, &QDateTimeAxis::rangeChanged, time, [time](const QDateTime& from, const QDateTime& to) {
+        time->setFormat(from.daysTo(to) < 240 ? "d MMM yy" : "MMM yyyy");
+    });
     time->setTitleText(tr("Date"));
     time->setTickCount(8);
     QAbstractAxis* discharge = nullptr;
@@ -103,25 +109,41 @@ void HydrographWindow::rebuild() {
 
     double lo = std::numeric_limits<double>::max(), hi = 0;
     qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
-    std::size_t index = 0;
-    for (const auto& gage : series_) {
-        auto* line = new QLineSeries;
-        line->setName(QString::fromStdString(legendLabel(gage.featureId, names_)));
-        line->setPen(QPen(kLineColors[index++ % std::size(kLineColors)], 1.2));
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(gage.points.size()));
+    lines_.assign(series_.size(), {});
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const auto& gage = series_[i];
+        const QPen pen(kLineColors[i % std::size(kLineColors)], 1.2);
+        // The line breaks where days have no value (ice, equipment) instead of bridging them,
+        // and on a log axis where the flow is zero.
+        std::vector<QList<QPointF>> runs(1);
+        qint64 previous = 0;
         for (const auto& p : gage.points) {
-            if (onLogAxis && p.value <= 0) continue;  // no place for zero flow on a log axis
             const qint64 t = msecs(p.day);
-            points.append(QPointF(static_cast<double>(t), p.value));
+            if (onLogAxis && p.value <= 0) {
+                runs.emplace_back();
+                continue;
+            }
+            if (!runs.back().isEmpty() && t - previous > kDayMsecs) runs.emplace_back();
+            runs.back().append(QPointF(static_cast<double>(t), p.value));
+            previous = t;
             lo = std::min(lo, p.value), hi = std::max(hi, p.value);
             first = std::min(first, t), last = std::max(last, t);
         }
-        line->replace(points);
-        chart->addSeries(line);
-        line->attachAxis(time);
-        line->attachAxis(discharge);
-        line->setVisible(!hidden_.count(gage.featureId));
+        for (const auto& run : runs) {
+            if (run.isEmpty() && !lines_[i].empty()) continue;  // the first stays, for the legend
+            auto* line = new QLineSeries;
+            line->setName(QString::fromStdString(legendLabel(gage.featureId, names_)));
+            line->setPen(pen);
+            line->replace(run);
+            if (run.size() == 1) {  // a day between gaps, drawn as a dot
+                line->setPointsVisible(true);
+                line->setMarkerSize(3);
+            }
+            chart->addSeries(line);
+            line->attachAxis(time);
+            line->attachAxis(discharge);
+            lines_[i].push_back(line);
+        }
     }
     if (first <= last) {
         time->setRange(QDateTime::fromMSecsSinceEpoch(first, Qt::UTC), QDateTime::fromMSecsSinceEpoch(last, Qt::UTC));
@@ -133,19 +155,18 @@ void HydrographWindow::rebuild() {
             linear->setLabelFormat("%.0f");
         }
     }
-    // A click on a gage in the legend hides or shows its line; its entry stays, greyed.
-    const auto markers = chart->legend()->markers();
-    for (qsizetype i = 0; i < markers.size(); ++i) {
-        auto* marker = markers[i];
-        const std::int32_t featureId = series_[static_cast<std::size_t>(i)].featureId;
-        showMarker(*marker);
+    QChart* old = view_->chart();
+    view_->setChart(chart);
+    delete old;
+    // One legend entry per gage; a click on it hides or shows the gage's line.
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const std::int32_t featureId = series_[i].featureId;
+        showGage(i, !hidden_.count(featureId));
+        auto* marker = chart->legend()->markers(lines_[i].front()).front();
         connect(marker, &QLegendMarker::clicked, this, [this, marker, featureId] {
             setGageShown(featureId, !marker->series()->isVisible());
         });
     }
-    QChart* old = view_->chart();
-    view_->setChart(chart);
-    delete old;
 }
 
 void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {
@@ -153,25 +174,26 @@ void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {
         hidden_.erase(featureId);
     else
         hidden_.insert(featureId);
-    const auto markers = view_->chart()->legend()->markers();
-    for (qsizetype i = 0; i < markers.size(); ++i)
-        if (series_[static_cast<std::size_t>(i)].featureId == featureId) {
-            markers[i]->series()->setVisible(shown);
-            showMarker(*markers[i]);
-        }
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        if (series_[i].featureId == featureId) showGage(i, shown);
 }
 
-void HydrographWindow::showMarker(QLegendMarker& marker) {
-    // Hiding a series hides its marker too; the marker stays so that the line can come back.
-    marker.setVisible(true);
-    QColor label = marker.labelBrush().color();
-    label.setAlphaF(marker.series()->isVisible() ? 1.0 : 0.4);
-    marker.setLabelBrush(label);
+void HydrographWindow::showGage(std::size_t index, bool shown) {
+    auto* legend = view_->chart()->legend();
+    for (auto* line : lines_[index]) {
+        line->setVisible(shown);
+        legend->markers(line).front()->setVisible(line == lines_[index].front());
+    }
+    // The gage's entry stays when its line is hidden, greyed, so that the line can come back.
+    auto* marker = legend->markers(lines_[index].front()).front();
+    QColor label = marker->labelBrush().color();
+    label.setAlphaF(shown ? 1.0 : 0.4);
+    marker->setLabelBrush(label);
 }
 
 QStringList HydrographWindow::legendLabels() const {
     QStringList labels;
-    for (auto* s : view_->chart()->series()) labels << s->name();
+    for (const auto& lines : lines_) labels << lines.front()->name();
     return labels;
 }
 

@@ -1,6 +1,7 @@
 // The hydrograph of a time series table: daily discharge (TSValue) over the date
 // (TSDateTime), one line per gage (FeatureID) named in the legend by the gage layer, with a
-// linear or logarithmic discharge axis; a click on a legend entry hides or shows that line.
+// linear or logarithmic discharge axis. The line breaks over days without a value; a click
+// on a legend entry hides or shows that gage's line.
 #pragma once
 
 #include <QWidget>
@@ -15,7 +16,6 @@
 class QCheckBox;
 class QChart;
 class QChartView;
-class QLegendMarker;
 class QLineSeries;
 
 namespace durv::desktop {
@@ -37,7 +37,8 @@ public:
 
 private:
     void rebuild();
-    void showMarker(QLegendMarker& marker);
+    // Shows or hides the lines of the gage at that index, and greys its legend entry.
+    void showGage(std::size_t index, bool shown);
 
     std::vector<GageSeries> series_;
     std::map<std::int32_t, std::string> names_;
@@ -45,6 +46,9 @@ private:
     QChartView* view_ = nullptr;
     QCheckBox* logBox_ = nullptr;
     std::set<std::int32_t> hidden_;  // the gages whose lines the user hid
+    // The chart's lines of each gage, by index in series_: one per run of days with values,
+    // the first one named in the legend.
+    std::vector<std::vector<QLineSeries*>> lines_;
 };
 
 }  // namespace durv::desktop
