@@ -230,6 +230,20 @@ TEST_F(CommandLineRun, ABadServiceIsNamedByWhereItCameFrom) {
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 
+TEST_F(CommandLineRun, WithoutAServiceItIsAUsageErrorThatSaysHowToSetOne) {
+    options.service.reset();
+    ::unsetenv(kServiceEnvironmentVariable);
+    try {
+        run();
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("--service"));
+        EXPECT_THAT(e.what(), HasSubstr(kServiceEnvironmentVariable));
+    }
+    EXPECT_EQ(err.str(), "");  // no run started: no message box, no gage line
+    EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
 TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {
     options.gdb = tmp.file("missing/Potomac.mdb");
     EXPECT_THROW(run(), UsageError);

@@ -65,6 +65,8 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     } catch (const HostError& e) {
         throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }
+    // Without a service every gage would fail; say so before the dialogs rather than after them.
+    if (serviceBaseAddress().empty()) throw UsageError(kServiceNotSetMessage);
     const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 

@@ -45,8 +45,8 @@ Type identifier, asked when the geodatabase has a TSType table:
 Service and output:
   --service URL        the data service's base address, http or https, e.g.
                        http://127.0.0.1:8080; default: the environment variable
-                       DURV_SERVICE; the run stops before the first download when
-                       neither is set
+                       DURV_SERVICE; without either, durv stops before the dialogs
+                       and says how to set one (exit status 2)
   --timeout SECONDS    the longest wait for one gage's page (default 120, at most 86400);
                        a gage whose page takes longer is given up and listed as failed
   --save-map PATH      write the map document after the run, with the added tables and
