@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -345,6 +346,27 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_THROW(desktop::applyServiceAddress("127.0.0.1 9000"), HostError);
     desktop::DesktopSettings::setServiceAddress("");
     EXPECT_EQ(serviceBaseAddress(), "");
+}
+
+TEST_F(MainWindowTest, WithoutADataServiceTheCommandSaysHowToSetOneBeforeItsDialogs) {
+    setServiceBaseAddress("");
+    // Should the run start after all, its first dialog is noted and closed, so nothing blocks.
+    bool dialogShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    watch.start(20);
+    window->commandAction()->trigger();
+    watch.stop();
+    ASSERT_EQ(prompts->notices.size(), 1);
+    EXPECT_TRUE(prompts->notices.front().startsWith("Data Service Not Set: "));
+    EXPECT_TRUE(prompts->notices.front().contains("Settings"));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(window->commandAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, TheCommandShowsWithItsOwnTexts) {

@@ -20,6 +20,7 @@
 #include "desktop/map_canvas.h"
 #include "desktop/map_documents.h"
 #include "desktop/settings_dialog.h"
+#include "retrieval/service_setting.h"
 
 namespace durv::desktop {
 
@@ -145,6 +146,11 @@ void MainWindow::runCommand() {
     // One run at a time, on the map it started with: the run yields to the window, whose
     // button, shortcuts and menus would otherwise start another or replace the map.
     if (busy()) return;
+    // Without a data service every gage would fail; say so before the dialogs.
+    if (serviceBaseAddress().empty()) {
+        prompts_->tell(this, tr("Data Service Not Set"), QString::fromUtf8(kServiceNotSetMessage));
+        return;
+    }
     running_ = true;
     commandAction_->setEnabled(false);
     statusBar()->showMessage(QString::fromStdString(command_->Message()));
