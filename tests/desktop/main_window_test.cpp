@@ -295,17 +295,23 @@ TEST_F(MainWindowTest, EachKindOfLayerHasItsOwnColoursAndAddedLayersLeaveTheOthe
     EXPECT_EQ(styles.at(layers[3].key()).color, before.at("Basin"));
 }
 
-TEST_F(MainWindowTest, ALayerWhoseSourceIsMissingIsMarkedAndZoomingToItKeepsTheView) {
+TEST_F(MainWindowTest, ALayerOrTableWhoseSourceIsMissingIsMarkedAndZoomingToItKeepsTheView) {
     const auto path = dir.file("moved.durvmap");
     std::ofstream(path) << R"({"durvMap": 1, "name": "Moved", "layers": [
         {"kind": "feature", "name": "Gages", "source": "gone.gpkg", "dataset": "Gages"},
         {"kind": "feature", "name": "Rivers", "source": ")"
-                        << samplePath("gages.gpkg").string() << R"(", "dataset": "Rivers"}], "tables": []})";
-    ASSERT_TRUE(window->openDocument(QString::fromStdString(path)));
+                        << samplePath("gages.gpkg").string() << R"(", "dataset": "Rivers"}],
+        "tables": [{"name": "TS", "source": "gone/Flows.mdb", "dataset": "TS"}]})";
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(path))) << prompts->notices.join("\n").toStdString();
     auto* item = window->contents()->itemNamed("Gages");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0), "Gages  (unavailable)");
     EXPECT_TRUE(item->toolTip(0).contains("gone.gpkg"));
+    // So is a standalone table whose geodatabase went missing.
+    auto* table = window->contents()->itemNamed("TS");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->text(0), "TS  (unavailable)");
+    EXPECT_TRUE(table->toolTip(0).contains("Flows.mdb"));
 
     window->canvas()->zoomTo(QRectF(-77.6, 39.0, 0.1, 0.1));
     const QRectF before = window->canvas()->visibleExtent();

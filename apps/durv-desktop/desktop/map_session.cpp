@@ -12,8 +12,8 @@ std::string ContentsEntry::sourcePath() const {
         if (auto* ds = layer->asDataset()) return ds->workspacePathName();
         return {};
     }
-    if (table)
-        if (auto t = table->table()) return t->workspacePathName();
+    // The map knows a table's source without opening it, so a missing one still has a path.
+    if (table) return table->asDataset().workspacePathName();
     return {};
 }
 
