@@ -32,29 +32,48 @@ private:
     std::FILE* file_;
 };
 
-void writeRecords(ConsoleProgressDialog& dialog, int n) {
+// Writes n records; `step` is how long each one takes on the dialog's clock.
+void writeRecords(ConsoleProgressDialog& dialog, int n, std::chrono::steady_clock::time_point& now,
+                  std::chrono::milliseconds step = {}) {
     dialog.setRange(0, n);
     dialog.setTitle("Writing Records to TS");
     dialog.show();
     for (int i = 1; i <= n; ++i) {
+        now += step;
         dialog.setPosition(i);
         dialog.setDescription("Writing Record " + std::to_string(i) + " of " + std::to_string(n));
     }
     dialog.hide();
 }
 
-TEST(ConsoleProgressTest, PlainLinesOnePerTenth) {
+void writeRecords(ConsoleProgressDialog& dialog, int n) {
+    std::chrono::steady_clock::time_point now{};
+    writeRecords(dialog, n, now);
+}
+
+TEST(ConsoleProgressTest, PlainLinesOneASecondForWorkThatLasts) {
     Capture out;
+    std::chrono::steady_clock::time_point now{};
     {
-        ConsoleProgressDialog dialog(out.file(), false);
-        writeRecords(dialog, 200);
+        ConsoleProgressDialog dialog(out.file(), false, [&] { return now; });
+        writeRecords(dialog, 200, now, std::chrono::milliseconds(50));  // 10 s in all
     }
     const std::string text = out.text();
-    EXPECT_EQ(text.rfind("Writing Records to TS\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Writing Records to TS: Writing Record 20 of 200 (10%)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Writing Records to TS: Writing Record 20 of 200 (10%)\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Writing Records to TS: Writing Record 40 of 200 (20%)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Writing Record 200 of 200 (100%)\n"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12) << text;  // title, ten steps, the end
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11) << text;  // ten seconds, the end
     EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(ConsoleProgressTest, PlainLinesNoneForWorkDoneAtOnce) {
+    Capture out;
+    std::chrono::steady_clock::time_point now{};
+    {
+        ConsoleProgressDialog dialog(out.file(), false, [&] { return now; });
+        writeRecords(dialog, 200, now, std::chrono::milliseconds(4));  // under a second
+    }
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST(ConsoleProgressTest, TerminalBarIsRedrawnInPlace) {

@@ -61,13 +61,14 @@ void ConsoleProgressDialog::setTitle(const std::string& title) {
 void ConsoleProgressDialog::setDescription(const std::string& description) {
     description_ = description;
     if (visible_ && !terminal_) {
-        // Plain lines: one per tenth of the way, so that a log stays short. The callers set
-        // the position first and then the description, so the line is written here.
-        const int decile = percent() / 10;
-        if (decile > lastPrintedDecile_) {
+        // Plain lines: one a second for work that lasts, none for work done at once. The
+        // callers set the position first and then the description, so the line is written here.
+        const auto now = clock_();
+        if (now - lastDraw_ >= kPlainLineInterval) {
             std::fprintf(out_, "%s: %s (%d%%)\n", title_.c_str(), description_.c_str(), percent());
             std::fflush(out_);
-            lastPrintedDecile_ = decile;
+            printedLine_ = true;
+            lastDraw_ = now;
         }
     }
     changed(false);
@@ -76,8 +77,8 @@ void ConsoleProgressDialog::setDescription(const std::string& description) {
 void ConsoleProgressDialog::show() {
     if (visible_) return;
     visible_ = true;
-    lastPrintedDecile_ = 0;
-    if (!terminal_) std::fprintf(out_, "%s\n", title_.c_str());
+    printedLine_ = false;
+    if (!terminal_) lastDraw_ = clock_();  // the first plain line waits a while
     changed(true);
 }
 
@@ -86,7 +87,7 @@ void ConsoleProgressDialog::hide() {
     if (terminal_) {
         drawBar();
         std::fputc('\n', out_);
-    } else if (!description_.empty()) {
+    } else if (printedLine_) {
         std::fprintf(out_, "%s: %s\n", title_.c_str(), description_.c_str());
     }
     std::fflush(out_);
