@@ -130,7 +130,7 @@ TEST_F(CommandLineRun, AFailedGageGivesTheWarningStatus) {
     EXPECT_EQ(run(), cli::kExitWarning) << err.str();
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01699999\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
-    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the page held no data lines for the period\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period (unknown site or no record)\n"));
 }
 
 TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {

@@ -10,7 +10,7 @@ const char* outcomeText(GageOutcome outcome) {
         case GageOutcome::Skipped: return "skipped, no site number or feature ID";
         case GageOutcome::Written: return "written";
         case GageOutcome::DownloadFailed: return "failed, the page was not downloaded";
-        case GageOutcome::NoDataLines: return "failed, the page held no data lines for the period";
+        case GageOutcome::NoDataLines: return "failed, the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "failed while its rows were written";
         case GageOutcome::EndRun: return "run ended";
     }
