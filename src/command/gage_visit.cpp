@@ -71,7 +71,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
         tsTypeId_ = *typeId;
     }
 
-    if (!download(url, siteNumber)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
+    if (!download(url, siteNumber, progress.failure)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
 
     step_ = "11";
     if (!inputs_.databaseExists) {
@@ -112,15 +112,16 @@ bool RetrievalRun::serviceIsSet() {
     return false;
 }
 
-// The page capture with its timing; true when the page text is in the temporary file.
-bool RetrievalRun::download(const std::string& url, const std::string& siteNumber) {
+// The page capture with its timing; true when the page text is in the temporary file, else
+// `failure` may say why.
+bool RetrievalRun::download(const std::string& url, const std::string& siteNumber, std::string& failure) {
     step_ = "Error Retreiving Data";
     gageError_ = false;
     tempFile_ = joinPath(inputs_.folder, "tempDURVdata.txt");
     const auto start = Clock::now();
     ui::DoEvents();
     step_ = "10o";
-    DownloadGageData(url, tempFile_, siteNumber, gageError_);
+    DownloadGageData(url, tempFile_, siteNumber, gageError_, &failure);
     step_ = "10p";
     ui::DoEvents();
     totals_.webSeconds += roundedSeconds(Clock::now() - start);

@@ -33,7 +33,7 @@ private:
     LoopEnd visitGages();
     GageOutcome visitGage(IRow& feature, GageProgress& progress);
     bool serviceIsSet();
-    bool download(const std::string& url, const std::string& siteNumber);
+    bool download(const std::string& url, const std::string& siteNumber, std::string& failure);
     bool openTargetTable();
     void addTableToMap();
     void showReport();

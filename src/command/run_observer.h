@@ -30,6 +30,7 @@ struct GageProgress {
     std::string siteNumber;     // zero-filled; empty for a skipped feature
     GageOutcome outcome = GageOutcome::Skipped;
     std::int64_t rows = 0;      // data lines that went to the table
+    std::string failure;        // why the page was not downloaded, when the window says
 };
 
 class RunObserver {

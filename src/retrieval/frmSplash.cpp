@@ -26,14 +26,15 @@ frmSplash::frmSplash()
 void frmSplash::onLoad() {
     try {
         g_blnWebErr = false;
+        failure_.clear();
         g_blnCancel = true;  // until the page is captured or the gage given up
         lblGageID.setCaption("Station ID " + gage_);
         web1_ = ui::newWebBrowser();
         web1_->onProgressChange = [this](std::int64_t p, std::int64_t m) { Web1_ProgressChange(p, m); };
-        web1_->onNavigateError = [this](const std::string&) { Web1_NavigateError(); };
+        web1_->onNavigateError = [this](const std::string& description) { Web1_NavigateError(description); };
         if (!url_.empty()) web1_->navigate(url_);
-    } catch (const HostError&) {
-        giveUpGage();
+    } catch (const HostError& e) {
+        giveUpGage(e.description());
     }
 }
 
@@ -64,18 +65,19 @@ void frmSplash::Web1_ProgressChange(std::int64_t progress, std::int64_t progress
             g_blnCancel = false;
             hide();
         }
-    } catch (const HostError&) {
-        giveUpGage();
+    } catch (const HostError& e) {
+        giveUpGage(e.description());
     }
 }
 
 // A transfer that failed at the network level (or went beyond the programs' limits) is a
 // failure inside the window: the gage is given up, and no part of the page is captured.
-void frmSplash::Web1_NavigateError() { giveUpGage(); }
+void frmSplash::Web1_NavigateError(const std::string& description) { giveUpGage(description); }
 
 void frmSplash::cmdCancelGage_Click() {
     if (web1_) web1_->stop();
     g_blnWebErr = true;
+    failure_ = "given up by the user (Cancel Current Gage)";
     g_blnCancel = false;
     hide();
 }
@@ -86,8 +88,9 @@ void frmSplash::cmdCancelAll_Click() {
     hide();
 }
 
-void frmSplash::giveUpGage() {
+void frmSplash::giveUpGage(std::string why) {
     g_blnWebErr = true;
+    failure_ = std::move(why);
     g_blnCancel = false;
     hide();
 }

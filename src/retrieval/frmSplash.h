@@ -27,6 +27,8 @@ public:
     void Gage(std::string vNewValue) { gage_ = std::move(vNewValue); }
 
     bool g_blnWebErr = false;
+    // Why the gage was given up, in words for the user; empty when it was not.
+    const std::string& failureText() const { return failure_; }
 
     // The caption of lblProg for a progress notification (maximum above 0): the percentage
     // in the shortest form of up to 15 significant digits, then " % Complete".
@@ -39,13 +41,14 @@ protected:
 private:
     // Handlers of the browser's notifications and the buttons.
     void Web1_ProgressChange(std::int64_t progress, std::int64_t progressMax);
-    void Web1_NavigateError();
+    void Web1_NavigateError(const std::string& description);
     void cmdCancelGage_Click();
     void cmdCancelAll_Click();
-    void giveUpGage();
+    void giveUpGage(std::string why);
 
     std::string url_;
     std::string gage_;
+    std::string failure_;
     std::unique_ptr<ui::IWebBrowser> web1_;
 
     ui::Label& Label1;

@@ -9,7 +9,8 @@
 
 namespace durv {
 
-void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag) {
+void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag,
+                      std::string* failure) {
     try {
         ui::unloadForm<frmSplash>();
         auto& splash = ui::form<frmSplash>();
@@ -20,6 +21,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         splash.showModal();
         splash.hide();
         if (splash.g_blnWebErr) {
+            if (failure) *failure = splash.failureText();
             splash.unload();
             errorFlag = true;
         } else if (g_blnCancel) {
@@ -30,7 +32,8 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             fileSystem().writeTextFile(tempPath, ui::clipboard().text());
             splash.unload();
         }
-    } catch (const HostError&) {
+    } catch (const HostError& e) {
+        if (failure) *failure = e.description();
         errorFlag = true;
     }
 }

@@ -244,6 +244,12 @@ TEST_F(CommandLineRun, WithoutAServiceItIsAUsageErrorThatSaysHowToSetOne) {
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 
+TEST_F(CommandLineRun, AGageWhosePageWasNotDownloadedSaysWhy) {
+    options.service = "http://127.0.0.1:1";  // nothing listens there
+    EXPECT_EQ(run(), cli::kExitWarning);
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page was not downloaded ("));
+}
+
 TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {
     options.gdb = tmp.file("missing/Potomac.mdb");
     EXPECT_THROW(run(), UsageError);

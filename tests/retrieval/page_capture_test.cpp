@@ -30,7 +30,7 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-enum class UserAction { None, CancelGage, CancelAll, Close };
+enum class UserAction { None, CancelGage, CancelAll, Close, NetworkFailure };
 
 class PageCaptureTest : public ::testing::Test {
 protected:
@@ -46,6 +46,7 @@ protected:
                 case UserAction::CancelGage: f.control<ui::CommandButton>("cmdCancelGage").userClick(); break;
                 case UserAction::CancelAll: f.control<ui::CommandButton>("cmdCancelAll").userClick(); break;
                 case UserAction::Close: f.userClose(); break;
+                case UserAction::NetworkFailure: record->current->failNavigation(); break;
             }
         });
     }
@@ -59,9 +60,11 @@ protected:
         record->page = page;
         action = act;
         g_blnCancel = false;
-        DownloadGageData("http://127.0.0.1:1/durv/discharge?site_no=01646500", tempPath, "01646500", flag);
+        failure.clear();
+        DownloadGageData("http://127.0.0.1:1/durv/discharge?site_no=01646500", tempPath, "01646500", flag, &failure);
         return flag;
     }
+    std::string failure;  // the reason DownloadGageData gave
 
     test::TempDir dir;
     std::string tempPath;
@@ -130,6 +133,20 @@ TEST_F(PageCaptureTest, AFileThatCannotBeWrittenSetsTheFlagAndKeepsTheWindow) {
     EXPECT_TRUE(capture("# page\r\n"));
     EXPECT_FALSE(fs::exists(tempPath));
     EXPECT_TRUE(ui::FormRegistry::instance().exists<frmSplash>());
+}
+
+TEST_F(PageCaptureTest, AGivenUpGageSaysWhy) {
+    EXPECT_TRUE(capture("# page\r\n", UserAction::NetworkFailure));
+    EXPECT_EQ(failure, "refused");  // the browser's own words
+    EXPECT_TRUE(capture("# page\r\n", UserAction::CancelGage));
+    EXPECT_EQ(failure, "given up by the user (Cancel Current Gage)");
+    tempPath = (dir.path() / "no such folder" / "tempDURVdata.txt").string();
+    EXPECT_TRUE(capture("# page\r\n"));
+    EXPECT_NE(failure.find("no such folder"), std::string::npos) << failure;
+    // A captured page has no reason to give.
+    tempPath = dir.file("tempDURVdata.txt");
+    EXPECT_FALSE(capture("# page\r\n"));
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

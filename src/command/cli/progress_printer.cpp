@@ -23,6 +23,7 @@ void ProgressPrinter::gageDone(const GageProgress& gage) {
     err_ << "gage " << gage.position << "/" << gage.count;
     if (!gage.siteNumber.empty()) err_ << " " << gage.siteNumber;
     err_ << ": " << outcomeText(gage.outcome);
+    if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) err_ << " (" << gage.failure << ")";
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         err_ << ", " << gage.rows << " rows";
     err_ << std::endl;
