@@ -176,7 +176,7 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01638500\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
-    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01638500: failed, the page was not downloaded\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01638500: failed, the page was not downloaded (The page did not complete within 0.5 seconds.)\n"));
     service->reset();
 }
 
