@@ -172,8 +172,9 @@ void BM_RawInsert(benchmark::State& state) {
         sqlite3* raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
         std::unique_ptr<sqlite3, SqliteClose> db(raw);
+        // A plain rowid table: the bare insert the run is measured against.
         sqlite3_exec(db.get(),
-                     "PRAGMA synchronous=FULL; CREATE TABLE DailyFlow (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "PRAGMA synchronous=FULL; CREATE TABLE DailyFlow (OBJECTID INTEGER PRIMARY KEY, "
                      "FeatureID INTEGER, TSTypeID INTEGER, TSDateTime DATE, TSValue DOUBLE); BEGIN",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* rawStatement = nullptr;
