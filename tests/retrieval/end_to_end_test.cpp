@@ -32,13 +32,7 @@ using test::ServiceFault;
 using test::TestService;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
 // The page the service must send for a site and period, built from its fixture file as the
 // copy delivers it: the comment block, header and format lines, then the days of the period,

@@ -1,4 +1,5 @@
-// A temporary folder per test, removed when the test ends; the folder for test artefacts.
+// A temporary folder per test, removed when the test ends; reading a file whole; the folder
+// for test artefacts.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 // $DURV_TEST_ARTIFACTS (screenshots and other outputs), created when missing.
 std::filesystem::path artifactsDir();
