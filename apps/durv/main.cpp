@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             case Action::Run: return RunProgram(invocation.run).run(std::cout, std::cerr);
         }
     } catch (const UsageError& e) {
-        std::cerr << "durv: " << e.what() << "\n";
+        std::cerr << "durv: " << e.what() << "\n"
+                  << "Run 'durv --help' for the options.\n";
         return kExitUsage;
     } catch (const durv::HostError& e) {
         std::cerr << "durv: " << e.description() << "\n";
