@@ -1,12 +1,16 @@
 // bench_run: 200 gages with 3,000 days each, from the local test service on loopback into a
-// new geodatabase, timed as a whole `durv run`; beside it the raw parts: the same pages
+// new geodatabase, timed as a whole `durv run` program; beside it the raw parts: the same pages
 // fetched with a plain HTTP client, and 600,000 rows inserted with one prepared statement in
 // one transaction. Prints the run's rows per second and its ratio to the raw parts.
 #include <benchmark/benchmark.h>
 
 #include <gdal.h>
 #include <ogr_api.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "command/cli/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -107,25 +110,37 @@ double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Runs the durv program itself, its output thrown away; its exit status.
+int runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(DURV_PROGRAM));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, DURV_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 void BM_DurvRun(benchmark::State& state) {
     auto& f = fixture();
     int iteration = 0;
     double total = 0;
     for (auto _ : state) {
         const std::string gdb = f.tmp.file("run" + std::to_string(iteration++) + ".mdb");
-        durv::cli::RunOptions o;
-        o.map = f.map;
-        o.gdb = gdb;
-        o.table = "DailyFlow";
-        o.from = durv::cli::TypedDate{"1", "1", "2000"};
-        o.to = durv::cli::TypedDate{"12", "31", "2010"};
-        o.service = f.service->baseUrl();
-        std::ostringstream out, err;
         const auto start = std::chrono::steady_clock::now();
-        const int status = durv::cli::RunProgram(o).run(out, err);
+        const int status = runProgram({"run", "--map", f.map, "--gdb", gdb, "--table", "DailyFlow", "--from",
+                                       "1/1/2000", "--to", "12/31/2010", "--service", f.service->baseUrl()});
         total += seconds(std::chrono::steady_clock::now() - start);
-        if (status != durv::cli::kExitSuccess) {
-            state.SkipWithError(("durv run ended with status " + std::to_string(status) + ": " + err.str()).c_str());
+        if (status != 0) {
+            state.SkipWithError(("durv run ended with status " + std::to_string(status)).c_str());
             return;
         }
         std::filesystem::remove(gdb);
