@@ -28,29 +28,39 @@ std::optional<int> readDigits(std::string_view text, std::size_t& pos, std::size
 
 }  // namespace
 
+std::size_t leadingNumberLength(std::string_view text) {
+    auto skipDigits = [&](std::size_t k) {
+        while (k < text.size() && isDigit(text[k])) ++k;
+        return k;
+    };
+    std::size_t k = 0;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    const std::size_t integerStart = k;
+    k = skipDigits(k);
+    std::size_t digits = k - integerStart;
+    if (k < text.size() && text[k] == '.') {
+        const std::size_t fractionStart = k + 1;
+        k = skipDigits(fractionStart);
+        digits += k - fractionStart;
+    }
+    if (digits == 0) return 0;
+    if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
+        std::size_t e = k + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        const std::size_t exponentEnd = skipDigits(e);
+        if (exponentEnd > e) k = exponentEnd;
+    }
+    return k;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     text = trimBlanks(text);
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    const std::size_t mantissaStart = pos;
-    std::size_t digits = 0;
-    while (pos < text.size() && isDigit(text[pos])) ++pos, ++digits;
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        while (pos < text.size() && isDigit(text[pos])) ++pos, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-        ++pos;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-        const std::size_t expStart = pos;
-        while (pos < text.size() && isDigit(text[pos])) ++pos;
-        if (pos == expStart) return std::nullopt;
-    }
-    if (pos != text.size()) return std::nullopt;
+    if (text.empty() || leadingNumberLength(text) != text.size()) return std::nullopt;
 
-    // The grammar is checked above; from_chars reads the number (it takes "5." and ".5").
+    // The grammar is checked above; from_chars reads the number (it takes "5." and ".5", but
+    // no plus sign).
+    const bool negative = text.front() == '-';
+    const std::size_t mantissaStart = (text.front() == '+' || negative) ? 1 : 0;
     double value = 0;
     const char* last = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data() + mantissaStart, last, value, std::chars_format::general);

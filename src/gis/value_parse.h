@@ -2,12 +2,17 @@
 // them: locale-independent ("." is the decimal separator), whole text, blanks around allowed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "gis/value.h"
 
 namespace durv {
+
+// Length of the longest leading decimal number of a text, [sign]digits[.digits][exponent]
+// (".5" and "5." too; an exponent marker without digits is not part of it); 0 when none.
+std::size_t leadingNumberLength(std::string_view text);
 
 // A number written as [blanks][sign]digits[.digits][exponent][blanks] (".5" and "5." too);
 // none for anything else, the empty text and numbers beyond the double range.

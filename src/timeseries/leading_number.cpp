@@ -8,39 +8,13 @@
 #include <system_error>
 
 #include "gis/error.h"
+#include "gis/value_parse.h"
 
 namespace durv {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skipDigits(std::string_view s, std::size_t k) {
-    while (k < s.size() && isDigit(s[k])) ++k;
-    return k;
-}
-
-// Length of the longest leading decimal number of a text without blanks; 0 when none.
-std::size_t numberLength(std::string_view s) {
-    std::size_t k = 0;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-    const std::size_t integerStart = k;
-    k = skipDigits(s, k);
-    std::size_t digits = k - integerStart;
-    if (k < s.size() && s[k] == '.') {
-        const std::size_t fractionStart = k + 1;
-        k = skipDigits(s, fractionStart);
-        digits += k - fractionStart;
-    }
-    if (digits == 0) return 0;
-    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
-        std::size_t e = k + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-        const std::size_t exponentEnd = skipDigits(s, e);
-        if (exponentEnd > e) k = exponentEnd;  // an "E" without digits is not part of the number
-    }
-    return k;
-}
 
 // For a number the double range cannot hold: whether it is too large (rather than too small).
 bool beyondLargest(std::string_view number) {
@@ -78,7 +52,7 @@ std::optional<double> leadingNumber(std::string_view text) {
         std::copy_if(text.begin(), text.end(), std::back_inserter(compacted), [](char c) { return c != ' '; });
         text = compacted;
     }
-    const std::size_t length = numberLength(text);
+    const std::size_t length = leadingNumberLength(text);
     if (length == 0) return std::nullopt;
 
     const std::string_view number = text.substr(0, length);
