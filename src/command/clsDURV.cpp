@@ -9,7 +9,7 @@
 namespace durv {
 
 void clsDURV::OnCreate(std::shared_ptr<IApplication> hook) {
-    if (!hook) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    if (!hook) throwObjectNotSet();
     pApp = std::move(hook);
     ui::form<frmDURVLayers>().Application(pApp);
 }

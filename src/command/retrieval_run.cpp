@@ -39,7 +39,7 @@ void RetrievalRun::execute() {
 bool RetrievalRun::start() {
     step_ = "1";
     app_ = pApp;
-    if (!app_) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    if (!app_) throwObjectNotSet();
     document_ = app_->document();
     map_ = document_->focusMap();
     waitCursor_ = newMouseCursor();
@@ -59,7 +59,8 @@ bool RetrievalRun::prepare() {
     step_ = "2";
     step_ = "3";
     gageLayer_ = FindLayerByName(g_strLayers.at(0));
-    if (!gageLayer_) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    if (!gageLayer_)
+        throw HostError(err::ObjectNotSet, "The map has no gage layer named \"" + g_strLayers.at(0) + "\".");
     auto gageClass = gageLayer_->featureClass();
     siteField_ = FindFieldIndex(*gageClass, g_strGageFields.at(0));
     featureIdField_ = FindFieldIndex(*gageClass, g_strGageFields.at(1));

@@ -95,7 +95,7 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
     }
 
     step = "10n1";
-    if (!focusMap) throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+    if (!focusMap) throwObjectNotSet();
     if (!IsTableInMap(*typeTable, *focusMap)) {
         step = "10n2";
         focusMap->addTable(typeTable);

@@ -18,8 +18,6 @@ void showHandlerError(const HostError& error) {
     ui::MsgBox(error.description(), ui::Icon::None, "Error " + std::to_string(error.number()));
 }
 
-void throwObjectNotSet() { throw HostError(err::ObjectNotSet, "Object variable or With block variable not set"); }
-
 void throwInvalidArgument() { throw HostError(err::InvalidArgument, "Invalid procedure call or argument"); }
 
 const std::string& element(const std::vector<std::string>& array, std::size_t index) {

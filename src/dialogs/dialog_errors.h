@@ -17,8 +17,6 @@ void showFormLoadError(const HostError& error);
 // otherwise handle: the description, titled "Error " and the number.
 void showHandlerError(const HostError& error);
 
-// Error 91: a host object the dialog needs is missing.
-[[noreturn]] void throwObjectNotSet();
 // Error 5: an argument the routine cannot work with.
 [[noreturn]] void throwInvalidArgument();
 

@@ -47,4 +47,9 @@ private:
     std::string description_;
 };
 
+// Error 91 with the runtime's own words: a host object the code needs is missing.
+[[noreturn]] inline void throwObjectNotSet() {
+    throw HostError(err::ObjectNotSet, "Object variable or With block variable not set");
+}
+
 }  // namespace durv
