@@ -1,13 +1,38 @@
 // durv: the command line program. Parses the command line, runs it, and alone turns the
-// outcome and any exception into the exit status.
+// run's outcome and any exception into the exit status.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "command/cli/run_options.h"
-#include "command/cli/run_program.h"
+#include "cli/run_options.h"
+#include "cli/run_program.h"
 #include "gis/error.h"
+
+namespace {
+
+// The exit statuses of `durv`.
+enum ExitStatus : int {
+    kExitSuccess = 0,    // the report "Data Processed Successfully", --help, --version
+    kExitFailure = 1,    // the run ended without a report (cancel, error report, table error), or failed
+    kExitUsage = 2,      // wrong usage, or an option a dialog does not accept
+    kExitWarning = 3,    // the warning report: some gages failed
+    kExitNoRecords = 4,  // the report "No time series records created"
+};
+
+int exitStatusFor(durv::cli::RunOutcome outcome) {
+    using durv::cli::RunOutcome;
+    switch (outcome) {
+        case RunOutcome::Success: return kExitSuccess;
+        case RunOutcome::Warning: return kExitWarning;
+        case RunOutcome::NoRecords: return kExitNoRecords;
+        case RunOutcome::NoReport: return kExitFailure;
+        case RunOutcome::Refused: return kExitUsage;
+    }
+    return kExitFailure;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace durv::cli;
@@ -16,7 +41,7 @@ int main(int argc, char** argv) {
         switch (invocation.action) {
             case Action::Help: std::cout << usageText(); return kExitSuccess;
             case Action::Version: std::cout << "durv " << DURV_VERSION << "\n"; return kExitSuccess;
-            case Action::Run: return RunProgram(invocation.run).run(std::cout, std::cerr);
+            case Action::Run: return exitStatusFor(RunProgram(invocation.run).run(std::cout, std::cerr));
         }
     } catch (const UsageError& e) {
         std::cerr << "durv: " << e.what() << "\n"

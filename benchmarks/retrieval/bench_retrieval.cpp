@@ -11,13 +11,13 @@
 #include <fstream>
 #include <memory>
 
-#include "command/modGlobals.h"
 #include "platform/files/local_file_system.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/discharge_url.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
+#include "runstate/modGlobals.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 

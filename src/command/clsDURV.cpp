@@ -1,9 +1,9 @@
 // The command's creation and click.
 #include "command/clsDURV.h"
 
-#include "command/modGlobals.h"
 #include "command/retrieval_run.h"
 #include "dialogs/frmDURVLayers.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/form.h"
 
 namespace durv {

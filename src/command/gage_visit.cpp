@@ -3,7 +3,6 @@
 // and the writing, each stage under its step code.
 #include <chrono>
 
-#include "command/modGlobals.h"
 #include "command/retrieval_run.h"
 #include "command/type_stage.h"
 #include "gis/filesystem.h"
@@ -11,6 +10,7 @@
 #include "retrieval/discharge_url.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
 #include "timeseries/modUSGSData.h"
 #include "toolkit/toolkit.h"

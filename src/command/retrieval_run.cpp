@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "command/modGlobals.h"
 #include "dialogs/frmDURVLayers.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/form.h"
 #include "toolkit/toolkit.h"
 

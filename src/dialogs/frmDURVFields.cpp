@@ -1,10 +1,10 @@
 // The time series field dialog.
 #include "dialogs/frmDURVFields.h"
 
-#include "command/modGlobals.h"
 #include "dialogs/dialog_errors.h"
 #include "dialogs/frmHelpDURVFields.h"
 #include "gis/modUtilsGeneral.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/toolkit.h"
 
 namespace durv {

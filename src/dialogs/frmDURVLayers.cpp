@@ -1,11 +1,11 @@
 // The gage layer dialog.
 #include "dialogs/frmDURVLayers.h"
 
-#include "command/modGlobals.h"
 #include "dialogs/dialog_errors.h"
 #include "dialogs/frmDURVinputs.h"
 #include "dialogs/frmHelpDURVLayers.h"
 #include "gis/modUtilsGeneral.h"
+#include "runstate/modGlobals.h"
 
 namespace durv {
 

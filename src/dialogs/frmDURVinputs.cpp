@@ -1,7 +1,6 @@
 // The period and target table dialog.
 #include "dialogs/frmDURVinputs.h"
 
-#include "command/modGlobals.h"
 #include "dialogs/dialog_errors.h"
 #include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVLayers.h"
@@ -9,6 +8,7 @@
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "gis/value_parse.h"
+#include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
 #include "toolkit/toolkit.h"
 

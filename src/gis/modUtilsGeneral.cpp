@@ -4,9 +4,9 @@
 #include <cctype>
 #include <limits>
 
-#include "command/modGlobals.h"
 #include "gis/filesystem.h"
 #include "gis/value_parse.h"
+#include "runstate/modGlobals.h"
 
 namespace durv {
 

@@ -1,9 +1,9 @@
 // The download window.
 #include "retrieval/frmSplash.h"
 
-#include "command/modGlobals.h"
 #include "gis/error.h"
 #include "gis/value.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {

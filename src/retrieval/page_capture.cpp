@@ -1,10 +1,10 @@
 // The page capture.
 #include "retrieval/page_capture.h"
 
-#include "command/modGlobals.h"
 #include "gis/error.h"
 #include "gis/filesystem.h"
 #include "retrieval/frmSplash.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {

@@ -1,7 +1,7 @@
 // Progress and cancel tracking over a gage's lines.
 #include "timeseries/line_progress.h"
 
-#include "command/modGlobals.h"
+#include "runstate/modGlobals.h"
 
 namespace durv {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "command/cli/run_options.h"
-#include "command/cli/run_program.h"
+#include "cli/run_options.h"
+#include "cli/run_program.h"
 #include "platform/gdal/map_document.h"
 #include "retrieval/service_setting.h"
 #include "run_fixture.h"
@@ -109,7 +109,7 @@ protected:
         writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002},
                                      {std::string("01699999"), 2003}});
     }
-    int run() {
+    cli::RunOutcome run() {
         cli::RunProgram program(options);
         return program.run(out, err);
     }
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(CommandLineRun, WritesTheRowsAndTheReport) {
     options.select = "HydroID <= 2002";
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
     EXPECT_THAT(out.str(), ::testing::MatchesRegex(
                                "6 rows created\r\nWeb time: [0-9]+ seconds\r\nTable Creation Time: [0-9]+ seconds\r\n"));
@@ -127,7 +127,7 @@ TEST_F(CommandLineRun, WritesTheRowsAndTheReport) {
 }
 
 TEST_F(CommandLineRun, AFailedGageGivesTheWarningStatus) {
-    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01699999\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
     EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period (unknown site or no record)\n"));
@@ -137,11 +137,11 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
     options.select = "HydroID = 2003";
     options.from = cli::TypedDate{"1", "1", "1990"};
     options.to = cli::TypedDate{"1", "2", "1990"};
-    EXPECT_EQ(run(), cli::kExitWarning);  // the page held no data lines: listed as failed
+    EXPECT_EQ(run(), cli::RunOutcome::Warning);  // the page held no data lines: listed as failed
     writeGageLayer(options.map, {{std::monostate{}, 1}});
     options.select.reset();
     out.str("");
-    EXPECT_EQ(run(), cli::kExitNoRecords);
+    EXPECT_EQ(run(), cli::RunOutcome::NoRecords);
     EXPECT_EQ(out.str(), "No time series records created.  Check gage ID or period of record for data retrieval\r\n");
 }
 
@@ -158,7 +158,7 @@ TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
         }
     });
     watch.start(50);
-    EXPECT_EQ(run(), cli::kExitFailure) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::NoReport) << err.str();
     EXPECT_TRUE(pressed);
     EXPECT_THAT(out.str(), IsEmpty());
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
@@ -172,7 +172,7 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
     writePage(pages(), "01699999", 3);
     service->setFault(ServiceFault::Stall, "01638500");
     options.timeoutSeconds = 0.5;
-    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     EXPECT_EQ(out.str(), "Errors occurred downloading data for the following gages: \r\n01638500\r\n\r\n"
                          "Data for 2 gages were downloaded successfully.\r\n");
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6);
@@ -183,7 +183,7 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
 TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";
     options.saveMap = tmp.file("after.durvmap");
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     auto document = platform::openMap(*options.saveMap);
     auto map = document->focusMap();
     ASSERT_EQ(map->standaloneTableCount(), 1);
@@ -246,7 +246,7 @@ TEST_F(CommandLineRun, WithoutAServiceItIsAUsageErrorThatSaysHowToSetOne) {
 
 TEST_F(CommandLineRun, AGageWhosePageWasNotDownloadedSaysWhy) {
     options.service = "http://127.0.0.1:1";  // nothing listens there
-    EXPECT_EQ(run(), cli::kExitWarning);
+    EXPECT_EQ(run(), cli::RunOutcome::Warning);
     EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page was not downloaded ("));
 }
 
@@ -281,7 +281,7 @@ class CommandLineRefusal : public CommandLineRun, public ::testing::WithParamInt
 
 TEST_P(CommandLineRefusal, EndsBeforeAnyDownload) {
     GetParam().change(options);
-    EXPECT_EQ(run(), cli::kExitUsage);
+    EXPECT_EQ(run(), cli::RunOutcome::Refused);
     EXPECT_THAT(err.str(), HasSubstr(std::string("durv: ") + GetParam().option));
     EXPECT_THAT(err.str(), HasSubstr(GetParam().dialogMessage));
     EXPECT_THAT(requestedSites(), IsEmpty());

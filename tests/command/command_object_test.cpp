@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "platform/gdal/map_model.h"
+#include "runstate/modGlobals.h"
 
 namespace durv {
 namespace {

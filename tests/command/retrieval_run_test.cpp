@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "command/modGlobals.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "run_fixture.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/control.h"
 
 namespace durv::test {

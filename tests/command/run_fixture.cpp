@@ -12,13 +12,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "cli/host_session.h"
 #include "command/clsDURV.h"
-#include "command/cli/host_session.h"
-#include "command/modGlobals.h"
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/form.h"
 
 namespace durv::test {

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "command/cli/dialog_answers.h"
-#include "command/cli/run_options.h"
+#include "cli/dialog_answers.h"
+#include "cli/run_options.h"
 #include "command/run_observer.h"
 #include "gis/host.h"
 #include "platform/scripted/scripted_toolkit.h"

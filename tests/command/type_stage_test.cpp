@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "command/cli/run_program.h"
+#include "cli/run_program.h"
 #include "command/type_stage.h"
 #include "run_fixture.h"
 
@@ -151,7 +151,7 @@ TEST_F(TypeStage, ARefusedCommandLineAnswerNamesTheOptionBeforeAnyDownload) {
     writeTypeTable({1});
     options.tsType = "2.5";
     std::ostringstream out, err;
-    EXPECT_EQ(cli::RunProgram(options).run(out, err), cli::kExitUsage);
+    EXPECT_EQ(cli::RunProgram(options).run(out, err), cli::RunOutcome::Refused);
     EXPECT_THAT(err.str(), ::testing::HasSubstr("DURV: TSTypeID must be a long integer\n"));
     EXPECT_THAT(err.str(), ::testing::HasSubstr("durv: --tstype: \"2.5\""));
     EXPECT_THAT(requestedSites(), IsEmpty());

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
+#include "runstate/modGlobals.h"
 #include "support/temp_dir.h"
 
 namespace durv::desktop {

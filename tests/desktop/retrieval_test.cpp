@@ -23,7 +23,6 @@
 
 #include <gmock/gmock.h>
 
-#include "command/modGlobals.h"
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
@@ -32,6 +31,7 @@
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 #include "support/test_service.h"
 
 namespace durv::test {

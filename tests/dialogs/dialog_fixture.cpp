@@ -4,10 +4,10 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
-#include "command/modGlobals.h"
 #include "dialogs/frmDURVinputs.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/form.h"
 
 namespace durv::test {

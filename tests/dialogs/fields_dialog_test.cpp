@@ -2,10 +2,10 @@
 // its OK rule, its load error and its help window.
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "dialog_fixture.h"
 #include "dialogs/frmDURVFields.h"
 #include "dialogs/frmHelpDURVFields.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <array>
 #include <filesystem>
 
-#include "command/modGlobals.h"
 #include "dialog_fixture.h"
 #include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVinputs.h"
 #include "gis/modUtilsGeneral.h"
+#include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
 
 namespace durv::test {

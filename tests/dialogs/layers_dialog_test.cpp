@@ -2,11 +2,11 @@
 // preselects, its OK rule, the chain its OK runs, its load error and its help window.
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "dialog_fixture.h"
 #include "dialogs/frmDURVLayers.h"
 #include "dialogs/frmDURVinputs.h"
 #include "dialogs/frmHelpDURVLayers.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::test {
 namespace {

@@ -4,13 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "dialog_fixture.h"
 #include "dialogs/frmDURVLayers.h"
 #include "platform/qtwidgets/qt_catalog_browse.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 #include "qt_browse_driving.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::test {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "command/modGlobals.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
+#include "runstate/modGlobals.h"
 #include "sample_sources.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/modGlobals.h"
 #include "platform/files/local_file_system.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/qtwidgets/qt_test_driver.h"
@@ -22,6 +21,7 @@
 #include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/retrieval_resources.h"
+#include "runstate/modGlobals.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 

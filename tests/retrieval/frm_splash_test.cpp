@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "command/modGlobals.h"
 #include "fake_browser.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/frmSplash.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/modGlobals.h"
 #include "fake_browser.h"
 #include "platform/files/local_file_system.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
+#include "runstate/modGlobals.h"
 #include "support/temp_dir.h"
 #include "toolkit/clipboard.h"
 

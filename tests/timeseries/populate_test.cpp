@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "gis/error.h"
 #include "gis/modUtilsGeneral.h"
+#include "runstate/modGlobals.h"
 #include "timeseries_fixture.h"
 
 namespace durv {

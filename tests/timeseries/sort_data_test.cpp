@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "command/modGlobals.h"
 #include "gis/error.h"
+#include "runstate/modGlobals.h"
 #include "timeseries_fixture.h"
 
 namespace durv {

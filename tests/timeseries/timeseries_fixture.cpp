@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "command/modGlobals.h"
 #include "gis/filesystem.h"
 #include "platform/gdal/install.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::test {
 

@@ -1,5 +1,5 @@
 // The scripted and the Qt Widgets backend behind the tests' one face.
-#include "toolkit/backends.h"
+#include "backends.h"
 
 #include <QComboBox>
 #include <QLabel>

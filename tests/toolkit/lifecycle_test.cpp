@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backends.h"
 #include "gis/error.h"
-#include "toolkit/backends.h"
+#include "test_forms.h"
 #include "toolkit/script_error.h"
-#include "toolkit/test_forms.h"
 #include "toolkit/toolkit.h"
 
 namespace durv::test {

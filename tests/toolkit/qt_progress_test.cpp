@@ -9,8 +9,8 @@
 
 #include <thread>
 
+#include "backends.h"
 #include "platform/qtwidgets/qt_progress.h"
-#include "toolkit/backends.h"
 
 namespace durv::test {
 namespace {

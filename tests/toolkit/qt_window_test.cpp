@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "backends.h"
 #include "platform/qtwidgets/qt_geometry.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "support/temp_dir.h"
-#include "toolkit/backends.h"
-#include "toolkit/test_forms.h"
+#include "test_forms.h"
 
 namespace durv::test {
 namespace {

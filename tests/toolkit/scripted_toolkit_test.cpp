@@ -5,9 +5,9 @@
 
 #include <QTimer>
 
+#include "backends.h"
 #include "platform/scripted/scripted_toolkit.h"
-#include "toolkit/backends.h"
-#include "toolkit/test_forms.h"
+#include "test_forms.h"
 
 namespace durv::test {
 namespace {

@@ -1,5 +1,5 @@
 // The tests' own forms and their handlers.
-#include "toolkit/test_forms.h"
+#include "test_forms.h"
 
 #include "gis/error.h"
 #include "toolkit/toolkit.h"

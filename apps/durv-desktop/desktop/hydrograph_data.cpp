@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "command/modGlobals.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::desktop {
 

@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "command/modGlobals.h"
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
@@ -21,6 +20,7 @@
 #include "desktop/map_documents.h"
 #include "desktop/settings_dialog.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 
 namespace durv::desktop {
 

@@ -5,17 +5,17 @@
 
 #include <ostream>
 
-#include "command/cli/run_options.h"
+#include "cli/run_options.h"
 
 namespace durv::cli {
 
-// The exit statuses of `durv run`.
-enum ExitStatus : int {
-    kExitSuccess = 0,   // the report "Data Processed Successfully"
-    kExitFailure = 1,   // the run ended without a report (cancel, error report, table error)
-    kExitUsage = 2,     // wrong usage, or an option a dialog does not accept
-    kExitWarning = 3,   // the warning report: some gages failed
-    kExitNoRecords = 4, // the report "No time series records created"
+// How a run of `durv run` ended; main turns it into the exit status.
+enum class RunOutcome {
+    Success,    // the report "Data Processed Successfully"
+    Warning,    // the warning report: some gages failed
+    NoRecords,  // the report "No time series records created"
+    NoReport,   // the run ended without a report (cancel, error report, table error)
+    Refused,    // an option that a dialog does not accept
 };
 
 class RunProgram {
@@ -25,7 +25,7 @@ public:
     // The report's text goes to `out`; message boxes, progress and problems to `err`.
     // Throws UsageError for an option that cannot be used (a map that does not open, a
     // service address that is not valid); other failures throw as they come.
-    int run(std::ostream& out, std::ostream& err);
+    RunOutcome run(std::ostream& out, std::ostream& err);
 
 private:
     RunOptions options_;

@@ -1,5 +1,5 @@
 // Parsing of the command line; no file is opened here.
-#include "command/cli/run_options.h"
+#include "cli/run_options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The scripted answers of `durv run`, one per window.
-#include "command/cli/dialog_answers.h"
+#include "cli/dialog_answers.h"
 
 #include "gis/modUtilsGeneral.h"
 #include "platform/scripted/scripted_catalog_browse.h"

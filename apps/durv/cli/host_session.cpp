@@ -1,7 +1,7 @@
 // The GDAL host of `durv run`.
-#include "command/cli/host_session.h"
+#include "cli/host_session.h"
 
-#include "command/cli/run_options.h"
+#include "cli/run_options.h"
 #include "platform/console/console_progress.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_document.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "command/cli/run_options.h"
+#include "cli/run_options.h"
 #include "gis/host.h"
 #include "platform/scripted/scripted_toolkit.h"
 

@@ -1,5 +1,5 @@
 // The progress lines and the message boxes of `durv run`.
-#include "command/cli/progress_printer.h"
+#include "cli/progress_printer.h"
 
 namespace durv::cli {
 

@@ -1,6 +1,6 @@
 // `durv run`: the host from --map, the scripted user, the command's run, and the outcome as
 // output and exit status.
-#include "command/cli/run_program.h"
+#include "cli/run_program.h"
 
 #include <QCoreApplication>
 
@@ -9,15 +9,15 @@
 #include <memory>
 #include <optional>
 
+#include "cli/dialog_answers.h"
+#include "cli/host_session.h"
+#include "cli/progress_printer.h"
 #include "command/clsDURV.h"
-#include "command/modGlobals.h"
-#include "command/cli/dialog_answers.h"
-#include "command/cli/host_session.h"
-#include "command/cli/progress_printer.h"
 #include "platform/console/console_progress.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/service_setting.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/form.h"
 
 namespace durv::cli {
@@ -47,18 +47,18 @@ std::filesystem::path pathInExistingFolder(const char* option, const std::string
     return absolute;
 }
 
-int exitStatusFor(ReportCase kind) {
+RunOutcome outcomeOf(ReportCase kind) {
     switch (kind) {
-        case ReportCase::Success: return kExitSuccess;
-        case ReportCase::Warning: return kExitWarning;
-        case ReportCase::NothingCreated: return kExitNoRecords;
+        case ReportCase::Success: return RunOutcome::Success;
+        case ReportCase::Warning: return RunOutcome::Warning;
+        case ReportCase::NothingCreated: return RunOutcome::NoRecords;
     }
-    return kExitFailure;
+    return RunOutcome::NoReport;
 }
 
 }  // namespace
 
-int RunProgram::run(std::ostream& out, std::ostream& err) {
+RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     ensureEventLoop();
     try {
         setServiceBaseAddress(resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), ""));
@@ -102,13 +102,13 @@ int RunProgram::run(std::ostream& out, std::ostream& err) {
     if (toolkit.failure()) throw std::runtime_error("the scripted answers failed: " + *toolkit.failure());
     if (answers.refusal()) {
         err << "durv: " << *answers.refusal() << '\n';
-        return kExitUsage;
+        return RunOutcome::Refused;
     }
     if (!progress.report() && platform::interruptRequested())
         err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << options_.table
             << "\"\n";
     if (options_.saveMap) host.saveMap(*options_.saveMap);
-    return progress.report() ? exitStatusFor(*progress.report()) : kExitFailure;
+    return progress.report() ? outcomeOf(*progress.report()) : RunOutcome::NoReport;
 }
 
 }  // namespace durv::cli

@@ -1,5 +1,5 @@
 // The text of `durv --help`.
-#include "command/cli/run_options.h"
+#include "cli/run_options.h"
 
 namespace durv::cli {
 
