@@ -128,9 +128,10 @@ bool RetrievalRun::download(const std::string& url, const std::string& siteNumbe
     return !g_blnCancel && !gageError_;
 }
 
-// Opens the time series table, creating it at most once per run; false after the
-// "Table Creation Error" message.
+// Opens the time series table once per run, creating it at most once; false after the
+// "Table Creation Error" message. The open table serves every later gage of the run.
 bool RetrievalRun::openTargetTable() {
+    if (target_) return true;
     if (inputs_.tableExists) {
         target_ = OpenMdbTable(inputs_.folder, inputs_.databaseName, inputs_.tableName);
         if (!target_) {

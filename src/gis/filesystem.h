@@ -17,6 +17,8 @@ public:
     virtual std::string_view readLine() = 0;
 };
 
+enum class Durability { Durable, Scratch };
+
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
@@ -24,8 +26,11 @@ public:
     // Deletes the file; a read-only file is not forced (HostError 70).
     virtual void deleteFile(const std::string& path) = 0;
     // Creates the file or replaces it whole. The replacement never follows a symbolic link
-    // planted under the name: a new file is written beside it and renamed over it.
-    virtual void writeTextFile(const std::string& path, std::string_view text) = 0;
+    // planted under the name: a new file is written beside it and renamed over it. A durable
+    // file is on the disk when the call returns; a scratch file (one that only this process
+    // reads back, soon) is left to the system's cache.
+    virtual void writeTextFile(const std::string& path, std::string_view text, Durability durability) = 0;
+    void writeTextFile(const std::string& path, std::string_view text) { writeTextFile(path, text, Durability::Durable); }
     // Throws HostError (53) when the file does not exist.
     virtual std::unique_ptr<ITextReader> openTextFile(const std::string& path) = 0;
     // Searches the folder for a normal file (not hidden) of that name; returns the name as

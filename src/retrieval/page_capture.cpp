@@ -28,8 +28,9 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             splash.unload();
         } else {
             // Replaced whole, through a new file renamed over the old: a symbolic link planted
-            // under the name is never followed.
-            fileSystem().writeTextFile(tempPath, ui::clipboard().text());
+            // under the name is never followed. Only this run reads it back, at once, so it
+            // need not reach the disk.
+            fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
             splash.unload();
         }
     } catch (const HostError& e) {

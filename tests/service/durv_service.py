@@ -18,7 +18,11 @@ Control endpoints (never logged, never reached by the real service's clients):
   POST /_control/fault        form body: mode=<mode>[&site=<site_no>][&size=<bytes>];
                               the fault applies to every discharge request, or only to
                               that site's, until it is changed or reset
-  POST /_control/reset        forget the log and the fault
+  GET  /_control/inflight     the most discharge requests seen under way at one time
+  POST /_control/delay        form body: ms=<milliseconds>; every discharge answer is held
+                              back that long before its first byte, as a distant service's
+                              is (requests under way at once wait side by side)
+  POST /_control/reset        forget the log, the fault, the delay and the in-flight peak
 
 Fault modes:
   none          answer normally
@@ -47,6 +51,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -99,6 +104,9 @@ class State:
         self.fault = ("none", "", DEFAULT_LARGE_SIZE)  # mode, site, size
         self.release = threading.Event()  # set to end stalls
         self.pages = {}  # site -> (mtime, Page)
+        self.delay = 0.0  # seconds each discharge answer is held back
+        self.inflight = 0  # discharge requests being answered now
+        self.inflight_peak = 0
 
     def page(self, site):
         path = self.fixtures / f"{site}.rdb"
@@ -132,6 +140,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "durv-test-service/1"
     verbose = False
+    default_delay = 0.0
 
     def setup(self):
         super().setup()
@@ -156,6 +165,8 @@ class Handler(BaseHTTPRequestHandler):
             with self.state.lock:
                 self.state.requests.clear()
                 self.state.fault = ("none", "", DEFAULT_LARGE_SIZE)
+                self.state.delay = self.default_delay
+                self.state.inflight_peak = self.state.inflight
                 self.state.release.set()
                 self.state.release = threading.Event()
             return self.send_text(200, "ok\n")
@@ -171,12 +182,21 @@ class Handler(BaseHTTPRequestHandler):
                     self.state.release.set()
                     self.state.release = threading.Event()
             return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/delay":
+            ms = form.get("ms", ["0"])[0]
+            if not ms.isdigit():
+                return self.send_text(400, f"bad delay {ms}\n")
+            with self.state.lock:
+                self.state.delay = int(ms) / 1000.0
+            return self.send_text(200, "ok\n")
         self.send_text(404, "not found\n")
 
     def control_get(self, path):
         with self.state.lock:
             if path == "/_control/requests":
                 return self.send_text(200, "".join(r + "\n" for r in self.state.requests))
+            if path == "/_control/inflight":
+                return self.send_text(200, f"{self.state.inflight_peak}\n")
             if path == "/_control/connections":
                 return self.send_text(200, f"{self.state.connections}\n")
         self.send_text(404, "not found\n")
@@ -188,10 +208,22 @@ class Handler(BaseHTTPRequestHandler):
         if parsed.path.startswith("/_control/"):
             return self.control_get(parsed.path)
         with self.state.lock:
-            self.state.requests.append(self.path)
+            self.state.requests.append(self.path)  # in the order they arrive
             if not self.counted:
                 self.state.connections += 1
                 self.counted = True
+            self.state.inflight += 1
+            self.state.inflight_peak = max(self.state.inflight_peak, self.state.inflight)
+            delay = self.state.delay
+        try:
+            if delay > 0:
+                time.sleep(delay)
+            self.answer_get(parsed)
+        finally:
+            with self.state.lock:
+                self.state.inflight -= 1
+
+    def answer_get(self, parsed):
         path = parsed.path
         moved = path.startswith(MOVED_PREFIX + "/")
         if moved:
@@ -350,11 +382,15 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (default: a free one)")
     parser.add_argument("--port-file", help="also write the port number to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
+    parser.add_argument("--delay-ms", type=int, default=0,
+                        help="hold every discharge answer back this long, as a distant service does")
     args = parser.parse_args()
 
     Handler.verbose = args.verbose
     server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args.fixtures)
+    server.state.delay = args.delay_ms / 1000.0
+    Handler.default_delay = server.state.delay
     port = server.server_address[1]
     if args.port_file:
         write_port_file(args.port_file, port)

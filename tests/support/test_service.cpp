@@ -190,6 +190,12 @@ void TestService::setFault(ServiceFault fault, const std::string& site, std::int
             std::string("mode=") + faultName(fault) + "&site=" + formEncode(site) + "&size=" + std::to_string(largeSize));
 }
 
+void TestService::setDelay(std::chrono::milliseconds delay) {
+    control("POST", "/_control/delay", "ms=" + std::to_string(delay.count()));
+}
+
+int TestService::inflightPeak() const { return std::stoi(control("GET", "/_control/inflight")); }
+
 void TestService::reset() { control("POST", "/_control/reset"); }
 
 }  // namespace durv::test

@@ -4,6 +4,7 @@
 // of a real service on request.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -56,7 +57,12 @@ public:
 
     // The fault applies to every discharge request, or only to one site's, until changed.
     void setFault(ServiceFault fault, const std::string& site = {}, std::int64_t largeSize = 300LL << 20);
-    // Forgets the request log and the fault (and ends any stall).
+    // Holds every discharge answer back this long before its first byte, as a distant
+    // service does; requests under way at once wait side by side.
+    void setDelay(std::chrono::milliseconds delay);
+    // The most discharge requests that were under way at one time since the last reset.
+    int inflightPeak() const;
+    // Forgets the request log, the fault, the delay and the in-flight peak (and ends any stall).
     void reset();
 
     // One request on a connection of its own (not logged when it is a control request);

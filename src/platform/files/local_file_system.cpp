@@ -86,7 +86,7 @@ void LocalFileSystem::deleteFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) throwErrno(errno, "delete", path);
 }
 
-void LocalFileSystem::writeTextFile(const std::string& path, std::string_view text) {
+void LocalFileSystem::writeTextFile(const std::string& path, std::string_view text, Durability durability) {
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
@@ -99,14 +99,15 @@ void LocalFileSystem::writeTextFile(const std::string& path, std::string_view te
     const SiblingTemp temp = createSiblingTemp(path);
     Fd fd(temp.fd);
     if (fd.get() < 0) throwErrno(errno, "write", path);
-    const bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0 && fd.close();
+    const bool durable = durability == Durability::Durable;
+    const bool ok = writeAll(fd.get(), text) && (!durable || ::fsync(fd.get()) == 0) && fd.close();
     const int error = errno;
     if (!ok || ::rename(temp.path.c_str(), path.c_str()) != 0) {
         const int renameError = ok ? errno : error;
         ::unlink(temp.path.c_str());
         throwErrno(renameError, "write", path);
     }
-    syncFolder(folderOf(path));
+    if (durable) syncFolder(folderOf(path));
 }
 
 std::unique_ptr<ITextReader> LocalFileSystem::openTextFile(const std::string& path) {

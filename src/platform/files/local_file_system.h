@@ -13,7 +13,8 @@ class LocalFileSystem final : public IFileSystem {
 public:
     bool fileExists(const std::string& path) const override;
     void deleteFile(const std::string& path) override;
-    void writeTextFile(const std::string& path, std::string_view text) override;
+    using IFileSystem::writeTextFile;
+    void writeTextFile(const std::string& path, std::string_view text, Durability durability) override;
     std::unique_ptr<ITextReader> openTextFile(const std::string& path) override;
     std::string findFile(const std::string& folder, const std::string& name) const override;
 };

@@ -130,6 +130,7 @@ GeodatabaseFile::~GeodatabaseFile() {
     } catch (const HostError&) {
         // Nothing can be reported from here; callers who must know call ITable::flush().
     }
+    leaveWriteAheadLog();
     auto& files = openFiles();
     auto it = files.find({device_, inode_});
     if (it != files.end() && it->second.expired()) files.erase(it);
@@ -218,8 +219,47 @@ void GeodatabaseFile::create(const std::string& path) {
     }
 }
 
+namespace {
+
+std::string journalMode(sqlite3* db, const char* statement) {
+    auto stmt = sql::prepare(db, statement, "read the journal mode");
+    return sqlite3_step(stmt.get()) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)) : "";
+}
+
+}  // namespace
+
+// Once, before the first write. A file that another program holds open may refuse the change
+// (it needs the file to itself for a moment); it is then written in its own mode, with
+// synchronous commits.
+void GeodatabaseFile::enterWriteAheadLog() {
+    logChecked_ = true;
+    try {
+        const std::string mode = journalMode(db(), "PRAGMA journal_mode");
+        if (mode != "wal") {
+            // Files kept in memory or without a journal by another program are left as they are.
+            if (mode != "delete" && mode != "truncate" && mode != "persist") return;
+            if (journalMode(db(), "PRAGMA journal_mode = WAL") != "wal") return;
+            journalModeToRestore_ = mode;
+        }
+        // In WAL mode a commit is atomic and safe against a power cut without a sync of its own.
+        sql::exec(db(), "PRAGMA synchronous = NORMAL", "set up the geodatabase " + path_);
+    } catch (const HostError&) {
+        // Written in its own journal mode then.
+    }
+}
+
+void GeodatabaseFile::leaveWriteAheadLog() noexcept {
+    if (journalModeToRestore_.empty()) return;
+    // Everything goes back into the file itself, and the log and its index file are removed.
+    // Another program still holding the file keeps it in WAL mode: valid, if less usual.
+    const std::string restore = "PRAGMA synchronous = FULL; PRAGMA journal_mode = " + journalModeToRestore_;
+    sqlite3_exec(db(), restore.c_str(), nullptr, nullptr, nullptr);
+    journalModeToRestore_.clear();
+}
+
 void GeodatabaseFile::beginStore() {
     if (inBatch_) return;
+    if (!logChecked_) enterWriteAheadLog();
     sql::exec(db(), "BEGIN IMMEDIATE", "store a row in " + path_);
     inBatch_ = true;
     batchRows_ = 0;

@@ -3,8 +3,11 @@
 //
 // Stores go into one open transaction that is committed when it holds many rows or has been
 // open a while, when a table or workspace of the file is released, on ITable::flush(), and
-// before any other operation on the file. Commits are synchronous (SQLite's FULL mode), so a
-// committed row survives a killed process and a power cut.
+// before any other operation on the file. While the file is written it runs with a
+// write-ahead log: a commit then costs no sync, yet a committed row survives a killed process
+// and a power cut never damages the file (it may lose the commits since the last
+// checkpoint). When the file is closed it goes back to the journal mode it had, so readers
+// and network shares see an ordinary GeoPackage again.
 //
 // Tables may hold stored rows back to write them many to a statement; they register here, and
 // every commit (so every other operation on the file) writes the rows held back first.
@@ -66,12 +69,17 @@ public:
 
 private:
     GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode);
+    void enterWriteAheadLog();
+    void leaveWriteAheadLog() noexcept;
 
     std::string path_;
     sql::DatabasePtr db_;
     dev_t device_;
     ino_t inode_;
     bool inBatch_ = false;
+    bool logChecked_ = false;
+    // The journal mode to give back when the file is closed; empty when it keeps its own.
+    std::string journalModeToRestore_;
     std::vector<HeldRows*> held_;
     int batchRows_ = 0;
     std::chrono::steady_clock::time_point batchStart_{};
