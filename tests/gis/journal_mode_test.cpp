@@ -1,0 +1,80 @@
+// The journal mode of a geodatabase that DURV writes: a write-ahead log while the file is
+// open for writing, the file's own mode back when it is closed; a file that another program
+// keeps in WAL mode stays so.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gis/host.h"
+#include "platform/gdal/geodatabase.h"
+#include "platform/gdal/install.h"
+#include "support/temp_dir.h"
+
+namespace durv {
+namespace {
+
+std::string journalMode(const std::string& path, const char* set = nullptr) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sqlText = set ? std::string("PRAGMA journal_mode = ") + set : "PRAGMA journal_mode";
+    sqlite3_prepare_v2(db.get(), sqlText.c_str(), -1, &stmt, nullptr);
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(stmt, sqlite3_finalize);
+    return sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+}
+
+Fields fields() {
+    Fields f;
+    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+    f.addField({"FeatureID", FieldType::Integer, {}, 0});
+    return f;
+}
+
+void writeRows(const std::shared_ptr<ITable>& table, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto row = table->createRow();
+        row->setValue(1, std::int32_t{i});
+        row->store();
+    }
+    table->flush();
+}
+
+class JournalModeTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::installGdalHost(); }
+    test::TempDir dir;
+    platform::GeodatabaseFactory factory;
+};
+
+TEST_F(JournalModeTest, WritesGoThroughALogThatIsGoneWhenTheFileCloses) {
+    const std::string path = dir.file("Ours.mdb");
+    {
+        auto table = factory.create(dir.path().string(), "Ours")->createTable("TS", fields());
+        writeRows(table, 10);
+        EXPECT_TRUE(std::filesystem::exists(path + "-wal"));  // committed, without a sync of the file
+        EXPECT_EQ(journalMode(path), "wal");
+    }
+    EXPECT_EQ(journalMode(path), "delete");
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
+TEST_F(JournalModeTest, AFileKeptInWalModeByAnotherProgramStaysInIt) {
+    const std::string path = dir.file("Theirs.mdb");
+    factory.create(dir.path().string(), "Theirs");
+    ASSERT_EQ(journalMode(path, "WAL"), "wal");
+    {
+        auto table = factory.openFromFile(path)->createTable("TS", fields());
+        writeRows(table, 10);
+    }
+    EXPECT_EQ(journalMode(path), "wal");
+    auto table = factory.openFromFile(path)->openTable("TS");
+    EXPECT_EQ(table->rowCount(), 10);
+}
+
+}  // namespace
+}  // namespace durv
