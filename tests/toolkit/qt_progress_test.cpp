@@ -90,11 +90,17 @@ TEST_F(QtProgressTest, CancelButtonTakesEffectThroughTheTrackersQuestion) {
     QtProgressDialog progress(tracker, nullptr);
     progress.setRange(0, 100);
     progress.show();
+    const auto firstAsked = std::chrono::steady_clock::now();
     ASSERT_TRUE(tracker.continues());
 
     // The user's click waits in the event queue until someone processes events.
     QMetaObject::invokeMethod(&cancelButton(progress), &QPushButton::click, Qt::QueuedConnection);
-    EXPECT_TRUE(tracker.continues()) << "asked again within 20 ms: no events processed yet";
+    const bool goesOn = tracker.continues();
+    // Only a second question within the interval is sure not to process events: on a busy
+    // machine more time may have passed, and then the click may already count.
+    if (std::chrono::steady_clock::now() - firstAsked < QtCancelTracker::kEventInterval) {
+        EXPECT_TRUE(goesOn) << "asked again within the interval: no events processed yet";
+    }
     pastInterval();
     EXPECT_FALSE(tracker.continues());
     EXPECT_FALSE(tracker.continues()) << "and from then on";
