@@ -1,7 +1,9 @@
-// bench_run: 200 gages with 3,000 days each, from the local test service on loopback into a
-// new geodatabase, timed as a whole `durv run` program; beside it the raw parts: the same pages
-// fetched with a plain HTTP client, and 600,000 rows inserted with one prepared statement in
-// one transaction. Prints the run's rows per second and its ratio to the raw parts.
+// bench_run: the whole retrieval as a `durv run` program against its raw parts, on the local
+// test service on loopback. Beside the run: the same pages fetched one after another with a
+// plain HTTP client, and the rows inserted with one prepared statement in one transaction.
+// The same pair again with the service holding each answer back 100 ms, as a distant one
+// does; and the peak memory of a 1,000-gage run against a 10-gage run. Prints the ratios
+// and the targets.
 #include <benchmark/benchmark.h>
 
 #include <gdal.h>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +34,12 @@ namespace {
 constexpr int kGages = 200;
 constexpr int kDays = 3000;
 constexpr std::int64_t kRows = std::int64_t{kGages} * kDays;
+// The distant service: fewer gages, each answer 100 ms late.
+constexpr int kDelayedGages = 100;
+constexpr auto kDelay = std::chrono::milliseconds(100);
+// Memory flat in the number of gages: a short record each, many gages.
+constexpr int kManyGages = 1000;
+constexpr int kFewGages = 10;
 
 std::string siteNumber(int i) { return std::to_string(10000000 + i); }
 
@@ -48,14 +57,13 @@ std::string dayText(int dayIndex) {
 struct Fixture {
     durv::test::TempDir tmp;
     std::unique_ptr<durv::test::TestService> service;
-    std::string map;
     std::vector<std::string> days;
 
     Fixture() {
         for (int d = 0; d < kDays; ++d) days.push_back(dayText(d));
         const auto pages = tmp.path() / "pages";
         std::filesystem::create_directories(pages);
-        for (int g = 0; g < kGages; ++g) {
+        for (int g = 0; g < kManyGages; ++g) {
             std::ofstream page(pages / (siteNumber(g) + ".rdb"), std::ios::binary);
             page << "# benchmark page\nagency_cd\tsite_no\tdatetime\tdischarge\tcd\n5s\t15s\t20d\t14n\t10s\n";
             for (int d = 0; d < kDays; ++d)
@@ -63,11 +71,14 @@ struct Fixture {
                      << "\tA\n";
         }
         service = std::make_unique<durv::test::TestService>(pages);
-        map = tmp.file("gages.gpkg");
-        writeGageLayer();
+        for (const int count : {kGages, kDelayedGages, kManyGages, kFewGages})
+            writeGageLayer(mapOf(count), count);
     }
 
-    void writeGageLayer() {
+    // The map with the first `count` gages.
+    std::string mapOf(int count) const { return tmp.file("gages" + std::to_string(count) + ".gpkg"); }
+
+    void writeGageLayer(const std::string& map, int count) {
         GDALAllRegister();
         GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GPKG"), map.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
         if (!ds) throw std::runtime_error("cannot create the gage layer");
@@ -79,7 +90,7 @@ struct Fixture {
         OGR_Fld_Destroy(id);
         OGR_Fld_Destroy(site);
         if (OGR_L_StartTransaction(layer) != OGRERR_NONE) throw std::runtime_error("cannot start a transaction");
-        for (int g = 0; g < kGages; ++g) {
+        for (int g = 0; g < count; ++g) {
             OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
             OGR_F_SetFieldInteger(f, 0, g + 1);
             OGR_F_SetFieldString(f, 1, siteNumber(g).c_str());
@@ -110,8 +121,13 @@ double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs the durv program itself, its output thrown away; its exit status.
-int runProgram(const std::vector<std::string>& args) {
+struct ProgramEnd {
+    int status = -1;
+    long peakKiB = 0;  // the program's peak resident memory
+};
+
+// Runs the durv program itself, its output thrown away.
+ProgramEnd runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(DURV_PROGRAM));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -123,27 +139,61 @@ int runProgram(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, DURV_PROGRAM, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    if (spawned != 0) return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {};
+    return {WEXITSTATUS(status), usage.ru_maxrss};
 }
 
-void BM_DurvRun(benchmark::State& state) {
+// One whole run of the first `gages` gages into a new geodatabase; its seconds, or a
+// negative number after an error reported to the state.
+double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB = nullptr) {
     auto& f = fixture();
+    const std::string gdb = f.tmp.file("run" + std::to_string(gages) + "_" + std::to_string(iteration) + ".mdb");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramEnd end = runProgram({"run", "--map", f.mapOf(gages), "--gdb", gdb, "--table", "DailyFlow", "--from",
+                                       "1/1/2000", "--to", "12/31/2010", "--service", f.service->baseUrl()});
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    if (end.status != 0) {
+        state.SkipWithError(("durv run ended with status " + std::to_string(end.status)).c_str());
+        return -1;
+    }
+    if (peakKiB) *peakKiB = end.peakKiB;
+    std::filesystem::remove(gdb);
+    return elapsed;
+}
+
+// The pages of the first `gages` gages fetched one after another; false after an error.
+bool fetchPages(benchmark::State& state, int gages, std::int64_t& bytes) {
+    auto& f = fixture();
+    for (int g = 0; g < gages; ++g) {
+        auto answer = f.service->fetch("GET", f.target(g));
+        if (answer.status != 200) {
+            state.SkipWithError("a page was not fetched");
+            return false;
+        }
+        bytes += static_cast<std::int64_t>(answer.body.size());
+    }
+    return true;
+}
+
+// Holds the service's answers back for the length of a benchmark.
+struct ServiceDelay {
+    explicit ServiceDelay(std::chrono::milliseconds delay) { fixture().service->setDelay(delay); }
+    ~ServiceDelay() { fixture().service->setDelay(std::chrono::milliseconds(0)); }
+};
+
+double g_delayedRunSeconds = 0, g_delayedFetchSeconds = 0;
+long g_fewPeakKiB = 0, g_manyPeakKiB = 0;
+
+void BM_DurvRun(benchmark::State& state) {
     int iteration = 0;
     double total = 0;
     for (auto _ : state) {
-        const std::string gdb = f.tmp.file("run" + std::to_string(iteration++) + ".mdb");
-        const auto start = std::chrono::steady_clock::now();
-        const int status = runProgram({"run", "--map", f.map, "--gdb", gdb, "--table", "DailyFlow", "--from",
-                                       "1/1/2000", "--to", "12/31/2010", "--service", f.service->baseUrl()});
-        total += seconds(std::chrono::steady_clock::now() - start);
-        if (status != 0) {
-            state.SkipWithError(("durv run ended with status " + std::to_string(status)).c_str());
-            return;
-        }
-        std::filesystem::remove(gdb);
+        const double elapsed = timedRun(state, kGages, iteration++);
+        if (elapsed < 0) return;
+        total += elapsed;
     }
     g_runSeconds = total / static_cast<double>(state.iterations());
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
@@ -151,23 +201,49 @@ void BM_DurvRun(benchmark::State& state) {
 }
 
 void BM_RawFetch(benchmark::State& state) {
-    auto& f = fixture();
     double total = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (int g = 0; g < kGages; ++g) {
-            auto answer = f.service->fetch("GET", f.target(g));
-            if (answer.status != 200) {
-                state.SkipWithError("a page was not fetched");
-                return;
-            }
-            bytes += static_cast<std::int64_t>(answer.body.size());
-        }
+        if (!fetchPages(state, kGages, bytes)) return;
         total += seconds(std::chrono::steady_clock::now() - start);
     }
     g_fetchSeconds = total / static_cast<double>(state.iterations());
     state.SetBytesProcessed(bytes);
+}
+
+void BM_DurvRunDelayed(benchmark::State& state) {
+    const ServiceDelay delay(kDelay);
+    int iteration = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const double elapsed = timedRun(state, kDelayedGages, iteration++);
+        if (elapsed < 0) return;
+        total += elapsed;
+    }
+    g_delayedRunSeconds = total / static_cast<double>(state.iterations());
+}
+
+void BM_RawFetchDelayed(benchmark::State& state) {
+    const ServiceDelay delay(kDelay);
+    double total = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!fetchPages(state, kDelayedGages, bytes)) return;
+        total += seconds(std::chrono::steady_clock::now() - start);
+    }
+    g_delayedFetchSeconds = total / static_cast<double>(state.iterations());
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    int iteration = 0;
+    for (auto _ : state) {
+        if (timedRun(state, kFewGages, iteration, &g_fewPeakKiB) < 0) return;
+        if (timedRun(state, kManyGages, iteration++, &g_manyPeakKiB) < 0) return;
+    }
+    state.counters["few MiB"] = static_cast<double>(g_fewPeakKiB) / 1024.0;
+    state.counters["many MiB"] = static_cast<double>(g_manyPeakKiB) / 1024.0;
 }
 
 struct SqliteClose {
@@ -220,6 +296,9 @@ void BM_RawInsert(benchmark::State& state) {
 BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DurvRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawFetchDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DurvRunDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -230,10 +309,26 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_runSeconds > 0 && g_fetchSeconds > 0 && g_insertSeconds > 0) {
         const double raw = g_fetchSeconds + g_insertSeconds;
-        std::printf("\n%d gages x %d days = %lld rows\n", kGages, kDays, static_cast<long long>(kRows));
-        std::printf("durv run:        %8.3f s  %10.0f rows/s\n", g_runSeconds, kRows / g_runSeconds);
+        std::printf("\n%d gages x %d days = %lld rows, on loopback\n", kGages, kDays, static_cast<long long>(kRows));
+        std::printf("durv run:        %8.3f s  %10.0f rows/s  (target: at least 600000)\n", g_runSeconds,
+                    static_cast<double>(kRows) / g_runSeconds);
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_fetchSeconds, g_insertSeconds);
-        std::printf("ratio run / raw: %8.2f  (target: at most 2.00)\n", g_runSeconds / raw);
+        std::printf("ratio run / raw: %8.2f  (target: at most 0.75)\n", g_runSeconds / raw);
     }
+    if (g_delayedRunSeconds > 0 && g_delayedFetchSeconds > 0 && g_insertSeconds > 0) {
+        // The raw insert of these gages' rows, in proportion to the measured one.
+        const double insert = g_insertSeconds * kDelayedGages / kGages;
+        const double raw = g_delayedFetchSeconds + insert;
+        std::printf("\n%d gages x %d days, each answer %lld ms late\n", kDelayedGages, kDays,
+                    static_cast<long long>(kDelay.count()));
+        std::printf("durv run:        %8.3f s\n", g_delayedRunSeconds);
+        std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_delayedFetchSeconds, insert);
+        std::printf("ratio run / raw: %8.2f  (target: at most 0.35)\n", g_delayedRunSeconds / raw);
+    }
+    if (g_fewPeakKiB > 0 && g_manyPeakKiB > 0)
+        std::printf("\npeak memory:     %d gages %.1f MiB, %d gages %.1f MiB, difference %.1f MiB  (target: at most 20)\n",
+                    kFewGages, static_cast<double>(g_fewPeakKiB) / 1024.0, kManyGages,
+                    static_cast<double>(g_manyPeakKiB) / 1024.0,
+                    static_cast<double>(g_manyPeakKiB - g_fewPeakKiB) / 1024.0);
     return 0;
 }
