@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build check check-asan demo bench clean
+.PHONY: all deps build check check-asan demo bench package install clean
 
 all: build
 
@@ -34,6 +34,15 @@ demo: build
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+# The Debian package durv_<version>_<arch>.deb in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
+
+# Installs into PREFIX (default /usr/local); DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  dpkg-dev file lintian desktop-file-utils man-db groff-base
   fonts-dejavu-core fonts-liberation2
 )
 
