@@ -12,12 +12,17 @@
 #include "desktop/main_window.h"
 #include "gis/error.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("durv-desktop");
-    QApplication::setOrganizationName("DURV");
-    QApplication::setApplicationVersion(DURV_VERSION);
+namespace {
 
+void nameApplication() {
+    QCoreApplication::setApplicationName("durv-desktop");
+    QCoreApplication::setOrganizationName("DURV");
+    QCoreApplication::setApplicationVersion(DURV_VERSION);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Desktop map with the Get DURV Data command.");
     parser.addHelpOption();
@@ -25,7 +30,15 @@ int main(int argc, char** argv) {
     QCommandLineOption service("service", "Base address of the data service (overrides DURV_SERVICE and the saved setting).", "URL");
     parser.addOption(service);
     parser.addPositionalArgument("map", "A map document to open.", "[MAP_DOCUMENT]");
-    parser.process(app);
+    {
+        // The options are read before any window system is needed, so that --help, --version
+        // and a wrong option answer on a terminal without a display.
+        QCoreApplication console(argc, argv);
+        nameApplication();
+        parser.process(console);
+    }
+    QApplication app(argc, argv);
+    nameApplication();
 
     try {
         durv::desktop::applyServiceAddress(parser.value(service));

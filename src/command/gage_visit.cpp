@@ -33,6 +33,7 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
         progress.position = ++position;
         progress.count = featureCount_;
         progress.outcome = visitGage(*feature, progress);
+        totals_.gages.push_back(progress);
         if (observer_) observer_->gageDone(progress);
         if (progress.outcome == GageOutcome::EndRun) return LoopEnd::EndRun;
         if (isFailure(progress.outcome)) {
@@ -133,6 +134,7 @@ bool RetrievalRun::download(const std::string& url, const std::string& siteNumbe
 bool RetrievalRun::openTargetTable() {
     if (target_) return true;
     if (inputs_.tableExists) {
+        const bool first = !target_;
         target_ = OpenMdbTable(inputs_.folder, inputs_.databaseName, inputs_.tableName);
         if (!target_) {
             ui::MsgBox(joinPath(joinPath(inputs_.folder, inputs_.databaseName), inputs_.tableName) +
@@ -140,6 +142,8 @@ bool RetrievalRun::openTargetTable() {
                        ui::Icon::None, "Table Creation Error");
             return false;
         }
+        // What was there before the run, so that a cancel can say how many rows it kept.
+        if (first) rowsBefore_ = target_->rowCount();
         return true;
     }
     target_ = MakeTSTable(inputs_.tableName, inputs_.folder, inputs_.databaseName);

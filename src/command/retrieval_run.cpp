@@ -26,6 +26,8 @@ void RetrievalRun::execute() {
         if (visitGages() == LoopEnd::AllVisited) {
             addTableToMap();
             showReport();
+        } else if (g_blnCancel) {
+            tellCancel();
         }
         cleanUp();
     } catch (const std::exception& e) {
@@ -89,7 +91,22 @@ void RetrievalRun::showReport() {
     step_ = "Error creating output message";
     const RunReport report = composeRunReport(totals_);
     if (observer_) observer_->reportShowing(report);
-    ui::MsgBox(report.message.prompt, report.message.icon, report.message.title);
+    ui::MsgBox(report.message);
+}
+
+void RetrievalRun::tellCancel() {
+    if (!observer_) return;
+    RunCancelled cancel;
+    cancel.table = inputs_.tableName;
+    cancel.geodatabase = joinPath(inputs_.folder, inputs_.databaseName) + ".mdb";
+    if (target_) {
+        try {
+            cancel.rowsKept = target_->rowCount() - rowsBefore_;
+        } catch (const HostError&) {
+            cancel.rowsKept = totals_.rowsCreated;  // the table cannot count: the finished gages' rows
+        }
+    }
+    observer_->runCancelled(cancel);
 }
 
 void RetrievalRun::showErrorReport(const std::string& description) {

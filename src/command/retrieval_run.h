@@ -38,6 +38,7 @@ private:
     void addTableToMap();
     void showReport();
     void showErrorReport(const std::string& description);
+    void tellCancel();
     void cleanUp();
 
     RunObserver* observer_;
@@ -63,6 +64,7 @@ private:
     bool gageError_ = false;
     RunTotals totals_;
     std::shared_ptr<ITable> target_;
+    std::int64_t rowsBefore_ = 0;  // the target table's rows when the run first opened it
 };
 
 // Whole seconds of a duration, a half rounded to the even number.

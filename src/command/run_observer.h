@@ -1,36 +1,21 @@
-// What a program may watch of a retrieval run: each gage as it is done, and the report.
-// The desktop watches nothing; the command line prints progress lines and picks its exit
-// status from the report.
+// What a program may watch of a retrieval run: each gage as it is done, the report, and a
+// cancel. The command line prints progress lines and picks its exit status from the report;
+// the desktop notes a cancel in its status bar.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "command/gage_progress.h"
 #include "command/run_report.h"
 
 namespace durv {
 
-enum class GageOutcome {
-    Skipped,         // the site number or the feature ID is Null
-    Written,         // rows written without an error
-    DownloadFailed,  // the page was not captured: listed in the report's failed gages
-    NoDataLines,     // the page held no data lines: listed likewise
-    WriteFailed,     // the population failed after some rows: listed likewise
-    EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
-};
-
-inline bool isFailure(GageOutcome outcome) {
-    return outcome == GageOutcome::DownloadFailed || outcome == GageOutcome::NoDataLines ||
-           outcome == GageOutcome::WriteFailed;
-}
-
-struct GageProgress {
-    std::int64_t position = 0;  // 1-based, in the cursor's order
-    std::int64_t count = 0;     // features to visit
-    std::string siteNumber;     // zero-filled; empty for a skipped feature
-    GageOutcome outcome = GageOutcome::Skipped;
-    std::int64_t rows = 0;      // data lines that went to the table
-    std::string failure;        // why the page was not downloaded, when the window says
+// A run that visited gages and then was cancelled: the rows it wrote stay in the table.
+struct RunCancelled {
+    std::int64_t rowsKept = 0;
+    std::string table;        // the time series table's name
+    std::string geodatabase;  // the geodatabase's file
 };
 
 class RunObserver {
@@ -39,6 +24,8 @@ public:
     virtual void gageDone(const GageProgress&) {}
     // Just before the report's message box is shown.
     virtual void reportShowing(const RunReport&) {}
+    // The run was cancelled (Cancel All Gages, a progress dialog's Cancel) after its dialogs.
+    virtual void runCancelled(const RunCancelled&) {}
 };
 
 }  // namespace durv

@@ -1,13 +1,13 @@
-// The run report's three cases and their texts.
+// The run report's three cases and their texts, and the details that list every gage.
 #include "command/run_report.h"
 
 namespace durv {
 
 namespace {
-constexpr const char* kCrLf = "\r\n";
-}
 
-RunReport composeRunReport(const RunTotals& totals) {
+constexpr const char* kCrLf = "\r\n";
+
+RunReport composeMessage(const RunTotals& totals) {
     if (!totals.failedGages.empty()) {
         std::string text = "Errors occurred downloading data for the following gages: ";
         text += kCrLf;
@@ -30,6 +30,23 @@ RunReport composeRunReport(const RunTotals& totals) {
     return {ReportCase::NothingCreated,
             {"No time series records created.  Check gage ID or period of record for data retrieval", "",
              ui::Icon::None}};
+}
+
+std::string gageDetails(const std::vector<GageProgress>& gages) {
+    std::string text;
+    for (const auto& gage : gages) {
+        text += describeGage(gage);
+        text += kCrLf;
+    }
+    return text;
+}
+
+}  // namespace
+
+RunReport composeRunReport(const RunTotals& totals) {
+    RunReport report = composeMessage(totals);
+    report.message.details = gageDetails(totals.gages);
+    return report;
 }
 
 }  // namespace durv

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command/gage_progress.h"
 #include "toolkit/toolkit.h"
 
 namespace durv {
@@ -18,6 +19,7 @@ struct RunTotals {
     std::int64_t rowsCreated = 0;
     std::int64_t webSeconds = 0;
     std::int64_t tableSeconds = 0;
+    std::vector<GageProgress> gages = {};  // every feature visited, in order
 };
 
 enum class ReportCase {
@@ -32,7 +34,8 @@ struct RunReport {
 };
 
 // The warning case applies whenever a gage failed, including a gage whose page held no
-// data lines, so that no failure is passed over in silence.
+// data lines, so that no failure is passed over in silence. The message's details list every
+// gage visited, with its outcome, its rows and why it failed.
 RunReport composeRunReport(const RunTotals& totals);
 
 }  // namespace durv

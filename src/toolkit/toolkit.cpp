@@ -25,6 +25,8 @@ void MsgBox(const std::string& prompt, Icon icon, const std::string& title) {
     toolkit().messageBox({prompt, title, icon});
 }
 
+void MsgBox(const MessageBoxRequest& request) { toolkit().messageBox(request); }
+
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
     return toolkit().inputBox({prompt, title, defaultText});
 }

@@ -21,6 +21,9 @@ struct MessageBoxRequest {
     std::string prompt;
     std::string title;  // empty: no title of its own (the application's name is shown)
     Icon icon = Icon::None;
+    // More for a user who asks for it (a window system shows it behind "Show Details...");
+    // empty: none. Lines end with CR LF.
+    std::string details = {};
 };
 
 struct InputBoxRequest {
@@ -53,6 +56,7 @@ IToolkit* installedToolkit();
 
 // Conveniences that read like the original's calls.
 void MsgBox(const std::string& prompt, Icon icon = Icon::None, const std::string& title = {});
+void MsgBox(const MessageBoxRequest& request);
 std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
 void DoEvents();
 

@@ -63,5 +63,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "Data for 40000 gages were downloaded successfully."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The details list every gage visited, with its outcome, rows and reason, in the lines
+// `durv run` prints; the message's own text stays as it is.
+TEST(RunReportDetails, ListEveryGageWithItsOutcomeRowsAndReason) {
+    RunTotals totals{{"01638500", "01644000"}, 1, 1249, 3, 2};
+    auto gage = [](std::int64_t position, const char* site, GageOutcome outcome, std::int64_t rows,
+                   const char* failure) {
+        GageProgress g;
+        g.position = position;
+        g.count = 4;
+        g.siteNumber = site;
+        g.outcome = outcome;
+        g.rows = rows;
+        g.failure = failure;
+        return g;
+    };
+    totals.gages = {gage(1, "01636500", GageOutcome::Written, 1249, ""),
+                    gage(2, "01638500", GageOutcome::DownloadFailed, 0, "Connection refused"),
+                    gage(3, "01644000", GageOutcome::NoDataLines, 0, ""), gage(4, "", GageOutcome::Skipped, 0, "")};
+    const RunReport report = composeRunReport(totals);
+    EXPECT_EQ(report.message.prompt,
+              "Errors occurred downloading data for the following gages: \r\n01638500\r\n01644000\r\n\r\n"
+              "Data for 1 gage was downloaded successfully.");
+    EXPECT_EQ(report.message.details,
+              "gage 1/4 01636500: written, 1249 rows\r\n"
+              "gage 2/4 01638500: failed, the page was not downloaded (Connection refused)\r\n"
+              "gage 3/4 01644000: failed, the service sent no data for it in the period (unknown site or no record)\r\n"
+              "gage 4/4: skipped, no site number or feature ID\r\n");
+
+    totals.failedGages.clear();
+    totals.gages.resize(1);
+    EXPECT_EQ(composeRunReport(totals).message.details, "gage 1/4 01636500: written, 1249 rows\r\n");
+    EXPECT_EQ(composeRunReport(RunTotals{}).message.details, "");
+}
+
 }  // namespace
 }  // namespace durv

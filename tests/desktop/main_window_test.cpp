@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -144,11 +145,30 @@ TEST_F(MainWindowTest, ARubberBandSelectsTheGagesInsideIt) {
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     EXPECT_THAT(selected(), UnorderedElementsAreArray(expected));
-    // The band also took the rivers it crosses and the basin.
+    // With no layer chosen in the contents, the band selects gages only: the rivers it
+    // crosses and the basin under it stay unselected, and the status bar says so per layer.
     auto layers = window->session().layers();
-    EXPECT_GT(layers[1].selection()->count(), 0);
-    EXPECT_EQ(layers[2].selection()->count(), 1);
+    EXPECT_EQ(layers[1].selection()->count(), 0);
+    EXPECT_EQ(layers[2].selection()->count(), 0);
+    auto* status = window->findChild<QLabel*>("selectionStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QString("Selected features: Gages %1").arg(expected.size()));
     screenshot(*window, "main_window_selection");
+
+    // The layer chosen in the contents is the one the band selects in; the others keep theirs.
+    window->contents()->tree()->setCurrentItem(window->contents()->itemNamed("Basin"));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, to);
+    EXPECT_EQ(layers[2].selection()->count(), 1);
+    EXPECT_EQ(layers[1].selection()->count(), 0);
+    EXPECT_THAT(selected(), UnorderedElementsAreArray(expected));
+    EXPECT_EQ(status->text(), QString("Selected features: Gages %1, Basin 1").arg(expected.size()));
+    // Choosing the map itself goes back to the gage layers.
+    window->contents()->tree()->setCurrentItem(window->contents()->tree()->topLevelItem(0));
+    canvas->selectAt(canvas->toScreen(gages[0].at), false);
+    EXPECT_THAT(selected(), ElementsAre(gages[0].oid));
+    EXPECT_EQ(layers[2].selection()->count(), 1);
 }
 
 TEST_F(MainWindowTest, TheAttributeTableSortsAndItsRowsAreTheSelection) {
@@ -375,6 +395,29 @@ TEST_F(MainWindowTest, WithoutADataServiceTheCommandSaysHowToSetOneBeforeItsDial
     EXPECT_TRUE(window->commandAction()->isEnabled());
 }
 
+// Every menu and every menu's entries have their own mnemonic letter, so that each opens or
+// runs with Alt and one key.
+TEST_F(MainWindowTest, EveryMenuAndEntryHasAMnemonicOfItsOwn) {
+    auto check = [](const QList<QAction*>& actions, const QString& where) {
+        std::map<QChar, QString> taken;
+        for (auto* a : actions) {
+            if (a->isSeparator() || a->text().isEmpty()) continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+            // The command's own caption is shown as it is; its menu is the command's only entry.
+            if (mnemonic.isEmpty() && actions.size() == 1) continue;
+            EXPECT_FALSE(mnemonic.isEmpty()) << where.toStdString() << ": " << a->text().toStdString();
+            if (mnemonic.isEmpty()) continue;
+            const QChar key = mnemonic.toString().back().toUpper();
+            EXPECT_FALSE(taken.count(key)) << where.toStdString() << ": " << a->text().toStdString() << " and "
+                                           << taken[key].toStdString();
+            taken[key] = a->text();
+        }
+    };
+    check(window->menuBar()->actions(), "menu bar");
+    for (auto* m : window->menuBar()->actions())
+        if (m->menu()) check(m->menu()->actions(), m->text());
+}
+
 TEST_F(MainWindowTest, TheCommandShowsWithItsOwnTexts) {
     auto* action = window->commandAction();
     auto& command = window->command();
@@ -387,8 +430,9 @@ TEST_F(MainWindowTest, TheCommandShowsWithItsOwnTexts) {
     EXPECT_EQ(bar->windowTitle().toStdString(), command.Category());
     EXPECT_TRUE(bar->actions().contains(action));
     QStringList menus;
-    for (auto* m : window->menuBar()->actions()) menus << m->text();
+    for (auto* m : window->menuBar()->actions()) menus << m->text().remove('&');
     EXPECT_TRUE(menus.contains(QString::fromStdString(command.Category())));
+    EXPECT_FALSE(action->shortcut().isEmpty());
     // Its status bar message shows while the pointer is over its button.
     action->showStatusText(bar->widgetForAction(action));
     EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), command.Message());

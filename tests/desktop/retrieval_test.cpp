@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/hydrograph_window.h"
+#include "desktop/map_canvas.h"
 #include "desktop_fixture.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
@@ -133,8 +135,10 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
     std::string report;
+    QString details;
     driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
         report = request.prompt;
+        details = box.detailedText();
         screenshot(box, "run_report");
     });
 
@@ -153,6 +157,11 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_THAT(report, HasSubstr("01644000"));
     EXPECT_THAT(report, HasSubstr("01645000"));
     EXPECT_THAT(report, ::testing::Not(HasSubstr("01646500")));
+    // Its details tell every gage's outcome.
+    EXPECT_EQ(details.count("\n"), 12) << details.toStdString();
+    EXPECT_THAT(details.toStdString(), HasSubstr("gage 1/12 01646500: written, "));
+    EXPECT_THAT(details.toStdString(),
+                HasSubstr("gage 8/12 01608500: failed, the service sent no data for it in the period"));
 
     // The table is in the contents, which show their "Source" view; the map has changed.
     EXPECT_TRUE(window->isWindowModified());
@@ -211,6 +220,34 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_TRUE(gageMarker(0)->series()->isVisible());
     screenshot(*hydrograph, "hydrograph_log");
     if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
+}
+
+TEST_F(DesktopRetrieval, TheMapKeepsTheUsersExtentThroughACancelledAndACompletedRun) {
+    auto* canvas = window->canvas();
+    canvas->zoomTo(QRectF(-77.5, 39.1, 0.3, 0.2));
+    const QRectF before = canvas->visibleExtent();
+
+    // Cancelled at once in the first dialog: the map is untouched.
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdCancel"); });
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_EQ(canvas->visibleExtent(), before);
+
+    // A whole run, which adds its table to the map, keeps it too.
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+    });
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    ASSERT_THAT(window->session().standaloneTables(), SizeIs(1));
+    EXPECT_EQ(canvas->visibleExtent(), before);
 }
 
 TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFieldDialog) {
@@ -323,6 +360,39 @@ TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
     EXPECT_FALSE(window->isWindowModified());  // the contents view switched, nothing was added
     EXPECT_FALSE(std::filesystem::exists(outDir / "flows.mdb"));
     EXPECT_TRUE(window->commandAction()->isEnabled());
+}
+
+TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    service->setFault(ServiceFault::Stall, "01631000");  // the fourth gage's page never completes
+
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+        QtTestDriver::click(w, "cmdOK");
+    });
+    bool cancelled = false;
+    driver->onForm("frmSplash", [&](ui::Form& form, QDialog& w) {
+        if (!driver->waitUntil([&] { return !form.isShown(); }, std::chrono::milliseconds(1500))) {
+            cancelled = true;
+            QtTestDriver::click(w, "cmdCancelAll");
+        }
+    });
+    bool boxShown = false;
+    driver->onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox&) { boxShown = true; });
+    window->commandAction()->trigger();
+    service->reset();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(boxShown);  // nothing modal
+
+    std::int64_t kept = 0;
+    if (std::filesystem::exists(outDir / "flows.mdb"))
+        kept = platform::openGeodatabase((outDir / "flows.mdb").string())->openTable("DailyFlow")->rowCount();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QString("Run cancelled: %1 %2 kept in DailyFlow (flows.mdb).").arg(kept).arg(kept == 1 ? "row" : "rows"));
+    EXPECT_GT(kept, 0);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "backends.h"
@@ -127,6 +130,43 @@ TEST_F(QtWindowTest, EscapeDoesNotCloseTheWindow) {
     });
     ui::form<frmToolkitTest>().showModal();
     EXPECT_EQ(outcome().okClicks, 1);
+}
+
+// Enter (or the keypad's Enter) on a focused button presses it, as Space does; in a text box
+// it goes to the box's key handler, and no button is a default button that would take it.
+TEST_F(QtWindowTest, EnterOnTheFocusedButtonPressesItAndNoButtonIsADefault) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        outcome() = {};
+        driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
+            for (auto* button : window.findChildren<QPushButton*>()) {
+                EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+                EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+            }
+            auto& cancel = QtTestDriver::widget<QPushButton>(window, "cmdCancel");
+            cancel.setFocus();
+            QTest::keyClick(&cancel, c.key, c.modifiers);
+        });
+        ui::form<frmToolkitTest>().showModal();
+        EXPECT_EQ(outcome().cancelClicks, 1);
+        EXPECT_EQ(outcome().okClicks, 0);
+        EXPECT_THAT(outcome().keys, IsEmpty());
+
+        // In the text box, Enter is the box's key: its handler presses OK, once.
+        outcome() = {};
+        driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
+            auto& name = QtTestDriver::widget<QLineEdit>(window, "txtName");
+            name.setFocus();
+            QTest::keyClick(&name, c.key, c.modifiers);
+        });
+        ui::form<frmToolkitTest>().showModal();
+        EXPECT_THAT(outcome().keys, ElementsAre(13));
+        EXPECT_EQ(outcome().okClicks, 1);
+        EXPECT_EQ(outcome().cancelClicks, 0);
+    }
 }
 
 TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
@@ -269,6 +309,40 @@ TEST_F(QtWindowTest, MessageBoxShowsItsTextTitleAndIconWithOnlyAnOkButton) {
     EXPECT_THAT(driver_.transcriptLines(),
                 ElementsAre("message \"MakeTSTable\" exclamation: Object variable not set\\r\\nMakeTSTable S.3",
                             "message \"DURV\" information: Done", "message \"DURV\": Plain"));
+}
+
+// A report of 200 failed gages is taller than the screen: its text scrolls and stays the
+// text given, OK stays on the screen, and the details are behind "Show Details...".
+TEST_F(QtWindowTest, AMessageTallerThanTheScreenScrollsItsTextAndKeepsItsButtonsVisible) {
+    std::string text = "Errors occurred downloading data for the following gages: \r\n";
+    for (int i = 0; i < 200; ++i) text += std::to_string(1600000 + i) + "\r\n";
+    text += "\r\nData for 0 gages were downloaded successfully.";
+    bool seen = false;
+    driver_.onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox& box) {
+        seen = true;
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().height(), screen.height());
+        EXPECT_EQ(box.text(), QString::fromStdString(text).replace("\r\n", "\n"));
+        EXPECT_EQ(box.detailedText(), "gage 1/200 01600000: failed\n");
+        auto* scroll = box.findChild<QScrollArea*>("messageTextScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        auto* ok = box.button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(okOnScreen)) << okOnScreen.y() << " in " << screen.height();
+        EXPECT_TRUE(ok->isVisible());
+        QtTestDriver::saveScreenshot(box, artifactsDir() / "toolkit" / "long_message.png");
+    });
+    ui::MsgBox({text, "Warning:  Internet Errors Occurred", ui::Icon::Information, "gage 1/200 01600000: failed\r\n"});
+    EXPECT_TRUE(seen);
+
+    // A short one keeps its plain layout.
+    driver_.onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox& box) {
+        EXPECT_EQ(box.findChild<QScrollArea*>("messageTextScroll"), nullptr);
+        EXPECT_TRUE(box.detailedText().isEmpty());
+    });
+    ui::MsgBox("Done", ui::Icon::Information);
 }
 
 TEST_F(QtWindowTest, CancelledInputBoxAnswersTheEmptyText) {

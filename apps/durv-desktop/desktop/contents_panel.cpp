@@ -60,6 +60,13 @@ ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(par
         if (refreshing_) return;
         if (auto* key = keyOf(item)) session_.setVisible(key, item->checkState(0) == Qt::Checked);
     });
+    // The layer chosen here is the one the map view selects in.
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (refreshing_) return;
+        const void* key = keyOf(item);
+        auto entry = key ? session_.entry(key) : std::nullopt;
+        session_.chooseLayer(entry && entry->featureLayer() ? key : nullptr);
+    });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (auto* key = keyOf(item)) emit openTableRequested(key);
     });
@@ -141,6 +148,9 @@ void ContentsPanel::refresh() {
         }
     }
     tree_->expandAll();
+    if (const void* chosen = session_.chosenLayer())
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+            if (keyOf(*it) == chosen) tree_->setCurrentItem(*it);
     refreshing_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "command/clsDURV.h"
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
 
     position_ = new QLabel(this);
     selectionCount_ = new QLabel(this);
+    selectionCount_->setObjectName("selectionStatus");
     statusBar()->addPermanentWidget(selectionCount_);
     statusBar()->addPermanentWidget(position_);
     connect(canvas_, &MapCanvas::pointerMoved, this, [this](QPointF p) {
@@ -95,7 +97,7 @@ void MainWindow::buildMenus() {
                                  this, [this] { askSave(false); });
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { askSave(true); });
     file->addSeparator();
-    auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("&Add Data..."), this,
+    auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("Add &Data..."), this,
                                 &MainWindow::askAddData);
     add->setObjectName("addDataAction");
     file->addSeparator();
@@ -118,6 +120,7 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildCommand() {
+    if (auto* durv = dynamic_cast<clsDURV*>(command_.get())) durv->setObserver(&runWatch_);
     command_->OnCreate(app_);
     const QString category = QString::fromStdString(command_->Category());
     commandAction_ = new QAction(QString::fromStdString(command_->Caption()), this);
@@ -128,7 +131,10 @@ void MainWindow::buildCommand() {
     commandAction_->setCheckable(command_->Checked());
     connect(commandAction_, &QAction::triggered, this, &MainWindow::runCommand);
 
-    auto* menu = menuBar()->addMenu(category);
+    // The menu is the command's category with its first letter as mnemonic; the command's
+    // own caption stays as it is, with a shortcut of its own.
+    commandAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    auto* menu = menuBar()->addMenu("&" + QString(category).replace("&", "&&"));
     menu->setObjectName("commandMenu");
     menu->addAction(commandAction_);
     auto* bar = addToolBar(category);
@@ -154,6 +160,7 @@ void MainWindow::runCommand() {
     running_ = true;
     commandAction_->setEnabled(false);
     statusBar()->showMessage(QString::fromStdString(command_->Message()));
+    runWatch_.cancelled.reset();
     try {
         command_->OnClick();
     } catch (const std::exception& e) {
@@ -163,6 +170,13 @@ void MainWindow::runCommand() {
     commandAction_->setEnabled(command_->Enabled());
     statusBar()->clearMessage();
     session_.notifyContentsChanged();
+    // A cancelled run shows no report; the status bar says what it kept.
+    if (const auto& cancel = runWatch_.cancelled)
+        statusBar()->showMessage(tr("Run cancelled: %1 %2 kept in %3 (%4).")
+                                     .arg(cancel->rowsKept)
+                                     .arg(cancel->rowsKept == 1 ? tr("row") : tr("rows"),
+                                          QString::fromStdString(cancel->table),
+                                          QFileInfo(QString::fromStdString(cancel->geodatabase)).fileName()));
 }
 
 void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
@@ -339,7 +353,8 @@ QString MainWindow::documentName() const {
 void MainWindow::updateTitle() { setWindowTitle(tr("%1[*] - DURV Desktop").arg(documentName())); }
 
 void MainWindow::updateSelectionCount() {
-    selectionCount_->setText(tr("Selected features: %1").arg(session_.selectedCount()));
+    const QString summary = QString::fromStdString(session_.selectionSummary());
+    selectionCount_->setText(tr("Selected features: %1").arg(summary.isEmpty() ? tr("0") : summary));
 }
 
 void MainWindow::fail(const QString& what, const std::exception& e) {

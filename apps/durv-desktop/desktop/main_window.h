@@ -9,9 +9,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command/icommand.h"
+#include "command/run_observer.h"
 #include "desktop/map_session.h"
 #include "desktop/prompts.h"
 #include "platform/gdal/map_model.h"
@@ -82,7 +84,15 @@ private:
     // Whether the command is running; then says so in the status bar.
     bool busy();
 
+    // Watches the command's runs (when it is the "Get DURV Data" command) for a cancel.
+    class RunWatch : public RunObserver {
+    public:
+        void runCancelled(const RunCancelled& cancel) override { cancelled = cancel; }
+        std::optional<RunCancelled> cancelled;
+    };
+
     std::unique_ptr<ICommand> command_;
+    RunWatch runWatch_;
     std::unique_ptr<Prompts> prompts_;
     MapSession session_;
     std::shared_ptr<platform::Application> app_;

@@ -32,6 +32,9 @@ MapCanvas::MapCanvas(MapSession& session, QWidget* parent) : QWidget(parent), se
 }
 
 void MapCanvas::reload() {
+    // Only a map that showed nothing yet goes to its full extent; the user's view stays. (Asked
+    // before the cached shapes move to the new list.)
+    const bool first = !fullExtent();
     std::map<const void*, CachedLayer> next;
     for (const auto& e : session_.layers()) {
         auto fl = e.featureLayer();
@@ -47,7 +50,6 @@ void MapCanvas::reload() {
         }
         next.emplace(e.key(), CachedLayer{e.layer, std::move(shapes)});
     }
-    const bool first = !fullExtent();
     shapes_ = std::move(next);
     styles_ = layerStyles(session_.layers());
     if (first)
@@ -173,10 +175,10 @@ void MapCanvas::resizeEvent(QResizeEvent*) {
 
 template <class Test>
 void MapCanvas::selectWhere(Test test, bool add) {
-    for (const auto& entry : session_.layers()) {
+    for (const auto& entry : session_.selectableLayers()) {
         const auto* layer = shapes(entry.key());
         auto* sel = entry.selection();
-        if (!layer || !sel || !session_.isVisible(entry.key())) continue;
+        if (!layer || !sel) continue;
         std::vector<std::int64_t> ids = add ? sel->ids() : std::vector<std::int64_t>{};
         for (const auto& f : layer->features)
             if (test(f)) ids.push_back(f.oid);

@@ -39,6 +39,7 @@ MapSession::MapSession(QObject* parent) : QObject(parent) {}
 void MapSession::setApplication(std::shared_ptr<IApplication> app) {
     app_ = std::move(app);
     hidden_.clear();
+    chosen_ = nullptr;
     emit contentsChanged();
 }
 
@@ -108,11 +109,41 @@ void MapSession::clearSelections() {
             }
 }
 
-std::int64_t MapSession::selectedCount() const {
-    std::int64_t n = 0;
+namespace {
+
+bool isPointLayer(const ContentsEntry& e) {
+    try {
+        auto fl = e.featureLayer();
+        return fl && fl->featureClass()->shapeType() == esriGeometryPoint;
+    } catch (const HostError&) {
+        return false;  // a source that went missing has no features to select
+    }
+}
+
+}  // namespace
+
+std::vector<ContentsEntry> MapSession::selectableLayers() const {
+    std::vector<ContentsEntry> out;
+    const auto all = layers();
+    if (chosen_)
+        for (const auto& e : all)
+            if (e.key() == chosen_ && e.featureLayer()) {
+                if (isVisible(e.key())) out.push_back(e);
+                return out;
+            }
+    for (const auto& e : all)
+        if (isVisible(e.key()) && isPointLayer(e)) out.push_back(e);
+    return out;
+}
+
+std::string MapSession::selectionSummary() const {
+    std::string text;
     for (const auto& e : layers())
-        if (auto* sel = e.selection()) n += sel->count();
-    return n;
+        if (auto* sel = e.selection(); sel && sel->count() > 0) {
+            if (!text.empty()) text += ", ";
+            text += e.name() + " " + std::to_string(sel->count());
+        }
+    return text;
 }
 
 void MapSession::setVisible(const void* layerKey, bool visible) {

@@ -59,7 +59,15 @@ public:
     void select(const ContentsEntry& entry, std::vector<std::int64_t> ids);
     // Clears the selection of every layer and table.
     void clearSelections();
-    std::int64_t selectedCount() const;
+
+    // The layer the map view selects in: the one chosen in the table of contents (nullptr:
+    // none). The layers a click or a box selects in: the chosen feature layer, or else the
+    // gage layers (the point layers), visible ones only.
+    void chooseLayer(const void* key) { chosen_ = key; }
+    const void* chosenLayer() const { return chosen_; }
+    std::vector<ContentsEntry> selectableLayers() const;
+    // What is selected, per layer: "Gages 5, Basin 1"; empty when nothing is.
+    std::string selectionSummary() const;
 
     bool isVisible(const void* layerKey) const { return !hidden_.count(layerKey); }
     void setVisible(const void* layerKey, bool visible);
@@ -75,6 +83,7 @@ signals:
 private:
     std::shared_ptr<IApplication> app_;
     std::set<const void*> hidden_;
+    const void* chosen_ = nullptr;
 };
 
 }  // namespace durv::desktop

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/qtwidgets/dialog_hints.h"
 #include "platform/qtwidgets/qt_geometry.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 
@@ -52,6 +53,25 @@ bool takesFocus(ControlKind kind) {
     return kind == ControlKind::TextBox || kind == ControlKind::ComboBox || kind == ControlKind::CommandButton;
 }
 
+// A form's command button. Enter or Return on the focused button presses it, as Space does,
+// without making it a default button: no button takes Enter while another control has the
+// focus (the text boxes handle Enter themselves).
+class FormButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
 // Hands the key presses of a text box to its control before the box handles them. A child of
@@ -86,8 +106,7 @@ FormWindow::FormWindow(Form& form, QtToolkit& toolkit)
     : form_(form), toolkit_(&toolkit), dialog_(std::make_unique<FormDialog>(this)) {
     toolkit.adopt(*this);
     dialog_->setObjectName(qt(form.className()));
-    dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogHints(*dialog_);
     dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setFont(classicFont());
     dialog_->setFixedSize(toPixels(form.clientWidth()), toPixels(form.clientHeight()));
@@ -177,8 +196,8 @@ QWidget* FormWindow::build(Control& control) {
         }
         case ControlKind::CommandButton: {
             auto& command = static_cast<CommandButton&>(control);
-            auto* button = new QPushButton(parent);
-            // No button is a default button: Enter belongs to the text boxes' key handlers.
+            auto* button = new FormButton(parent);
+            // No button is a default button: Enter belongs to the focused control.
             button->setAutoDefault(false);
             button->setDefault(false);
             connections_.push_back(QObject::connect(button, &QPushButton::clicked, button, [this, &command] {

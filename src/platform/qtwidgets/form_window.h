@@ -22,7 +22,7 @@ class FormWindow;
 class QtToolkit;
 
 // The dialog itself: the close box unloads the form, Escape and Enter do nothing of their
-// own (the forms handle keys in their text boxes).
+// own (the forms handle keys in their text boxes; Enter on a focused button presses it).
 class FormDialog : public QDialog {
 public:
     explicit FormDialog(FormWindow* window) : window_(window) {}

@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform/qtwidgets/dialog_hints.h"
+
 namespace durv::platform {
 
 bool looksLikePersonalGeodatabase(const std::string& path) {
@@ -194,6 +196,7 @@ private:
     void askNewGeodatabase() {
         QInputDialog ask(this);
         ask.setObjectName("NewGeodatabaseDialog");
+        ui::setFixedDialogHints(ask);
         ask.setWindowTitle(tr("New Personal Geodatabase"));
         ask.setLabelText(tr("Name of the new personal geodatabase:"));
         if (ask.exec() != QDialog::Accepted) return;

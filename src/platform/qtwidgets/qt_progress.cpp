@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/qtwidgets/dialog_hints.h"
+
 namespace durv::platform {
 
 namespace {
@@ -31,6 +33,7 @@ QtProgressDialog::QtProgressDialog(ICancelTracker& tracker, QWidget* owner)
       owner_(owner),
       cancelButton_(new QPushButton(QObject::tr("Cancel"))) {
     dialog_->setCancelButton(cancelButton_);  // the dialog owns it
+    ui::setFixedDialogHints(*dialog_);
     dialog_->setWindowModality(Qt::ApplicationModal);
     // Shown and hidden only when told: no automatic show after a delay, no reset or close
     // at the maximum.

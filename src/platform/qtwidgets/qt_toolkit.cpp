@@ -3,12 +3,18 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
 
+#include "platform/qtwidgets/dialog_hints.h"
 #include "platform/qtwidgets/form_window.h"
 
 namespace durv::ui {
@@ -27,6 +33,38 @@ QMessageBox::Icon qtIcon(Icon icon) {
         case Icon::None: break;
     }
     return QMessageBox::NoIcon;
+}
+
+// What a message box needs besides its text: the title bar, the margins, the buttons, and
+// the details' button and text when it has them.
+constexpr int kBoxRoomBesidesText = 200;
+constexpr int kDetailsRoom = 180;
+// The widest a box's text gets before it breaks its lines (as QMessageBox has it).
+constexpr int kBoxTextWidth = 500;
+
+// A box taller than the screen would put its buttons below the screen's edge. Its text then
+// scrolls, in the room the screen leaves, and the buttons stay visible under it.
+void fitTextToScreen(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen) return;
+    const int room = screen->availableGeometry().height() - kBoxRoomBesidesText -
+                     (box.detailedText().isEmpty() ? 0 : kDetailsRoom);
+    const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, kBoxTextWidth, 1 << 24),
+                                                         Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    if (text.height() <= room) return;
+    auto* scroll = new QScrollArea(&box);  // owned by the box
+    scroll->setObjectName(QStringLiteral("messageTextScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    delete grid->replaceWidget(label, scroll);
+    label->setWordWrap(true);
+    scroll->setWidget(label);
+    scroll->setFixedHeight(std::max(room, 100));
+    scroll->setMinimumWidth(text.width() + scroll->verticalScrollBar()->sizeHint().width() + 8);
 }
 
 }  // namespace
@@ -134,6 +172,9 @@ void QtToolkit::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(qtIcon(request.icon), qt(shownTitle(request.title)), boxText(request.prompt), QMessageBox::Ok,
                     activeWindow());
     box.setTextFormat(Qt::PlainText);
+    setFixedDialogHints(box);
+    if (!request.details.empty()) box.setDetailedText(boxText(request.details));
+    fitTextToScreen(box);
     if (observer_) guarded([&] { observer_->messageBoxShown(request, box); }, [] {});
     if (!pending_) box.exec();
     rethrowPending();
@@ -141,6 +182,7 @@ void QtToolkit::messageBox(const MessageBoxRequest& request) {
 
 std::string QtToolkit::inputBox(const InputBoxRequest& request) {
     QInputDialog box(activeWindow());
+    setFixedDialogHints(box);
     box.setWindowTitle(qt(shownTitle(request.title)));
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(boxText(request.prompt));

@@ -1,0 +1,33 @@
+// The line that tells what became of a gage.
+#include "command/gage_progress.h"
+
+namespace durv {
+
+namespace {
+
+const char* outcomeText(GageOutcome outcome) {
+    switch (outcome) {
+        case GageOutcome::Skipped: return "skipped, no site number or feature ID";
+        case GageOutcome::Written: return "written";
+        case GageOutcome::DownloadFailed: return "failed, the page was not downloaded";
+        case GageOutcome::NoDataLines: return "failed, the service sent no data for it in the period (unknown site or no record)";
+        case GageOutcome::WriteFailed: return "failed while its rows were written";
+        case GageOutcome::EndRun: return "run ended";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string describeGage(const GageProgress& gage) {
+    std::string line = "gage " + std::to_string(gage.position) + "/" + std::to_string(gage.count);
+    if (!gage.siteNumber.empty()) line += " " + gage.siteNumber;
+    line += ": ";
+    line += outcomeText(gage.outcome);
+    if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) line += " (" + gage.failure + ")";
+    if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
+        line += ", " + std::to_string(gage.rows) + " rows";
+    return line;
+}
+
+}  // namespace durv

@@ -1,0 +1,37 @@
+// What became of one gage of a run, and the line that tells it: `durv run` prints it as the
+// gage is done, the desktop's report lists it in its details.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace durv {
+
+enum class GageOutcome {
+    Skipped,         // the site number or the feature ID is Null
+    Written,         // rows written without an error
+    DownloadFailed,  // the page was not captured: listed in the report's failed gages
+    NoDataLines,     // the page held no data lines: listed likewise
+    WriteFailed,     // the population failed after some rows: listed likewise
+    EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
+};
+
+inline bool isFailure(GageOutcome outcome) {
+    return outcome == GageOutcome::DownloadFailed || outcome == GageOutcome::NoDataLines ||
+           outcome == GageOutcome::WriteFailed;
+}
+
+struct GageProgress {
+    std::int64_t position = 0;  // 1-based, in the cursor's order
+    std::int64_t count = 0;     // features to visit
+    std::string siteNumber;     // zero-filled; empty for a skipped feature
+    GageOutcome outcome = GageOutcome::Skipped;
+    std::int64_t rows = 0;      // data lines that went to the table
+    std::string failure;        // why the page was not downloaded, when the window says
+};
+
+// "gage 3/12 01636500: written, 1249 rows", or what failed and why:
+// "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)".
+std::string describeGage(const GageProgress& gage);
+
+}  // namespace durv
