@@ -12,6 +12,7 @@ packages=(
   python3
   dpkg-dev file lintian desktop-file-utils man-db groff-base
   fonts-dejavu-core fonts-liberation2
+  xvfb openbox x11-utils
 )
 
 missing=()

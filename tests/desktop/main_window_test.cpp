@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -356,6 +357,13 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted);
     EXPECT_FALSE(dialog.problemLabel()->text().isEmpty());
     screenshot(dialog, "settings_refused");
+    // The reason is shown whole: the dialog grew to hold it.
+    auto* problem = dialog.problemLabel();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_GE(problem->height(), problem->heightForWidth(problem->width()));
+    EXPECT_TRUE(dialog.rect().contains(problem->geometry())) << problem->geometry().bottom() << " in " << dialog.height();
+    for (auto* w : {static_cast<QWidget*>(dialog.addressEdit()), static_cast<QWidget*>(dialog.timeLimitBox())})
+        EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
 
     dialog.addressEdit()->setText("HTTP://127.0.0.1:8089/");
     dialog.accept();
@@ -372,6 +380,22 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_THROW(desktop::applyServiceAddress("127.0.0.1 9000"), HostError);
     desktop::DesktopSettings::setServiceAddress("");
     EXPECT_EQ(serviceBaseAddress(), "");
+}
+
+TEST_F(MainWindowTest, TheTimeLimitForAPageIsNoneUntilOneIsSavedAndItIsKept) {
+    desktop::SettingsDialog dialog(window.get());
+    EXPECT_EQ(dialog.timeLimitBox()->value(), 0);
+    EXPECT_EQ(dialog.timeLimitBox()->text(), "None");
+    dialog.addressEdit()->setText("http://127.0.0.1:8089");
+    dialog.timeLimitBox()->setValue(45);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(desktop::DesktopSettings::pageTimeLimitSeconds(), 45);
+    desktop::SettingsDialog again(window.get());
+    EXPECT_EQ(again.timeLimitBox()->value(), 45);
+    desktop::DesktopSettings::setPageTimeLimitSeconds(0);
+    EXPECT_EQ(desktop::DesktopSettings::pageTimeLimitSeconds(), 0);
+    desktop::DesktopSettings::setServiceAddress("");
 }
 
 TEST_F(MainWindowTest, WithoutADataServiceTheCommandSaysHowToSetOneBeforeItsDialogs) {

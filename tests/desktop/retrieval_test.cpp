@@ -395,5 +395,34 @@ TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
     EXPECT_GT(kept, 0);
 }
 
+TEST_F(DesktopRetrieval, AGageSlowerThanTheTimeLimitIsGivenUpAndTheDetailsSayWhy) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    desktop::DesktopSettings::setPageTimeLimitSeconds(1);
+    service->setFault(ServiceFault::Stall, "01636500");  // the third gage's page never completes
+
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+        QtTestDriver::click(w, "cmdOK");
+    });
+    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+    });
+    std::string report;
+    QString details;
+    driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
+        report = request.prompt;
+        details = box.detailedText();
+    });
+    window->commandAction()->trigger();
+    desktop::DesktopSettings::setPageTimeLimitSeconds(0);
+    service->reset();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_THAT(report, HasSubstr("01636500"));
+    EXPECT_THAT(details.toStdString(), HasSubstr("gage 3/12 01636500: failed, the page was not downloaded (The page "
+                                                 "did not complete within 1 seconds."));
+}
+
 }  // namespace
 }  // namespace durv::test

@@ -1,6 +1,7 @@
 // The desktop's platform services.
 #include "desktop/desktop_services.h"
 
+#include "desktop/desktop_settings.h"
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/qtwidgets/qt_catalog_browse.h"
@@ -16,7 +17,7 @@ DesktopServices::DesktopServices() {
     // After the GDAL host, which installs silent stand-ins for these.
     platform::installQtHostServices();
     platform::installQtCatalogBrowse();
-    platform::installQtWebBrowser();
+    applyDownloadSettings();  // the browser, with the saved time limit
     (void)splashImageLinked();  // keeps the download window's picture in the program
     toolkit_ = std::make_unique<ui::QtToolkit>();
 }

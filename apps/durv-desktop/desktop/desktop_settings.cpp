@@ -3,6 +3,10 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <chrono>
+
+#include "platform/network/qt_web_browser.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::desktop {
@@ -10,6 +14,7 @@ namespace durv::desktop {
 namespace {
 constexpr auto kServiceKey = "service/baseAddress";
 constexpr auto kFolderKey = "files/lastFolder";
+constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
 }  // namespace
 
@@ -24,6 +29,27 @@ void DesktopSettings::setServiceAddress(const QString& address) {
         settings.remove(kServiceKey);
     else
         settings.setValue(kServiceKey, QString::fromStdString(normal));
+}
+
+int DesktopSettings::pageTimeLimitSeconds() {
+    return std::clamp(store().value(kTimeLimitKey, 0).toInt(), 0, kMaxPageTimeLimitSeconds);
+}
+
+void DesktopSettings::setPageTimeLimitSeconds(int seconds) {
+    seconds = std::clamp(seconds, 0, kMaxPageTimeLimitSeconds);
+    auto settings = store();
+    if (seconds == 0)
+        settings.remove(kTimeLimitKey);
+    else
+        settings.setValue(kTimeLimitKey, seconds);
+    applyDownloadSettings();
+}
+
+void applyDownloadSettings() {
+    platform::WebLimits limits;
+    if (const int seconds = DesktopSettings::pageTimeLimitSeconds(); seconds > 0)
+        limits.timeout = std::chrono::seconds(seconds);
+    platform::installQtWebBrowser(limits);
 }
 
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }

@@ -1,5 +1,6 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
-// "durv-desktop"): the data service's base address and the folder last used for files.
+// "durv-desktop"): the data service's base address, the time limit for one gage's page and
+// the folder last used for files.
 #pragma once
 
 #include <QString>
@@ -14,9 +15,19 @@ public:
     // text unsets both. Throws HostError (5) for an address that is not valid; nothing is
     // saved then.
     static void setServiceAddress(const QString& address);
+    // The longest wait for one gage's page, in seconds; 0: none (the default). Saving it
+    // installs the browser with that limit for the next runs.
+    static int pageTimeLimitSeconds();
+    static void setPageTimeLimitSeconds(int seconds);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
 };
+
+// The largest time limit for a page: a day, as `durv run --timeout` allows.
+inline constexpr int kMaxPageTimeLimitSeconds = 86400;
+
+// Installs the download window's browser with the saved time limit.
+void applyDownloadSettings();
 
 // Sets the process's service address from the first of: the command line, the environment
 // variable DURV_SERVICE, the saved setting. Throws HostError (5) naming the source of an

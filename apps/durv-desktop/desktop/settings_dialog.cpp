@@ -5,10 +5,12 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "desktop/desktop_settings.h"
 #include "gis/error.h"
+#include "platform/qtwidgets/dialog_hints.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::desktop {
@@ -16,12 +18,25 @@ namespace durv::desktop {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("settingsDialog");
     setWindowTitle(tr("Settings"));
+    ui::setFixedDialogHints(*this);
     address_ = new QLineEdit(this);
     address_->setObjectName("serviceAddress");
     address_->setPlaceholderText("http://127.0.0.1:8080");
     address_->setMinimumWidth(320);
+    address_->setToolTip(tr("The data service's base address: http or https, a host and an optional port.\n"
+                            "The command line's --service and DURV_SERVICE take precedence."));
     const std::string current = serviceBaseAddress();
     address_->setText(current.empty() ? DesktopSettings::serviceAddress() : QString::fromStdString(current));
+
+    timeLimit_ = new QSpinBox(this);
+    timeLimit_->setObjectName("pageTimeLimit");
+    timeLimit_->setRange(0, kMaxPageTimeLimitSeconds);
+    timeLimit_->setSpecialValueText(tr("None"));
+    timeLimit_->setSuffix(tr(" s"));
+    timeLimit_->setValue(DesktopSettings::pageTimeLimitSeconds());
+    timeLimit_->setToolTip(tr("The longest wait for one gage's page, in seconds; a slower gage is given up\n"
+                              "and listed as not downloaded. None: wait as long as the page takes\n"
+                              "(Cancel Current Gage ends the wait). Like durv run's --timeout."));
 
     auto* help = new QLabel(tr("The daily discharge data service: scheme, host and port, without a path.\n"
                                "Requests go to <address>/durv/discharge?site_no=..."),
@@ -34,11 +49,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     problem_->hide();
 
     auto* form = new QFormLayout;
-    form->addRow(tr("Data service:"), address_);
+    form->addRow(tr("&Data service:"), address_);
+    form->addRow(tr("&Time limit per gage:"), timeLimit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size its contents ask for, and grows when a problem is shown.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(form);
     layout->addWidget(help);
     layout->addWidget(problem_);
@@ -53,6 +71,7 @@ void SettingsDialog::accept() {
         problem_->show();
         return;
     }
+    DesktopSettings::setPageTimeLimitSeconds(timeLimit_->value());
     QDialog::accept();
 }
 

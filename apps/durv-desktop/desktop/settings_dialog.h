@@ -1,12 +1,13 @@
 // Settings: the data service's base address (an http or https address of a host, with an
-// optional port). OK saves it for later sessions; an address that is not valid is refused
-// with the reason, and the dialog stays open.
+// optional port) and the time limit for one gage's page. OK saves them for later sessions;
+// an address that is not valid is refused with the reason, and the dialog stays open.
 #pragma once
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 namespace durv::desktop {
 
@@ -16,11 +17,13 @@ public:
     explicit SettingsDialog(QWidget* parent = nullptr);
 
     QLineEdit* addressEdit() const { return address_; }
+    QSpinBox* timeLimitBox() const { return timeLimit_; }
     QLabel* problemLabel() const { return problem_; }
     void accept() override;
 
 private:
     QLineEdit* address_ = nullptr;
+    QSpinBox* timeLimit_ = nullptr;
     QLabel* problem_ = nullptr;
 };
 
