@@ -2,6 +2,8 @@
 // text, the service's faults, the limits, stop and the kept-open connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -163,13 +165,15 @@ TEST_F(QtBrowserTest, ARedirectIsFollowedOnTheService) {
     ASSERT_TRUE(out.copied);
     svc.setFault(ServiceFault::None);
     EXPECT_EQ(*out.copied, expectedCopy(svc, std::string("/moved") + kTarget));
-    // Qt 6.4 may repeat the first request on its kept-open connection before it follows.
-    std::vector<std::string> requests = svc.requests();
-    requests.pop_back();  // expectedCopy's own
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests.back(), std::string("/moved") + kTarget);
-    requests.pop_back();
-    for (const std::string& r : requests) EXPECT_EQ(r, kTarget);
+    // Qt 6.4 may repeat the first request on its kept-open connection, and the repeat may
+    // arrive after the redirected one: what counts is that each address was asked for, the
+    // moved one once by the browser (and once by expectedCopy).
+    const std::vector<std::string> requests = svc.requests();
+    const auto moved = std::count(requests.begin(), requests.end(), std::string("/moved") + kTarget);
+    const auto first = std::count(requests.begin(), requests.end(), std::string(kTarget));
+    EXPECT_EQ(moved, 2);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(static_cast<std::size_t>(moved + first), requests.size());
 }
 
 TEST_F(QtBrowserTest, ARefusedConnectionIsAFailure) {
