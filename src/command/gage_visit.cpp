@@ -9,6 +9,7 @@
 #include "gis/modUtilsGeneral.h"
 #include "retrieval/discharge_url.h"
 #include "retrieval/page_capture.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
@@ -20,7 +21,13 @@ namespace durv {
 using Clock = std::chrono::steady_clock;
 
 RetrievalRun::LoopEnd RetrievalRun::visitGages() {
-    auto feature = features_->nextRow();
+    if (prefetchDepth() > 0) prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
+    // However the loop ends, no page goes on arriving after it.
+    const struct PrefetchCloser {
+        std::unique_ptr<ui::PagePrefetch>& pool;
+        ~PrefetchCloser() { pool.reset(); }
+    } closer{prefetch_};
+    auto feature = nextFeature();
     step_ = "5";
     step_ = "6";
     totals_ = RunTotals{};
@@ -39,10 +46,10 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
         if (isFailure(progress.outcome)) {
             step_ = "16";
             totals_.failedGages.push_back(progress.siteNumber);
-            feature = features_->nextRow();
+            feature = nextFeature();
             if (feature) step_ = "7";
         } else {
-            feature = features_->nextRow();
+            feature = nextFeature();
             if (!feature) step_ = "16";
         }
     }
@@ -72,6 +79,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
         tsTypeId_ = *typeId;
     }
 
+    if (prefetch_) fetchAhead(url);
     if (!download(url, siteNumber, progress.failure)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
 
     step_ = "11";
@@ -105,6 +113,39 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     if (gageError_) return GageOutcome::WriteFailed;
     ++totals_.successfulGages;
     return GageOutcome::Written;
+}
+
+std::unique_ptr<IRow> RetrievalRun::nextFeature() {
+    if (ahead_.empty()) return features_->nextRow();
+    auto feature = std::move(ahead_.front());
+    ahead_.pop_front();
+    return feature;
+}
+
+void RetrievalRun::fetchAhead(const std::string& currentUrl) {
+    // The first time, the current gage's page is named too: the pool then sends every
+    // request in visiting order. Later ones were named when they were read ahead.
+    if (prefetch_->held() == 0) prefetch_->prefetch(currentUrl);
+    while (prefetch_->held() < prefetch_->depth()) {
+        auto feature = features_->nextRow();
+        if (!feature) return;
+        if (auto url = aheadUrl(*feature)) prefetch_->prefetch(*url);
+        ahead_.push_back(std::move(feature));
+    }
+}
+
+// As the visit will compute it; a feature whose values fail to convert is left to its visit,
+// where the failure is reported.
+std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) const {
+    try {
+        const Value siteValue = feature.value(siteField_);
+        const Value idValue = feature.value(featureIdField_);
+        if (isNull(siteValue) || isNull(idValue)) return std::nullopt;
+        featureIdFromValue(idValue);
+        return DischargeUrl(serviceBase_, zeroFillSiteNumber(valueText(siteValue)), beginDate_, endDate_);
+    } catch (const HostError&) {
+        return std::nullopt;
+    }
 }
 
 bool RetrievalRun::serviceIsSet() {

@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command/input_record.h"
 #include "command/run_observer.h"
 #include "command/run_report.h"
 #include "gis/host.h"
+#include "toolkit/page_prefetch.h"
 
 namespace durv {
 
@@ -32,6 +35,13 @@ private:
     bool prepare();    // gage layer, fields, input record, cursor; false: no features
     LoopEnd visitGages();
     GageOutcome visitGage(IRow& feature, GageProgress& progress);
+    // The next feature of the cursor, from those read ahead first.
+    std::unique_ptr<IRow> nextFeature();
+    // Names the current gage's page and the next gages' pages (up to the prefetch depth) to
+    // the prefetch pool, reading features ahead from the cursor as needed.
+    void fetchAhead(const std::string& currentUrl);
+    // The request URL of a feature read ahead, or none when it would be skipped.
+    std::optional<std::string> aheadUrl(IRow& feature) const;
     bool serviceIsSet();
     bool download(const std::string& url, const std::string& siteNumber, std::string& failure);
     bool openTargetTable();
@@ -58,6 +68,10 @@ private:
     std::string tempFile_;
     std::unique_ptr<ICursor> features_;
     std::int64_t featureCount_ = 0;
+    // Features read from the cursor ahead of the current one; the cursor stays the only
+    // source of what comes next, in its order.
+    std::deque<std::unique_ptr<IRow>> ahead_;
+    std::unique_ptr<ui::PagePrefetch> prefetch_;  // open while gages are visited, with depth > 0
 
     std::int32_t tsTypeId_ = 0;
     bool typeStageDone_ = false;

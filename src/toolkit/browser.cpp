@@ -2,6 +2,7 @@
 #include "toolkit/browser.h"
 
 #include "gis/error.h"
+#include "toolkit/page_prefetch.h"
 
 namespace durv::ui {
 
@@ -17,9 +18,28 @@ BrowserFactory& factory() {
 
 void setBrowserFactory(BrowserFactory f) { factory() = std::move(f); }
 
-std::unique_ptr<IWebBrowser> newWebBrowser() {
+namespace {
+DeferredCaller& deferredCaller() {
+    static DeferredCaller caller;
+    return caller;
+}
+}  // namespace
+
+void setDeferredCaller(DeferredCaller caller) { deferredCaller() = std::move(caller); }
+
+void callLater(std::function<void()> call) {
+    if (deferredCaller()) deferredCaller()(std::move(call));
+    else call();
+}
+
+std::unique_ptr<IWebBrowser> newPlainWebBrowser() {
     if (!factory()) throw HostError(err::ObjectNotSet, "No web browser component is installed.");
     return factory()();
+}
+
+std::unique_ptr<IWebBrowser> newWebBrowser() {
+    if (PagePrefetch::current()) return PagePrefetch::newAdoptingBrowser();
+    return newPlainWebBrowser();
 }
 
 }  // namespace durv::ui

@@ -32,11 +32,23 @@ public:
     std::function<void(std::int64_t progress, std::int64_t maximum)> onProgressChange;
     // A transfer that failed at the network level (never a partial page).
     std::function<void(const std::string& description)> onNavigateError;
+    // The request has gone out to the service (a browser that cannot tell never calls it).
+    std::function<void()> onRequestSent;
 };
 
 // Makes the browsers; the programs install a real one (Qt Network).
 using BrowserFactory = std::function<std::unique_ptr<IWebBrowser>()>;
 void setBrowserFactory(BrowserFactory factory);
+// A new browser of the installed factory; while a PagePrefetch is open, one that takes over
+// the prefetched transfer of the address it navigates to (toolkit/page_prefetch.h).
 std::unique_ptr<IWebBrowser> newWebBrowser();
+// A new browser of the installed factory, never one that takes over a prefetched page.
+std::unique_ptr<IWebBrowser> newPlainWebBrowser();
+
+// Runs a call at the event loop's next turn, as a browser's notifications arrive; the
+// programs install Qt's with their browser. Without one, the call runs at once.
+using DeferredCaller = std::function<void(std::function<void()>)>;
+void setDeferredCaller(DeferredCaller caller);
+void callLater(std::function<void()> call);
 
 }  // namespace durv::ui

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Timeout", with({"--timeout", "soon"}), "--timeout"},
         UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
         UsageCase{"TimeoutBeyondADay", with({"--timeout", "1e300"}), "--timeout"},
+        UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
+        UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
+        UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
         UsageCase{"Stray", with({"extra"}), "extra"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,7 +81,8 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     const auto inv = parseCommandLine(with({"--layer", "Gages", "--site-field=GageID", "--id-field", "HydroID",
                                             "--select", "HydroID < 5", "--from", "8/1/98", "--to", "12/31/2001",
                                             "--fields", "F,T,D,V", "--tstype", "3", "--service",
-                                            "http://127.0.0.1:1", "--timeout", "2.5", "--save-map", "/x/m.durvmap"}));
+                                            "http://127.0.0.1:1", "--timeout", "2.5", "--prefetch", "0",
+                                            "--save-map", "/x/m.durvmap"}));
     ASSERT_EQ(inv.action, cli::Action::Run);
     const auto& o = inv.run;
     EXPECT_EQ(o.map, "/nowhere/gages.gpkg");
@@ -89,6 +93,7 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     EXPECT_EQ(o.to->month, "12");
     EXPECT_EQ(o.fields, (std::array<std::string, 4>{"F", "T", "D", "V"}));
     EXPECT_EQ(o.timeoutSeconds, 2.5);
+    EXPECT_EQ(o.prefetch, 0u);
     EXPECT_FALSE(std::filesystem::exists("/nowhere"));
 }
 
@@ -98,7 +103,8 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine({"--version"}).action, cli::Action::Version);
     const std::string help = cli::usageText();
     for (const char* option : {"--map", "--layer", "--site-field", "--id-field", "--select", "--from", "--to", "--gdb",
-                               "--table", "--fields", "--tstype", "--service", "--timeout", "--save-map", "Ctrl-C"})
+                               "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
+                               "Ctrl-C"})
         EXPECT_THAT(help, HasSubstr(option));
 }
 
@@ -146,6 +152,7 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
 }
 
 TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
+    options.prefetch = 0;  // one request at a time: the third request is the third gage's
     writePage(pages(), "01699999", 3);  // a page of several lines, so that the stall holds it
     service->setFault(ServiceFault::Stall, "01699999");
     // Ctrl-C once the third gage's page is under way.

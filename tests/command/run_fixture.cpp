@@ -17,6 +17,7 @@
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/form.h"
@@ -162,6 +163,7 @@ RunTest::RunTest() {
 }
 
 RunTest::~RunTest() {
+    setPrefetchDepth(kDefaultPrefetchDepth);
     answers.reset();
     ui::FormRegistry::instance().clear();
     pApp.reset();

@@ -32,6 +32,7 @@
 #include "desktop_fixture.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "support/test_service.h"
@@ -340,6 +341,10 @@ TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
     const auto outDir = dir.path() / "out";
     std::filesystem::create_directories(outDir);
     service->setFault(ServiceFault::Stall);  // the first page never completes
+    setPrefetchDepth(0);                      // and is the only one asked for
+    struct DepthBack {
+        ~DepthBack() { setPrefetchDepth(kDefaultPrefetchDepth); }
+    } depthBack;
 
     driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
     driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {

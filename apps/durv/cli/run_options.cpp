@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "retrieval/prefetch_setting.h"
+
 namespace durv::cli {
 
 namespace {
@@ -52,6 +54,16 @@ double parseTimeout(const std::string& text) {
     return seconds;
 }
 
+std::size_t parsePrefetch(const std::string& text) {
+    std::size_t depth = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, depth);
+    if (ec != std::errc() || ptr != end || depth > kLargestPrefetchDepth)
+        throw UsageError("--prefetch: \"" + text + "\" is not a number of pages from 0 to " +
+                         std::to_string(kLargestPrefetchDepth));
+    return depth;
+}
+
 RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, bool& help) {
     RunOptions o;
     using Setter = std::function<void(const std::string&)>;
@@ -69,6 +81,7 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         {"--tstype", [&](const std::string& v) { o.tsType = v; }},
         {"--service", [&](const std::string& v) { o.service = v; }},
         {"--timeout", [&](const std::string& v) { o.timeoutSeconds = parseTimeout(v); }},
+        {"--prefetch", [&](const std::string& v) { o.prefetch = parsePrefetch(v); }},
         {"--save-map", [&](const std::string& v) { o.saveMap = v; }},
     };
     std::set<std::string> given;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@ struct RunOptions {
     std::optional<std::string> tsType;
     std::optional<std::string> service;
     std::optional<double> timeoutSeconds;
+    std::optional<std::size_t> prefetch;  // pages requested ahead; default kDefaultPrefetchDepth
     std::optional<std::string> saveMap;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/console/console_progress.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/form.h"
@@ -70,6 +71,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 
+    setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
     HostSession host(options_.map, options_.timeoutSeconds);
     ui::FormRegistry::instance().clear();  // every run starts from fresh windows
     // The host's objects go with the session, not at exit from the run state.

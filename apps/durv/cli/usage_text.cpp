@@ -49,6 +49,8 @@ Service and output:
                        and says how to set one (exit status 2)
   --timeout SECONDS    the longest wait for one gage's page (default 120, at most 86400);
                        a gage whose page takes longer is given up and listed as failed
+  --prefetch N         request the pages of the next N gages while one is written
+                       (default 4, at most 32); 0 sends one request at a time
   --save-map PATH      write the map document after the run, with the added tables and
                        the contents view
 

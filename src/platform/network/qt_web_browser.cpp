@@ -93,6 +93,9 @@ void QtWebBrowser::navigate(const std::string& url) {
         // Before the page is complete the ready state is "loading": the window only shows it.
         if (onProgressChange && total > 0 && received <= total) onProgressChange(received, total);
     });
+    QObject::connect(reply, &QNetworkReply::requestSent, ctx, [this] {
+        if (onRequestSent) onRequestSent();
+    });
     QObject::connect(reply, &QNetworkReply::finished, ctx, [this] { onFinished(); });
     if (limits_.timeout) timeout_.start(*limits_.timeout);
 }
@@ -158,6 +161,9 @@ void installQtWebBrowser(WebLimits limits) {
     if (!app) throw HostError(err::ObjectNotSet, "The web browser needs the application object.");
     static QPointer<QNetworkAccessManager> network;
     if (!network) network = new QNetworkAccessManager(app);  // owned by the application
+    ui::setDeferredCaller([app](std::function<void()> call) {
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    });
     ui::setBrowserFactory([limits, nam = network]() -> std::unique_ptr<ui::IWebBrowser> {
         if (!nam) throw HostError(err::ObjectNotSet, "The network service is no longer available.");
         return std::make_unique<QtWebBrowser>(*nam, limits);

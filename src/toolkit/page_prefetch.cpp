@@ -1,0 +1,162 @@
+// The pool of pages fetched ahead, and the browser that takes them over.
+#include "toolkit/page_prefetch.h"
+
+#include <algorithm>
+
+namespace durv::ui {
+
+namespace {
+
+PagePrefetch*& openPool() {
+    static PagePrefetch* pool = nullptr;
+    return pool;
+}
+
+void silence(IWebBrowser& browser) {
+    browser.onProgressChange = nullptr;
+    browser.onNavigateError = nullptr;
+    browser.onRequestSent = nullptr;
+}
+
+// The download window's browser while a pool is open: it takes over the pool's transfer of
+// its address and passes on what that transfer has notified so far, then everything after.
+class AdoptingBrowser final : public IWebBrowser {
+public:
+    ~AdoptingBrowser() override {
+        if (real_) silence(*real_);
+    }
+
+    void navigate(const std::string& url) override {
+        if (real_) {
+            silence(*real_);
+            real_->stop();
+            real_.reset();
+        }
+        std::optional<PagePrefetch::Entry> taken;
+        if (PagePrefetch* pool = PagePrefetch::current()) taken = pool->take(url);
+        if (taken && taken->browser) {
+            real_ = std::move(taken->browser);
+            listen();
+            // Once the window waits, as a fresh transfer's notifications would come: the
+            // window shows, then completes at once when the page is there already.
+            std::weak_ptr<bool> alive = alive_;
+            callLater([this, alive, heard = taken->heard] {
+                if (!alive.expired()) replay(*heard);
+            });
+            return;
+        }
+        real_ = newPlainWebBrowser();
+        listen();
+        real_->navigate(url);
+    }
+
+    void stop() override {
+        if (real_) real_->stop();
+    }
+    int readyState() const override { return real_ ? real_->readyState() : READYSTATE_UNINITIALIZED; }
+    void execWB(int command, int option) override {
+        if (real_) real_->execWB(command, option);
+    }
+
+private:
+    void listen() {
+        real_->onProgressChange = [this](std::int64_t p, std::int64_t m) {
+            if (onProgressChange) onProgressChange(p, m);
+        };
+        real_->onNavigateError = [this](const std::string& why) {
+            if (onNavigateError) onNavigateError(why);
+        };
+        real_->onRequestSent = [this] {
+            if (onRequestSent) onRequestSent();
+        };
+    }
+
+    // Last: the window may close on it.
+    void replay(const PagePrefetch::Heard& heard) {
+        if (heard.sent && onRequestSent) onRequestSent();
+        if (heard.failure) {
+            if (onNavigateError) onNavigateError(*heard.failure);
+        } else if (heard.maximum > 0 && onProgressChange) {
+            onProgressChange(heard.progress, heard.maximum);
+        }
+    }
+
+    std::unique_ptr<IWebBrowser> real_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the deferred replay
+};
+
+}  // namespace
+
+PagePrefetch::PagePrefetch(std::size_t depth) : depth_(depth), previous_(openPool()) { openPool() = this; }
+
+PagePrefetch::~PagePrefetch() {
+    cancelAll();
+    openPool() = previous_;
+}
+
+PagePrefetch* PagePrefetch::current() { return openPool(); }
+
+std::unique_ptr<IWebBrowser> PagePrefetch::newAdoptingBrowser() { return std::make_unique<AdoptingBrowser>(); }
+
+void PagePrefetch::prefetch(const std::string& url) {
+    if (entries_.size() >= depth_) return;
+    entries_.push_back({url, nullptr, std::make_shared<Heard>()});
+    startNext();
+}
+
+void PagePrefetch::cancelAll() {
+    for (Entry& e : entries_)
+        if (e.browser) silence(*e.browser);
+    entries_.clear();  // each browser ends its transfer
+}
+
+std::optional<PagePrefetch::Entry> PagePrefetch::take(const std::string& url) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.url == url; });
+    if (it == entries_.end()) return std::nullopt;
+    // Pages named before it were never visited; they are not needed any more.
+    for (auto stale = entries_.begin(); stale != it; ++stale)
+        if (stale->browser) silence(*stale->browser);
+    Entry taken = std::move(*it);
+    entries_.erase(entries_.begin(), it + 1);
+    if (taken.browser) silence(*taken.browser);
+    startNext();
+    return taken;
+}
+
+// One request at a time goes out: the next starts once the one before it has been sent (or
+// has answered or failed), so the service receives them in the order they were named.
+void PagePrefetch::startNext() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (e.browser) {
+            const Heard& h = *e.heard;
+            if (!h.sent && !h.failure && h.maximum == 0) return;  // still going out
+            continue;
+        }
+        start(e);
+        return;
+    }
+}
+
+void PagePrefetch::start(Entry& entry) {
+    entry.browser = newPlainWebBrowser();
+    IWebBrowser& b = *entry.browser;
+    const std::shared_ptr<Heard> heard = entry.heard;
+    b.onRequestSent = [this, heard] {
+        heard->sent = true;
+        startNext();
+    };
+    b.onProgressChange = [this, heard](std::int64_t p, std::int64_t m) {
+        heard->sent = true;
+        heard->progress = p;
+        heard->maximum = m;
+        startNext();
+    };
+    b.onNavigateError = [this, heard](const std::string& why) {
+        heard->failure = why;
+        startNext();
+    };
+    b.navigate(entry.url);
+}
+
+}  // namespace durv::ui
