@@ -26,6 +26,7 @@ namespace {
 // loses little.
 constexpr int kBatchRows = 50000;
 constexpr auto kBatchAge = std::chrono::seconds(2);
+constexpr int kRowsPerClockRead = 256;
 constexpr int kBusyTimeoutMs = 1500;
 
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>>& openFiles() {
@@ -115,7 +116,7 @@ void configure(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     // Durable commits, a page cache that holds a whole batch, and no journal left behind in
     // a mode other programs would not expect.
-    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA foreign_keys = OFF;",
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; PRAGMA foreign_keys = OFF;",
                  nullptr, nullptr, nullptr);
 }
 
@@ -267,7 +268,10 @@ void GeodatabaseFile::beginStore() {
 }
 
 bool GeodatabaseFile::countRow() {
-    return ++batchRows_ >= kBatchRows || std::chrono::steady_clock::now() - batchStart_ >= kBatchAge;
+    ++batchRows_;
+    // The clock is read every so many rows, not for each one.
+    if (batchRows_ >= kBatchRows) return true;
+    return batchRows_ % kRowsPerClockRead == 0 && std::chrono::steady_clock::now() - batchStart_ >= kBatchAge;
 }
 
 void GeodatabaseFile::holdRows(HeldRows* rows) {

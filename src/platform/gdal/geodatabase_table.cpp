@@ -127,10 +127,18 @@ void bindOne(sqlite3_stmt* stmt, int parameter, const Value& v) {
             break;
         }
         case 5: {
-            // Dates as GeoPackage DATE text, "YYYY-MM-DD".
+            // Dates as GeoPackage DATE text, "YYYY-MM-DD", written by hand: one a row.
             const Date& d = std::get<Date>(v);
             char buf[16];
-            const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            int n = 10;
+            if (d.year >= 0 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31) {
+                const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+                buf[0] = digit(d.year / 1000), buf[1] = digit(d.year / 100), buf[2] = digit(d.year / 10);
+                buf[3] = digit(d.year), buf[4] = '-', buf[5] = digit(d.month / 10), buf[6] = digit(d.month);
+                buf[7] = '-', buf[8] = digit(d.day / 10), buf[9] = digit(d.day);
+            } else {
+                n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            }
             sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
             break;
         }
