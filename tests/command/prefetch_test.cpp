@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -43,8 +44,10 @@ protected:
         std::vector<StoredRow> rows;
         std::vector<std::string> requests;
     };
-    Outcome runWith(std::size_t depth) {
+    // `arrange` sets the service up after it has forgotten the last run.
+    Outcome runWith(std::size_t depth, const std::function<void()>& arrange = {}) {
         service->reset();
+        if (arrange) arrange();
         std::filesystem::remove(gdbPath());
         options.prefetch = depth;
         std::ostringstream out, err;
@@ -75,15 +78,15 @@ protected:
 };
 
 TEST_F(Prefetch, RequestsComeInLayerOrderAndNeverMoreThanTheDepthAhead) {
-    service->setDelay(std::chrono::milliseconds(60));
-    const auto ahead = runWith(3);
+    const auto slow = [this] { service->setDelay(std::chrono::milliseconds(60)); };
+    const auto ahead = runWith(3, slow);
     EXPECT_EQ(ahead.status, cli::RunOutcome::Success) << ahead.err;
     EXPECT_EQ(sitesOf(ahead.requests), kSites);
     const int peak = service->inflightPeak();
     EXPECT_LE(peak, 4);  // the current gage and three ahead
     EXPECT_GE(peak, 2) << "nothing was fetched ahead";
 
-    const auto oneAtATime = runWith(0);
+    const auto oneAtATime = runWith(0, slow);
     EXPECT_EQ(service->inflightPeak(), 1);
     EXPECT_EQ(sitesOf(oneAtATime.requests), kSites);
     EXPECT_EQ(oneAtATime.rows, ahead.rows);
@@ -95,16 +98,17 @@ TEST_F(Prefetch, RequestsComeInLayerOrderAndNeverMoreThanTheDepthAhead) {
 struct FaultCase {
     const char* name;
     ServiceFault fault;
+    const char* outcome;  // how the third gage's line goes on
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefetchFault : public Prefetch, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(PrefetchFault, FailsOnlyItsOwnGageWithTheSameLinesAsOneAtATime) {
-    service->setFault(GetParam().fault, kSites[2]);
-    const auto oneAtATime = runWith(0);
-    service->setFault(GetParam().fault, kSites[2]);
-    const auto ahead = runWith(4);
+    const auto fault = [this] { service->setFault(GetParam().fault, kSites[2]); };
+    const auto oneAtATime = runWith(0, fault);
+    const auto ahead = runWith(4, fault);
+    EXPECT_THAT(oneAtATime.err, HasSubstr(std::string("gage 3/8 01636500: ") + GetParam().outcome));
     EXPECT_EQ(ahead.status, oneAtATime.status);
     EXPECT_EQ(ahead.rows, oneAtATime.rows);
     EXPECT_EQ(ahead.err, oneAtATime.err);
@@ -113,16 +117,17 @@ TEST_P(PrefetchFault, FailsOnlyItsOwnGageWithTheSameLinesAsOneAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefetchFault,
-                         ::testing::Values(FaultCase{"Status404", ServiceFault::Status404},
-                                           FaultCase{"Status503", ServiceFault::Status503},
-                                           FaultCase{"Html", ServiceFault::Html}, FaultCase{"Empty", ServiceFault::Empty},
-                                           FaultCase{"Truncate", ServiceFault::Truncate},
-                                           FaultCase{"Reset", ServiceFault::Reset},
-                                           FaultCase{"Chunked", ServiceFault::Chunked},
-                                           FaultCase{"Gzip", ServiceFault::Gzip},
-                                           FaultCase{"BrokenGzip", ServiceFault::BrokenGzip},
-                                           FaultCase{"Redirect", ServiceFault::Redirect},
-                                           FaultCase{"RedirectFile", ServiceFault::RedirectFile}),
+                         ::testing::Values(FaultCase{"Status404", ServiceFault::Status404, "failed"},
+                                           FaultCase{"Status503", ServiceFault::Status503, "failed"},
+                                           FaultCase{"Html", ServiceFault::Html, "failed"},
+                                           FaultCase{"Empty", ServiceFault::Empty, "failed"},
+                                           FaultCase{"Truncate", ServiceFault::Truncate, "failed"},
+                                           FaultCase{"Reset", ServiceFault::Reset, "failed"},
+                                           FaultCase{"Chunked", ServiceFault::Chunked, "written, 20 rows"},
+                                           FaultCase{"Gzip", ServiceFault::Gzip, "written, 20 rows"},
+                                           FaultCase{"BrokenGzip", ServiceFault::BrokenGzip, "failed"},
+                                           FaultCase{"Redirect", ServiceFault::Redirect, "written, 20 rows"},
+                                           FaultCase{"RedirectFile", ServiceFault::RedirectFile, "failed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Prefetch, CancelAllEndsEveryRequestUnderWayAndKeepsTheRowsWritten) {
