@@ -28,6 +28,7 @@
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
 #include "platform/gdal/geodatabase.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::test {
@@ -395,6 +396,21 @@ TEST_F(MainWindowTest, TheTimeLimitForAPageIsNoneUntilOneIsSavedAndItIsKept) {
     EXPECT_EQ(again.timeLimitBox()->value(), 45);
     desktop::DesktopSettings::setPageTimeLimitSeconds(0);
     EXPECT_EQ(desktop::DesktopSettings::pageTimeLimitSeconds(), 0);
+    desktop::DesktopSettings::setServiceAddress("");
+}
+
+TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsUseThem) {
+    desktop::SettingsDialog dialog(window.get());
+    EXPECT_EQ(dialog.prefetchBox()->value(), 4);
+    dialog.addressEdit()->setText("http://127.0.0.1:8089");
+    dialog.prefetchBox()->setValue(0);
+    dialog.accept();
+    EXPECT_EQ(desktop::DesktopSettings::prefetchDepth(), 0);
+    EXPECT_EQ(prefetchDepth(), 0u);  // the next run sends one request at a time
+    desktop::SettingsDialog again(window.get());
+    EXPECT_EQ(again.prefetchBox()->value(), 0);
+    desktop::DesktopSettings::setPrefetchDepth(4);
+    EXPECT_EQ(prefetchDepth(), 4u);
     desktop::DesktopSettings::setServiceAddress("");
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/network/qt_web_browser.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::desktop {
@@ -15,6 +16,7 @@ namespace {
 constexpr auto kServiceKey = "service/baseAddress";
 constexpr auto kFolderKey = "files/lastFolder";
 constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
+constexpr auto kPrefetchKey = "download/prefetchDepth";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
 }  // namespace
 
@@ -45,7 +47,23 @@ void DesktopSettings::setPageTimeLimitSeconds(int seconds) {
     applyDownloadSettings();
 }
 
+int DesktopSettings::prefetchDepth() {
+    const int largest = static_cast<int>(kLargestPrefetchDepth);
+    return std::clamp(store().value(kPrefetchKey, static_cast<int>(kDefaultPrefetchDepth)).toInt(), 0, largest);
+}
+
+void DesktopSettings::setPrefetchDepth(int depth) {
+    depth = std::clamp(depth, 0, static_cast<int>(kLargestPrefetchDepth));
+    auto settings = store();
+    if (depth == static_cast<int>(kDefaultPrefetchDepth))
+        settings.remove(kPrefetchKey);
+    else
+        settings.setValue(kPrefetchKey, depth);
+    applyDownloadSettings();
+}
+
 void applyDownloadSettings() {
+    durv::setPrefetchDepth(static_cast<std::size_t>(DesktopSettings::prefetchDepth()));
     platform::WebLimits limits;
     if (const int seconds = DesktopSettings::pageTimeLimitSeconds(); seconds > 0)
         limits.timeout = std::chrono::seconds(seconds);

@@ -1,6 +1,6 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
-// "durv-desktop"): the data service's base address, the time limit for one gage's page and
-// the folder last used for files.
+// "durv-desktop"): the data service's base address, the time limit for one gage's page, the
+// prefetch depth and the folder last used for files.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,10 @@ public:
     // installs the browser with that limit for the next runs.
     static int pageTimeLimitSeconds();
     static void setPageTimeLimitSeconds(int seconds);
+    // How many gages' pages a run requests ahead (default 4, as `durv run --prefetch`); 0
+    // sends one request at a time. Saving it applies it to the next runs.
+    static int prefetchDepth();
+    static void setPrefetchDepth(int depth);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
 };
@@ -26,7 +30,8 @@ public:
 // The largest time limit for a page: a day, as `durv run --timeout` allows.
 inline constexpr int kMaxPageTimeLimitSeconds = 86400;
 
-// Installs the download window's browser with the saved time limit.
+// Installs the download window's browser with the saved time limit, and the saved
+// prefetch depth.
 void applyDownloadSettings();
 
 // Sets the process's service address from the first of: the command line, the environment

@@ -11,6 +11,7 @@
 #include "desktop/desktop_settings.h"
 #include "gis/error.h"
 #include "platform/qtwidgets/dialog_hints.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::desktop {
@@ -38,6 +39,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
                               "and listed as not downloaded. None: wait as long as the page takes\n"
                               "(Cancel Current Gage ends the wait). Like durv run's --timeout."));
 
+    prefetch_ = new QSpinBox(this);
+    prefetch_->setObjectName("prefetchDepth");
+    prefetch_->setRange(0, static_cast<int>(kLargestPrefetchDepth));
+    prefetch_->setValue(DesktopSettings::prefetchDepth());
+    prefetch_->setToolTip(tr("How many of the next gages' pages are requested while one gage is written\n"
+                             "(default 4). 0: one request at a time. Like durv run's --prefetch."));
+
     auto* help = new QLabel(tr("The daily discharge data service: scheme, host and port, without a path.\n"
                                "Requests go to <address>/durv/discharge?site_no=..."),
                             this);
@@ -51,6 +59,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     form->addRow(tr("&Data service:"), address_);
     form->addRow(tr("&Time limit per gage:"), timeLimit_);
+    form->addRow(tr("&Pages fetched ahead:"), prefetch_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
@@ -72,6 +81,7 @@ void SettingsDialog::accept() {
         return;
     }
     DesktopSettings::setPageTimeLimitSeconds(timeLimit_->value());
+    DesktopSettings::setPrefetchDepth(prefetch_->value());
     QDialog::accept();
 }
 

@@ -1,5 +1,5 @@
 // Settings: the data service's base address (an http or https address of a host, with an
-// optional port) and the time limit for one gage's page. OK saves them for later sessions;
+// optional port), the time limit for one gage's page and the pages fetched ahead. OK saves them for later sessions;
 // an address that is not valid is refused with the reason, and the dialog stays open.
 #pragma once
 
@@ -18,12 +18,14 @@ public:
 
     QLineEdit* addressEdit() const { return address_; }
     QSpinBox* timeLimitBox() const { return timeLimit_; }
+    QSpinBox* prefetchBox() const { return prefetch_; }
     QLabel* problemLabel() const { return problem_; }
     void accept() override;
 
 private:
     QLineEdit* address_ = nullptr;
     QSpinBox* timeLimit_ = nullptr;
+    QSpinBox* prefetch_ = nullptr;
     QLabel* problem_ = nullptr;
 };
 
