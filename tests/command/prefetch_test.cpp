@@ -53,7 +53,7 @@ protected:
         std::ostringstream out, err;
         cli::RunProgram program(options);
         const auto status = program.run(out, err);
-        Outcome o{status, out.str(), withoutTimes(err.str()), {}, service->requests()};
+        Outcome o{status, withoutTimes(out.str()), withoutTimes(err.str()), {}, service->requests()};
         if (std::filesystem::exists(gdbPath())) o.rows = readRows(gdbPath(), "DailyFlow");
         return o;
     }
