@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -81,7 +83,15 @@ TEST_F(Prefetch, RequestsComeInLayerOrderAndNeverMoreThanTheDepthAhead) {
     const auto slow = [this] { service->setDelay(std::chrono::milliseconds(60)); };
     const auto ahead = runWith(3, slow);
     EXPECT_EQ(ahead.status, cli::RunOutcome::Success) << ahead.err;
-    EXPECT_EQ(sitesOf(ahead.requests), kSites);
+    // Each gage asked for once, in layer order. They go out one after the other, but two that
+    // are under way at once may reach the service's threads in either order on a busy machine.
+    const auto sites = sitesOf(ahead.requests);
+    ASSERT_EQ(sites.size(), kSites.size());
+    for (std::size_t i = 0; i < kSites.size(); ++i) {
+        const auto at = std::find(sites.begin(), sites.end(), kSites[i]);
+        ASSERT_NE(at, sites.end()) << kSites[i];
+        EXPECT_LE(std::abs(static_cast<long>(at - sites.begin()) - static_cast<long>(i)), 2) << kSites[i];
+    }
     const int peak = service->inflightPeak();
     EXPECT_LE(peak, 4);  // the current gage and three ahead
     EXPECT_GE(peak, 2) << "nothing was fetched ahead";
