@@ -14,7 +14,9 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
+# CMAKE_ARGS given to a folder configured before reach it too (they stay in its cache).
 build: deps $(BUILD)/build.ninja
+	$(if $(CMAKE_ARGS),cmake -S . -B $(BUILD) $(CMAKE_ARGS))
 	cmake --build $(BUILD) -j $(JOBS)
 
 check: build
@@ -24,6 +26,7 @@ $(BUILD_ASAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDURV_SANITIZE=ON -DDURV_BENCHMARKS=OFF $(CMAKE_ARGS)
 
 check-asan: deps $(BUILD_ASAN)/build.ninja
+	$(if $(CMAKE_ARGS),cmake -S . -B $(BUILD_ASAN) $(CMAKE_ARGS))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -53,7 +53,7 @@ void BM_StoreRows(benchmark::State& state) {
         }
         table->flush();
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows * state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 
@@ -85,7 +85,7 @@ void bareSqliteInsert(benchmark::State& state, const char* createTable) {
         sqlite3_finalize(stmt);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows * state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 

@@ -14,7 +14,8 @@ std::string percentEncode(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());
-    for (unsigned char c : value) {
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
         if (isUnreserved(c)) {
             out += static_cast<char>(c);
         } else {

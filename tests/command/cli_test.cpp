@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
         UsageCase{"Stray", with({"extra"}), "extra"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     const auto inv = parseCommandLine(with({"--layer", "Gages", "--site-field=GageID", "--id-field", "HydroID",
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BadFilter", [](cli::RunOptions& o) { o.select = "NoSuchField = 1"; }, "--select", "Gages"},
         RefusalCase{"FilterSelectsNothing", [](cli::RunOptions& o) { o.select = "HydroID > 9000"; }, "--select",
                     "selects no gage of \"Gages\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace durv::test

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Warning:  Internet Errors Occurred", ui::Icon::Information,
                       "Errors occurred downloading data for the following gages: \r\n01\r\n\r\n"
                       "Data for 40000 gages were downloaded successfully."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The details list every gage visited, with its outcome, rows and reason, in the lines
 // `durv run` prints; the message's own text stays as it is.

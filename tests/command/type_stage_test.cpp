@@ -45,9 +45,9 @@ protected:
     }
 
     // Answers the input box in turn; records what it offered.
-    void answerTypeIds(std::vector<std::string> answers) {
-        script = [this, answers] {
-            auto queue = std::make_shared<std::vector<std::string>>(answers);
+    void answerTypeIds(std::vector<std::string> typed) {
+        script = [this, typed] {
+            auto queue = std::make_shared<std::vector<std::string>>(typed);
             toolkit.onInputBox([queue](const ui::InputBoxRequest&) -> std::optional<std::string> {
                 if (queue->empty()) return std::nullopt;
                 std::string next = queue->front();

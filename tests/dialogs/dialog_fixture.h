@@ -28,8 +28,8 @@ inline Field field(std::string name, FieldType type) {
 // besides the fields given.
 struct MapItem {
     enum Kind { Points, Junctions, Lines, Polygons, Multipoints, Table, Group };
-    MapItem(std::string name, Kind kind, std::vector<Field> fields = {}, std::vector<MapItem> members = {})
-        : name(std::move(name)), kind(kind), fields(std::move(fields)), members(std::move(members)) {}
+    MapItem(std::string itemName, Kind itemKind, std::vector<Field> itemFields = {}, std::vector<MapItem> groupMembers = {})
+        : name(std::move(itemName)), kind(itemKind), fields(std::move(itemFields)), members(std::move(groupMembers)) {}
 
     std::string name;
     Kind kind = Points;

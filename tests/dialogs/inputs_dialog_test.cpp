@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"EqualDates", {"5", "5", "2000", "5", "5", "2000"}, Outcome::Browse},
                     DateCase{"EqualDatesByEnter", {"5", "5", "2000", "5", "5", "2000"}, Outcome::Browse, true},
                     DateCase{"TwoDigitYears", {"8", "1", "98", "12", "31", "99"}, Outcome::Browse}),
-    [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<DateCase>& test) { return std::string(test.param.label); });
 
 TEST_F(InputsDialog, ALetterAfterAZeroDisablesOKAndAValidDateEnablesItAgain) {
     answerBrowse({}, {});

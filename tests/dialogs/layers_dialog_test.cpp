@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"Wells", "Springs"}, "Wells",
                          {"Code", "Name"}, "Code",
                          {"Code", "Name"}, "Code"}),
-    [](const testing::TestParamInfo<PreselectionCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<PreselectionCase>& test) { return std::string(test.param.label); });
 
 TEST_F(LayersDialog, OnlyPointAndJunctionLayersOfTheMapItselfAreOffered) {
     auto app = openMap({{"Rivers", MapItem::Lines, kGageFields},

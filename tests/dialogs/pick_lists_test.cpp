@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"EmptyListHasNoSelection", {}, kLayers, -1},
         ChoiceCase{"UnicodeLettersCompareUpperCased", {"Pegel", "straße"}, {"STRASSE"}, 1},
         ChoiceCase{"AccentedLetters", {"x", "ÉTUDE"}, {"étude"}, 1}),
-    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<ChoiceCase>& test) { return std::string(test.param.label); });
 
 TEST(DefaultChoice, AbsentPreferenceSelectsTheFirst) {
     ui::ComboBox list("cbo", {});

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "PopTable S.7", false},
         LinesCase{"ValueBeyondTheDoubleRange", {line("1998-01-01", "123"), line("1998-01-02", "1e999")}, {kGood},
                   "Overflow\r\nPopTable S.10", true}),
-    [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LinesCase>& test) { return test.param.name; });
 
 TEST_F(PopulateTest, LeavesTheFlagAsItCameWhenAllGoesWell) {
     EXPECT_TRUE(populate({line("1998-01-01", "123")}, true));

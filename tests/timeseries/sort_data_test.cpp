@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         PageCase{"NoLastLineEnd", rdb({kD1}) + kD2, false, {kD1, kD2}, ""},
         PageCase{"NulAndNonAsciiBytes", rdb({kBinaryLine}), false, {kBinaryLine}, ""}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PageCase>& test) { return test.param.name; });
 
 class SortDataFile : public test::TimeseriesTest {};
 

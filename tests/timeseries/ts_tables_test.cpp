@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         SchemaCase{"TextDate", {kFeatureId, kTypeId, field("TSDateTime", FieldType::String), kValue}, {}},
         SchemaCase{"ShortFeatureId", {field("FeatureID", FieldType::SmallInteger), kTypeId, kDateTime, kValue}, {}},
         SchemaCase{"ThreeOfTheNames", {kFeatureId, kTypeId, kDateTime, field("Flow", FieldType::Double)}, {}}),
-    [](const ::testing::TestParamInfo<SchemaCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SchemaCase>& test) { return test.param.name; });
 
 class GetTSTypeFieldsSchemas : public test::TimeseriesTest, public ::testing::WithParamInterface<SchemaCase> {};
 
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         SchemaCase{"NumericVariable", typeFields("Variable", FieldType::Integer), {}},
         SchemaCase{"NumericUnits", typeFields("Units", FieldType::Double), {}},
         SchemaCase{"NoOrigin", withRemark(typeFields("Origin", FieldType::Integer, "Source")), {}}),
-    [](const ::testing::TestParamInfo<SchemaCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SchemaCase>& test) { return test.param.name; });
 
 class TableChecksOpenFailures : public test::TimeseriesTest {};
 

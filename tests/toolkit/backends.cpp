@@ -69,9 +69,9 @@ public:
         answers_.push_back(std::move(answer));
         toolkit_.onInputBox([this](const ui::InputBoxRequest&) -> std::optional<std::string> {
             if (answers_.empty()) return std::nullopt;
-            auto answer = answers_.front();
+            auto next = answers_.front();
             answers_.erase(answers_.begin());
-            return answer;
+            return next;
         });
     }
     std::vector<std::string> transcriptLines() const override { return toolkit_.transcriptLines(); }

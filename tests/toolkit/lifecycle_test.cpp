@@ -226,7 +226,7 @@ TEST_P(LifecycleTest, FailureInTheInnerShowAfterItUnloadedTheOuterFormLeavesBoth
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LifecycleTest, ::testing::Values(BackendKind::Scripted, BackendKind::QtWidgets),
-                         [](const auto& info) { return backendName(info.param); });
+                         [](const auto& test) { return backendName(test.param); });
 
 }  // namespace
 }  // namespace durv::test

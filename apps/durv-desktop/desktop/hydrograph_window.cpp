@@ -187,7 +187,7 @@ void HydrographWindow::showGage(std::size_t index, bool shown) {
     // The gage's entry stays when its line is hidden, greyed, so that the line can come back.
     auto* marker = legend->markers(lines_[index].front()).front();
     QColor label = marker->labelBrush().color();
-    label.setAlphaF(shown ? 1.0 : 0.4);
+    label.setAlphaF(shown ? 1.0F : 0.4F);
     marker->setLabelBrush(label);
 }
 
