@@ -1,5 +1,7 @@
 // durv: the command line program. Parses the command line, runs it, and alone turns the
 // run's outcome and any exception into the exit status.
+#include <QCoreApplication>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -36,8 +38,11 @@ int exitStatusFor(durv::cli::RunOutcome outcome) {
 
 int main(int argc, char** argv) {
     using namespace durv::cli;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);  // before Qt sees them
+    // The event loop of the download window and the scripted user's waits.
+    QCoreApplication app(argc, argv);
     try {
-        const Invocation invocation = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const Invocation invocation = parseCommandLine(arguments);
         switch (invocation.action) {
             case Action::Help: std::cout << usageText(); return kExitSuccess;
             case Action::Version: std::cout << "durv " << DURV_VERSION << "\n"; return kExitSuccess;

@@ -15,9 +15,9 @@
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/discharge_url.h"
-#include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -49,6 +49,7 @@ Fixture& fixture() {
 }
 
 void BM_CapturePage(benchmark::State& state) {
+    const ServicesScope services;
     test::TestService svc(fixture().dir.path());
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
@@ -62,9 +63,6 @@ void BM_CapturePage(benchmark::State& state) {
         if (flag || g_blnCancel) state.SkipWithError("the page was not captured");
     }
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    ui::unloadForm<frmSplash>();
-    ui::setBrowserFactory(nullptr);
-    setFileSystem(nullptr);
 }
 BENCHMARK(BM_CapturePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

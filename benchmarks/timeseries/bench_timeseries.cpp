@@ -20,8 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include "gis/filesystem.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "services/services_scope.h"
 #include "timeseries/modMorvane.h"
 #include "timeseries/modUSGSData.h"
 
@@ -110,8 +112,10 @@ double bareInsert(const std::string& path, const char* createTable, const DataLi
 }
 
 void BM_TimeSeries(benchmark::State& state) {
+    const ServicesScope services;
     ui::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
-    platform::installGdalHost();  // the geodatabase, the local disk, silent progress and cancel
+    platform::installGdalHost();  // the geodatabase and the local disk
+    platform::installSilentProgress();
     ScratchDir dir;
     const std::string page = dir.file("tempDURVdata.txt");
     std::ofstream(page, std::ios::binary) << dischargePage();

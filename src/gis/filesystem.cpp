@@ -16,6 +16,8 @@ IFileSystem& fileSystem() {
 
 void setFileSystem(IFileSystem* fs) { g_fileSystem = fs; }
 
+IFileSystem* installedFileSystem() { return g_fileSystem; }
+
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     path += kPathSeparator;

@@ -41,6 +41,8 @@ public:
 // The process-wide file system service (the local disk unless a program installs another).
 IFileSystem& fileSystem();
 void setFileSystem(IFileSystem* fs);
+// The installed service, nullptr when there is none.
+IFileSystem* installedFileSystem();
 
 // Joins a folder and a name with the platform's separator.
 std::string joinPath(std::string_view folder, std::string_view name);

@@ -18,6 +18,8 @@ BrowserFactory& factory() {
 
 void setBrowserFactory(BrowserFactory f) { factory() = std::move(f); }
 
+const BrowserFactory& browserFactory() { return factory(); }
+
 namespace {
 DeferredCaller& deferredCaller() {
     static DeferredCaller caller;

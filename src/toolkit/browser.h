@@ -39,6 +39,8 @@ public:
 // Makes the browsers; the programs install a real one (Qt Network).
 using BrowserFactory = std::function<std::unique_ptr<IWebBrowser>()>;
 void setBrowserFactory(BrowserFactory factory);
+// The installed factory, empty when there is none.
+const BrowserFactory& browserFactory();
 // A new browser of the installed factory; while a PagePrefetch is open, one that takes over
 // the prefetched transfer of the address it navigates to (toolkit/page_prefetch.h).
 std::unique_ptr<IWebBrowser> newWebBrowser();

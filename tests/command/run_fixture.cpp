@@ -14,6 +14,7 @@
 
 #include "cli/host_session.h"
 #include "command/clsDURV.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
@@ -151,6 +152,7 @@ long long countRows(const std::string& gdb, const std::string& table) {
 
 RunTest::RunTest() {
     platform::installGdalHost();
+    platform::installSilentProgress();
     std::filesystem::create_directories(pages());
     service = std::make_unique<TestService>(pages());
     options.map = tmp.file("gages.gpkg");
@@ -165,9 +167,7 @@ RunTest::RunTest() {
 RunTest::~RunTest() {
     setPrefetchDepth(kDefaultPrefetchDepth);
     answers.reset();
-    ui::FormRegistry::instance().clear();
     pApp.reset();
-    setServiceBaseAddress("");
 }
 
 void RunTest::runCommand() {

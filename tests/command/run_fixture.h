@@ -17,6 +17,7 @@
 #include "command/run_observer.h"
 #include "gis/host.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -73,6 +74,7 @@ protected:
     std::vector<std::string> messages() const;
     std::vector<std::string> requestedSites() const;
 
+    ServicesScope servicesScope;  // first: the services go after everything that uses them
     TempDir tmp;
     std::unique_ptr<TestService> service;
     cli::RunOptions options;

@@ -13,6 +13,7 @@
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv::desktop {
@@ -46,6 +47,7 @@ protected:
         platform::installGdalHost();
         workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
     }
+    ServicesScope services;
     test::TempDir dir;
     std::shared_ptr<IWorkspace> workspace;
 };
@@ -123,6 +125,7 @@ protected:
         savedLayers = g_strLayers, savedFields = g_strGageFields;
     }
     void TearDown() override { g_strLayers = savedLayers, g_strGageFields = savedFields; }
+    ServicesScope services;
     test::TempDir dir;
     platform::Map map;
     std::vector<std::string> savedLayers, savedFields;

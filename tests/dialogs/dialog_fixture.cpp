@@ -5,6 +5,7 @@
 #include <ogr_api.h>
 
 #include "dialogs/frmDURVinputs.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
 #include "runstate/modGlobals.h"
@@ -95,8 +96,8 @@ private:
 }  // namespace
 
 DialogTest::DialogTest() {
-    ui::FormRegistry::instance().clear();
     platform::installGdalHost();
+    platform::installSilentProgress();
     platform::installScriptedCatalogBrowse();
     platform::setCatalogBrowseAnswer({});
     pApp.reset();
@@ -107,7 +108,6 @@ DialogTest::DialogTest() {
 }
 
 DialogTest::~DialogTest() {
-    ui::FormRegistry::instance().clear();
     platform::setCatalogBrowseAnswer({});
     pApp.reset();
 }

@@ -11,6 +11,7 @@
 #include "gis/host.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv::test {
@@ -66,6 +67,7 @@ protected:
     // How many times a window of that class was shown.
     int timesShown(const std::string& className) const;
 
+    ServicesScope services;  // first: the services go after everything that uses them
     TempDir dir;
     ui::ScriptedToolkit ui;
     std::vector<platform::CatalogBrowseRequest> browseRequests;

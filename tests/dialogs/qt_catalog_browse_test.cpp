@@ -12,6 +12,7 @@
 #include "platform/qtwidgets/qt_catalog_browse.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "qt_browse_driving.h"
+#include "services/services_scope.h"
 
 namespace durv::test {
 namespace {
@@ -120,6 +121,7 @@ TEST_F(QtCatalogBrowse, CancelGivesTheEmptyName) {
 }
 
 TEST(GeodatabaseProbe, KnowsOurFilesByTheirHeader) {
+    const ServicesScope services;
     TempDir dir;
     std::ofstream(dir.file("short.mdb")) << "SQLite format 3";
     std::string plainSqlite("SQLite format 3", 16);  // an SQLite header without our application id

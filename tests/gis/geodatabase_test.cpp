@@ -17,6 +17,7 @@
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -69,6 +70,7 @@ int rowCountBySqlite(const std::string& path, const std::string& table, std::str
 class GeodatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::installGdalHost(); }
+    ServicesScope services;
     test::TempDir dir;
     GeodatabaseFactory factory;
     std::string folder() const { return dir.path().string(); }

@@ -8,6 +8,7 @@
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_document.h"
 #include "sample_sources.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -27,6 +28,7 @@ protected:
         installGdalHost();
         source = test::writeSampleGeoPackage(dir.file("sample.gpkg"), tenGages());
     }
+    ServicesScope services;
     test::TempDir dir;
     std::string source;
 };

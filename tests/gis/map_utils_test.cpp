@@ -9,6 +9,7 @@
 #include "platform/gdal/map_model.h"
 #include "runstate/modGlobals.h"
 #include "sample_sources.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -33,6 +34,7 @@ protected:
         return std::make_shared<FeatureLayer>(name, source, "Gages");
     }
 
+    ServicesScope services;
     test::TempDir dir;
     std::string source;
     std::shared_ptr<Application> app;

@@ -7,6 +7,7 @@
 #include "gis/modUtilsGeneral.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -141,6 +142,7 @@ protected:
         std::ofstream(dir.file("Old.mdb"), std::ios::binary) << jet;
     }
     std::string folder() const { return dir.path().string(); }
+    ServicesScope services;
     test::TempDir dir;
 };
 

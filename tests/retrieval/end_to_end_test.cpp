@@ -22,6 +22,7 @@
 #include "retrieval/page_capture.h"
 #include "retrieval/retrieval_resources.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -55,15 +56,9 @@ std::string expectedPage(const std::string& site, const std::string& begin, cons
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::FormRegistry::instance().clear();
         setFileSystem(&platform::localFileSystem());
         platform::installQtWebBrowser(platform::WebLimits{1 << 20, 3s});
         tempPath = dir.file("tempDURVdata.txt");
-    }
-    void TearDown() override {
-        ui::FormRegistry::instance().clear();
-        ui::setBrowserFactory(nullptr);
-        setFileSystem(nullptr);
     }
 
     bool download(const std::string& site, const std::string& begin = "2000-01-05", const std::string& end = "2000-01-20") {

@@ -10,6 +10,7 @@
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/frmSplash.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {
@@ -21,15 +22,10 @@ using namespace std::chrono_literals;
 class FrmSplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::FormRegistry::instance().clear();
         record = FakeBrowser::install();
         record->page = "# rdb\r\nline\r\n";
         ui::clipboard().setText("what was there before");
         g_blnCancel = false;
-    }
-    void TearDown() override {
-        ui::FormRegistry::instance().clear();
-        ui::setBrowserFactory(nullptr);
     }
 
     // Shows the window for the URL with the script acting on it; returns the instance.

@@ -12,6 +12,7 @@
 #include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "toolkit/clipboard.h"
 
@@ -29,7 +30,6 @@ enum class UserAction { None, CancelGage, CancelAll, Close, NetworkFailure };
 class PageCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::FormRegistry::instance().clear();
         setFileSystem(&platform::localFileSystem());
         record = FakeBrowser::install();
         tempPath = dir.file("tempDURVdata.txt");
@@ -44,11 +44,6 @@ protected:
             }
         });
     }
-    void TearDown() override {
-        ui::FormRegistry::instance().clear();
-        ui::setBrowserFactory(nullptr);
-        setFileSystem(nullptr);
-    }
 
     bool capture(const std::string& page, UserAction act = UserAction::None, bool flag = false) {
         record->page = page;
@@ -60,6 +55,7 @@ protected:
     }
     std::string failure;  // the reason DownloadGageData gave
 
+    ServicesScope services;  // first: the services go after everything that uses them
     test::TempDir dir;
     std::string tempPath;
     ui::ScriptedToolkit toolkit;

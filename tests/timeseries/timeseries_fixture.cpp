@@ -3,17 +3,15 @@
 
 #include <fstream>
 
-#include "gis/filesystem.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "runstate/modGlobals.h"
 
 namespace durv::test {
 
-TimeseriesTest::GdalHost::GdalHost() { platform::installGdalHost(); }
-
-TimeseriesTest::GdalHost::~GdalHost() {
-    hostServices() = HostServices{};
-    setFileSystem(nullptr);
+TimeseriesTest::GdalHost::GdalHost() {
+    platform::installGdalHost();
+    platform::installSilentProgress();
 }
 
 TimeseriesTest::TimeseriesTest() { g_blnCancel = false; }

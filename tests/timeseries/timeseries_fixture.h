@@ -12,6 +12,7 @@
 
 #include "host_recorder.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv::test {
@@ -38,10 +39,11 @@ protected:
     const std::shared_ptr<IApplication> app_ = std::make_shared<TestApplication>();
 
 private:
-    // The GDAL host goes in first, so that the recording services below replace its silent ones.
+    ServicesScope scope_;  // first: the services go after everything that uses them
+    // The GDAL host and silent progress go in first, so that the recording services below
+    // replace the silent ones.
     struct GdalHost {
         GdalHost();
-        ~GdalHost();
     } gdalHost_;
     ui::ScriptedToolkit toolkit_;
     RecordingHostServices services_;

@@ -11,6 +11,7 @@
 
 #include "backends.h"
 #include "platform/qtwidgets/qt_progress.h"
+#include "services/services_scope.h"
 
 namespace durv::test {
 namespace {
@@ -130,14 +131,13 @@ TEST_F(QtProgressTest, MouseCursorWaitsUntilReleased) {
 }
 
 TEST_F(QtProgressTest, InstalledAsTheHostsServices) {
-    const HostServices saved = hostServices();
+    const ServicesScope scope;  // puts the services of the test program back
     platform::installQtHostServices();
     auto tracker = newCancelTracker();
     auto progress = newProgressDialog(*tracker, nullptr);
     EXPECT_NE(dynamic_cast<QtCancelTracker*>(tracker.get()), nullptr);
     EXPECT_NE(dynamic_cast<QtProgressDialog*>(progress.get()), nullptr);
     EXPECT_NE(dynamic_cast<platform::QtMouseCursor*>(newMouseCursor().get()), nullptr);
-    hostServices() = saved;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace durv::desktop {
 
 DesktopServices::DesktopServices() {
     platform::installGdalHost();
-    // After the GDAL host, which installs silent stand-ins for these.
     platform::installQtHostServices();
     platform::installQtCatalogBrowse();
     applyDownloadSettings();  // the browser, with the saved time limit

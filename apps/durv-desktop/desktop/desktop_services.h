@@ -1,11 +1,14 @@
 // Puts the desktop's platform into service for as long as the object lives: the GDAL host
 // (personal geodatabases, local files), the Qt Widgets dialog toolkit, the Qt progress
 // dialogs, cancel trackers and wait cursor, the Qt catalog browse dialog and the Qt Network
-// browser of the download window. Needs a QApplication; the forms' shared instances are
-// dropped when the object goes.
+// browser of the download window, in a scope of the process-wide services that puts back
+// what was installed before when the object goes. Needs a QApplication; the forms' shared
+// instances are dropped when the object goes.
 #pragma once
 
 #include <memory>
+
+#include "services/services_scope.h"
 
 namespace durv::ui {
 class QtToolkit;
@@ -23,6 +26,7 @@ public:
     ui::QtToolkit& toolkit() { return *toolkit_; }
 
 private:
+    ServicesScope scope_;  // first: it ends after the toolkit
     std::unique_ptr<ui::QtToolkit> toolkit_;
 };
 

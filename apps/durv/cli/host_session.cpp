@@ -19,10 +19,9 @@ constexpr std::chrono::seconds kDownloadMargin{10};
 }  // namespace
 
 HostSession::HostSession(const std::string& mapPath, std::optional<double> timeoutSeconds) {
-    // The console's progress dialogs and Ctrl-C first, so the GDAL host keeps them.
+    platform::installGdalHost();
     platform::installConsoleHost();
     platform::clearInterrupt();
-    platform::installGdalHost();
 
     const auto timeout = std::chrono::milliseconds(
         static_cast<std::int64_t>(timeoutSeconds.value_or(kDefaultTimeoutSeconds) * 1000));

@@ -1,6 +1,7 @@
 // The GIS host of `durv run`: the map document or GDAL vector data source of --map as the
-// host application, the GDAL host's services with the console's progress dialogs, the
-// download time limit, the --select filter and the --save-map document.
+// host application, the GDAL host's services with the console's progress dialogs and the
+// Qt Network browser (in a scope of the process-wide services, put back when the session
+// ends), the download time limit, the --select filter and the --save-map document.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "gis/host.h"
+#include "services/services_scope.h"
 
 namespace durv::platform {
 class Document;
@@ -36,6 +38,7 @@ public:
     std::chrono::milliseconds downloadLimit() const { return downloadLimit_; }
 
 private:
+    ServicesScope services_;  // first: the services go after everything that uses them
     std::shared_ptr<platform::Document> document_;
     std::shared_ptr<IApplication> app_;
     std::chrono::milliseconds downloadLimit_;

@@ -2,8 +2,6 @@
 // output and exit status.
 #include "cli/run_program.h"
 
-#include <QCoreApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,20 +17,10 @@
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
-#include "toolkit/form.h"
 
 namespace durv::cli {
 
 namespace {
-
-// The event loop the download window and the waits need; one per process.
-void ensureEventLoop() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "durv";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 std::string serviceFromEnvironment() {
     const char* value = std::getenv(kServiceEnvironmentVariable);
@@ -60,26 +48,24 @@ RunOutcome outcomeOf(ReportCase kind) {
 }  // namespace
 
 RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
-    ensureEventLoop();
+    std::string service;
     try {
-        setServiceBaseAddress(resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), ""));
+        service = resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), "");
     } catch (const HostError& e) {
         throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }
     // Without a service every gage would fail; say so before the dialogs rather than after them.
-    if (serviceBaseAddress().empty()) throw UsageError(kServiceNotSetMessage);
+    if (service.empty()) throw UsageError(kServiceNotSetMessage);
     const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
+    // The session's scope starts every run from fresh windows and drops them at its end.
     HostSession host(options_.map, options_.timeoutSeconds);
-    ui::FormRegistry::instance().clear();  // every run starts from fresh windows
+    setServiceBaseAddress(service);
     // The host's objects go with the session, not at exit from the run state.
     struct ReleaseRunState {
-        ~ReleaseRunState() {
-            ui::FormRegistry::instance().clear();
-            pApp.reset();
-        }
+        ~ReleaseRunState() { pApp.reset(); }
     } releaseRunState;
     ui::ScriptedToolkit toolkit;
     platform::installScriptedCatalogBrowse();

@@ -29,9 +29,20 @@ constexpr auto kBatchAge = std::chrono::seconds(2);
 constexpr int kRowsPerClockRead = 256;
 constexpr int kBusyTimeoutMs = 1500;
 
-std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>>& openFiles() {
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>> files;
-    return files;
+}  // namespace
+
+// The files open in this process, by device and inode.
+struct GeodatabaseFile::Registry {
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<GeodatabaseFile>> files;
+};
+
+namespace {
+
+// Every open file holds the registry too, so that it outlives each file that leaves it at its
+// end, even one released after the program's statics (a table kept in a global).
+const std::shared_ptr<GeodatabaseFile::Registry>& openFiles() {
+    static const auto registry = std::make_shared<GeodatabaseFile::Registry>();
+    return registry;
 }
 
 [[noreturn]] void notOurs(const std::string& path, const std::string& why) {
@@ -123,7 +134,7 @@ void configure(sqlite3* db) {
 }  // namespace
 
 GeodatabaseFile::GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode)
-    : path_(std::move(path)), db_(std::move(db)), device_(device), inode_(inode) {}
+    : registry_(openFiles()), path_(std::move(path)), db_(std::move(db)), device_(device), inode_(inode) {}
 
 GeodatabaseFile::~GeodatabaseFile() {
     try {
@@ -132,7 +143,7 @@ GeodatabaseFile::~GeodatabaseFile() {
         // Nothing can be reported from here; callers who must know call ITable::flush().
     }
     leaveWriteAheadLog();
-    auto& files = openFiles();
+    auto& files = registry_->files;
     auto it = files.find({device_, inode_});
     if (it != files.end() && it->second.expired()) files.erase(it);
 }
@@ -146,7 +157,7 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
     }
     if (!S_ISREG(st.st_mode)) notOurs(path, "it is a folder or a device, not a file");
 
-    auto& files = openFiles();
+    auto& files = openFiles()->files;
     if (auto it = files.find({st.st_dev, st.st_ino}); it != files.end())
         if (auto open = it->second.lock()) return open;
 

@@ -67,11 +67,14 @@ public:
     // over, and the message says that the rows stored since the last commit are lost.
     [[noreturn]] void throwWriteFailure(int rc, const std::string& what);
 
+    struct Registry;
+
 private:
     GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode);
     void enterWriteAheadLog();
     void leaveWriteAheadLog() noexcept;
 
+    std::shared_ptr<Registry> registry_;  // keeps the registry while the file is open
     std::string path_;
     sql::DatabasePtr db_;
     dev_t device_;

@@ -5,7 +5,6 @@
 
 #include "gis/filesystem.h"
 #include "gis/host.h"
-#include "platform/console/silent.h"
 #include "platform/files/local_file_system.h"
 #include "platform/gdal/geodatabase.h"
 
@@ -19,7 +18,6 @@ void installGdalHost() {
     (void)registered;
     auto& services = hostServices();
     services.workspaceFactory = [] { return std::make_unique<GeodatabaseFactory>(); };
-    if (!services.cancelTracker || !services.progressDialog || !services.mouseCursor) installSilentProgress();
     setFileSystem(&localFileSystem());
 }
 

@@ -1,6 +1,6 @@
 // Puts the GDAL host into service: the personal geodatabase factory and the local file
-// system; silent progress dialogs, cancel trackers and mouse cursor unless a program has
-// installed its own.
+// system. The progress dialogs, cancel trackers and mouse cursor are the program's choice
+// (installConsoleHost, installQtHostServices, installSilentProgress).
 #pragma once
 
 namespace durv::platform {
