@@ -31,6 +31,9 @@ private:
     // The table whose fields are listed; none when it did not open.
     std::shared_ptr<ITable> table_;
 
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member,
+    // so that a renamed control does not compile rather than fail at run time.
     ui::Label& Label1 = add<ui::Label>("Label1", "Select Feature ID Field", ui::Rect{240, 240, 2775, 252}, 1);
     ui::ComboBox& cboFld1 = add<ui::ComboBox>("cboFld1", ui::Rect{240, 480, 2895, 315}, 0);
     ui::Label& Label2 = add<ui::Label>("Label2", "Select Time Series Type Field", ui::Rect{240, 1080, 2775, 255}, 2);

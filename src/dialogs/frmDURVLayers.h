@@ -38,6 +38,9 @@ private:
 
     std::shared_ptr<IApplication> application_;
 
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member,
+    // so that a renamed control does not compile rather than fail at run time.
     ui::Label& Label1 = add<ui::Label>("Label1", "Select USGS Gage Station Layer", ui::Rect{240, 240, 2775, 252}, 1);
     ui::ComboBox& cboLyr1 = add<ui::ComboBox>("cboLyr1", ui::Rect{240, 600, 2895, 315}, 0);
     ui::Label& Label2 = add<ui::Label>("Label2", "Select Field for USGS Site Number", ui::Rect{240, 1200, 2775, 255}, 3);

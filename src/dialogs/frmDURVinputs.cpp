@@ -86,11 +86,11 @@ void frmDURVinputs::cmdOKClick() {
 void frmDURVinputs::runOK() {
     // Both dates must be real calendar dates.
     if (!IsValidDate(toInt16(txtBDay.text()), toInt16(txtBMonth.text()), toInt16(txtBYear.text()))) {
-        ui::MsgBox("Please enter a valid start date", ui::Icon::None, "Start Date Invalid");
+        ui::MsgBox("Please enter a valid start date", ui::Icon::None, kStartDateInvalidTitle);
         return;
     }
     if (!IsValidDate(toInt16(txtEDay.text()), toInt16(txtEMonth.text()), toInt16(txtEYear.text()))) {
-        ui::MsgBox("Please enter a valid end date", ui::Icon::None, "End Date Invalid");
+        ui::MsgBox("Please enter a valid end date", ui::Icon::None, kEndDateInvalidTitle);
         return;
     }
 
@@ -101,7 +101,7 @@ void frmDURVinputs::runOK() {
     // The period must not run backwards; equal dates are accepted.
     if (CompareDates(toInt16(txtBMonth.text()), toInt16(txtBDay.text()), toInt16(txtBYear.text()),
                      toInt16(txtEMonth.text()), toInt16(txtEDay.text()), toInt16(txtEYear.text())) == 1) {
-        ui::MsgBox("Start date must not occur after end date.", ui::Icon::Exclamation, "Date Error!");
+        ui::MsgBox("Start date must not occur after end date.", ui::Icon::Exclamation, kDateErrorTitle);
         return;
     }
 

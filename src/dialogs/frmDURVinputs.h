@@ -12,6 +12,11 @@
 
 namespace durv {
 
+// The titles of the dialog's messages about the dates.
+inline constexpr const char* kStartDateInvalidTitle = "Start Date Invalid";
+inline constexpr const char* kEndDateInvalidTitle = "End Date Invalid";
+inline constexpr const char* kDateErrorTitle = "Date Error!";
+
 class frmDURVinputs : public ui::Form {
 public:
     frmDURVinputs();
@@ -46,6 +51,9 @@ private:
 
     std::array<ui::TextBox*, 6> dateBoxes() { return {&txtBMonth, &txtBDay, &txtBYear, &txtEMonth, &txtEDay, &txtEYear}; }
 
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member,
+    // so that a renamed control does not compile rather than fail at run time.
     ui::Label& Label1 = add<ui::Label>("Label1", "Enter Period of Record to Retrieve", ui::Rect{840, 120, 2535, 735});
     ui::Label& Label2 =
         add<ui::Label>("Label2", "(Dates must be in month/day/year numerical format)", ui::Rect{240, 960, 3735, 255});

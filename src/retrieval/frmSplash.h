@@ -51,6 +51,9 @@ private:
     std::string failure_;
     std::unique_ptr<ui::IWebBrowser> web1_;
 
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member,
+    // so that a renamed control does not compile rather than fail at run time.
     ui::Label& Label1;
     ui::Picture& Image1;
     ui::Label& lblProg;

@@ -70,6 +70,34 @@ TEST_F(ScriptedToolkitTest, MessageBoxesAreEchoedAndRecordedWithTheTitleShown) {
                 ElementsAre("message \"DURV\": Rows written: 12", "message \"Dates\" exclamation: Start date not valid"));
 }
 
+TEST_F(ScriptedToolkitTest, ATypedScriptReachesTheControlsByMember) {
+    ui_.onForm<frmToolkitTest>([](frmToolkitTest& form) {
+        form.txtName.userType("Monocacy");
+        form.cmdOK.userClick();
+    });
+    ui::form<frmToolkitTest>().showModal();
+    EXPECT_EQ(outcome().okClicks, 1);
+    EXPECT_EQ(outcome().name, "Monocacy");
+}
+
+TEST_F(ScriptedToolkitTest, OfATypedAndANamedScriptTheOneSetLastAnswers) {
+    std::vector<std::string> answered;
+    const auto typed = [&](frmToolkitTest& form) {
+        answered.push_back("typed");
+        form.cmdCancel.userClick();
+    };
+    const auto named = [&](ui::Form& form) {
+        answered.push_back("named");
+        form.control<ui::CommandButton>("cmdCancel").userClick();
+    };
+    ui_.onForm<frmToolkitTest>(typed);
+    ui_.onForm("frmToolkitTest", named);
+    ui::form<frmToolkitTest>().showModal();
+    ui_.onForm<frmToolkitTest>(typed);
+    ui::form<frmToolkitTest>().showModal();
+    EXPECT_THAT(answered, ElementsAre("named", "typed"));
+}
+
 TEST_F(ScriptedToolkitTest, FailureSticksThroughCodeThatCatchesEverything) {
     ui_.onForm("frmToolkitTest", [](ui::Form& form) { form.control<ui::CommandButton>("cmdNext").userClick(); });
     // Like a routine that reports every failure in a message box and goes on.

@@ -1,8 +1,12 @@
 // The scripted answers of `durv run`, one per window.
 #include "cli/dialog_answers.h"
 
+#include "dialogs/frmDURVFields.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/scripted/scripted_catalog_browse.h"
+#include "retrieval/frmSplash.h"
 #include "toolkit/control.h"
 
 namespace durv::cli {
@@ -30,10 +34,10 @@ bool pick(ComboBox& list, const std::optional<std::string>& wanted) {
 DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, ui::ScriptedToolkit& toolkit,
                              DialogHooks hooks)
     : options_(options), gdbPath_(std::move(gdbPath)), toolkit_(toolkit), hooks_(std::move(hooks)) {
-    toolkit_.onForm("frmDURVLayers", [this](ui::Form& f) { answerLayers(f); });
-    toolkit_.onForm("frmDURVinputs", [this](ui::Form& f) { answerInputs(f); });
-    toolkit_.onForm("frmDURVFields", [this](ui::Form& f) { answerFields(f); });
-    toolkit_.onForm("frmSplash", [this](ui::Form& f) { answerDownload(f); });
+    toolkit_.onForm<frmDURVLayers>([this](frmDURVLayers& f) { answerLayers(f); });
+    toolkit_.onForm<frmDURVinputs>([this](frmDURVinputs& f) { answerInputs(f); });
+    toolkit_.onForm<frmDURVFields>([this](frmDURVFields& f) { answerFields(f); });
+    toolkit_.onForm<frmSplash>([this](frmSplash& f) { answerDownload(f); });
     toolkit_.onInputBox([this](const ui::InputBoxRequest& r) { return answerTypeId(r); });
     platform::setCatalogBrowseAnswer([this](const platform::CatalogBrowseRequest&) {
         return platform::CatalogBrowseAnswer{gdbPath_, options_.table};
@@ -42,28 +46,31 @@ DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, ui:
 
 DialogAnswers::~DialogAnswers() { platform::setCatalogBrowseAnswer({}); }
 
-void DialogAnswers::refuse(ui::Form& form, std::string line) {
+void DialogAnswers::refuse(CommandButton& cancel, std::string line) {
     if (!refusal_) refusal_ = std::move(line);
-    form.control<CommandButton>("cmdCancel").userClick();
+    cancel.userClick();
 }
 
-void DialogAnswers::answerLayers(ui::Form& form) {
-    auto& layers = form.control<ComboBox>("cboLyr1");
-    auto& siteFields = form.control<ComboBox>("cboLyr1Fld1");
-    auto& idFields = form.control<ComboBox>("cboLyr1Fld2");
+void DialogAnswers::answerLayers(frmDURVLayers& form) {
+    auto& cancel = form.cmdCancel;
+    auto& layers = form.cboLyr1;
+    auto& siteFields = form.cboLyr1Fld1;
+    auto& idFields = form.cboLyr1Fld2;
     if (layers.listCount() == 0)
-        return refuse(form, "--map: the map has no point layer of gages the dialog can offer");
+        return refuse(cancel, "--map: the map has no point layer of gages the dialog can offer");
     if (!pick(layers, options_.layer))
-        return refuse(form, "--layer: \"" + *options_.layer + "\" is not a point layer of the map; " + offered(layers));
+        return refuse(cancel,
+                      "--layer: \"" + *options_.layer + "\" is not a point layer of the map; " + offered(layers));
     if (!pick(siteFields, options_.siteField))
-        return refuse(form, "--site-field: \"" + *options_.siteField + "\" is not a long integer or text field of \"" +
-                                layers.text() + "\"; " + offered(siteFields));
+        return refuse(cancel, "--site-field: \"" + *options_.siteField +
+                                  "\" is not a long integer or text field of \"" + layers.text() + "\"; " +
+                                  offered(siteFields));
     if (!pick(idFields, options_.idField))
-        return refuse(form, "--id-field: \"" + *options_.idField + "\" is not a long integer or text field of \"" +
-                                layers.text() + "\"; " + offered(idFields));
-    auto& ok = form.control<CommandButton>("cmdOK");
+        return refuse(cancel, "--id-field: \"" + *options_.idField + "\" is not a long integer or text field of \"" +
+                                  layers.text() + "\"; " + offered(idFields));
+    auto& ok = form.cmdOK;
     if (!ok.enabled())
-        return refuse(form, "--layer: \"" + layers.text() + "\" has no long integer or text field to choose");
+        return refuse(cancel, "--layer: \"" + layers.text() + "\" has no long integer or text field to choose");
     if (options_.select) {
         try {
             auto layer = FindLayerByName(layers.text());
@@ -71,69 +78,74 @@ void DialogAnswers::answerLayers(ui::Form& form) {
             hooks_.selectWhere(*layer, *options_.select);
             // An empty selection would make the run visit every gage of the layer.
             if (layer->selectionSet().count() == 0)
-                return refuse(form, "--select: \"" + *options_.select + "\" selects no gage of \"" + layers.text() +
-                                        "\"; without a selection every gage would be visited");
+                return refuse(cancel, "--select: \"" + *options_.select + "\" selects no gage of \"" + layers.text() +
+                                          "\"; without a selection every gage would be visited");
         } catch (const HostError& e) {
-            return refuse(form, "--select: \"" + *options_.select + "\" cannot select in \"" + layers.text() +
-                                    "\": " + e.description());
+            return refuse(cancel, "--select: \"" + *options_.select + "\" cannot select in \"" + layers.text() +
+                                      "\": " + e.description());
         }
     }
     ok.userClick();  // the rest of the dialog chain runs in here
 }
 
-void DialogAnswers::answerInputs(ui::Form& form) {
-    auto& ok = form.control<CommandButton>("cmdOK");
-    const auto type = [&](const TypedDate& d, const char* month, const char* day, const char* year) {
-        const std::pair<const char*, const std::string*> boxes[] = {{month, &d.month}, {day, &d.day}, {year, &d.year}};
-        for (const auto& [box, text] : boxes) form.control<TextBox>(box).userType(*text);
+void DialogAnswers::answerInputs(frmDURVinputs& form) {
+    auto& cancel = form.cmdCancel;
+    auto& ok = form.cmdOK;
+    const auto type = [](const TypedDate& d, TextBox& month, TextBox& day, TextBox& year) {
+        month.userType(d.month);
+        day.userType(d.day);
+        year.userType(d.year);
     };
     if (options_.from) {
-        type(*options_.from, "txtBMonth", "txtBDay", "txtBYear");
-        if (!ok.enabled()) return refuse(form, "--from: the dialog takes only whole numbers for month, day and year");
+        type(*options_.from, form.txtBMonth, form.txtBDay, form.txtBYear);
+        if (!ok.enabled()) return refuse(cancel, "--from: the dialog takes only whole numbers for month, day and year");
     }
     if (options_.to) {
-        type(*options_.to, "txtEMonth", "txtEDay", "txtEYear");
-        if (!ok.enabled()) return refuse(form, "--to: the dialog takes only whole numbers for month, day and year");
+        type(*options_.to, form.txtEMonth, form.txtEDay, form.txtEYear);
+        if (!ok.enabled()) return refuse(cancel, "--to: the dialog takes only whole numbers for month, day and year");
     }
     lastMessageTitle_.clear();
     ok.userClick();
     if (!form.isShown()) return;  // the input record is in the run state
-    if (refusal_) return refuse(form, *refusal_);  // the field dialog refused
-    if (lastMessageTitle_ == "Start Date Invalid") return refuse(form, "--from: the dialog refuses the start date");
-    if (lastMessageTitle_ == "End Date Invalid") return refuse(form, "--to: the dialog refuses the end date");
-    if (lastMessageTitle_ == "Date Error!") return refuse(form, "--from, --to: the start date is after the end date");
-    refuse(form, "--gdb, --table: the dialog does not accept \"" + options_.table + "\" in \"" + gdbPath_ + "\"");
+    if (refusal_) return refuse(cancel, *refusal_);  // the field dialog refused
+    if (lastMessageTitle_ == kStartDateInvalidTitle)
+        return refuse(cancel, "--from: the dialog refuses the start date");
+    if (lastMessageTitle_ == kEndDateInvalidTitle) return refuse(cancel, "--to: the dialog refuses the end date");
+    if (lastMessageTitle_ == kDateErrorTitle)
+        return refuse(cancel, "--from, --to: the start date is after the end date");
+    refuse(cancel, "--gdb, --table: the dialog does not accept \"" + options_.table + "\" in \"" + gdbPath_ + "\"");
 }
 
-void DialogAnswers::answerFields(ui::Form& form) {
-    static constexpr const char* kLists[] = {"cboFld1", "cboFld2", "cboFld3", "cboFld4"};
+void DialogAnswers::answerFields(frmDURVFields& form) {
+    auto& cancel = form.cmdCancel;
+    ComboBox* const lists[] = {&form.cboFld1, &form.cboFld2, &form.cboFld3, &form.cboFld4};
     static constexpr const char* kRoles[] = {"feature ID (long integer)", "time series type (long integer)",
                                              "timestamp (date)", "value (double)"};
     for (int i = 0; i < 4; ++i) {
-        auto& list = form.control<ComboBox>(kLists[i]);
+        auto& list = *lists[i];
         if (options_.fields && !list.userPick((*options_.fields)[static_cast<std::size_t>(i)]))
-            return refuse(form, "--fields: \"" + (*options_.fields)[static_cast<std::size_t>(i)] +
-                                    "\" is not offered as the " + kRoles[i] + " field of \"" + options_.table + "\"; " +
-                                    offered(list));
+            return refuse(cancel, "--fields: \"" + (*options_.fields)[static_cast<std::size_t>(i)] +
+                                      "\" is not offered as the " + kRoles[i] + " field of \"" + options_.table +
+                                      "\"; " + offered(list));
         if (list.listCount() == 0)
-            return refuse(form, "--table: \"" + options_.table + "\" has no " + kRoles[i] +
-                                    " field to choose; give another table");
+            return refuse(cancel, "--table: \"" + options_.table + "\" has no " + kRoles[i] +
+                                      " field to choose; give another table");
     }
-    auto& ok = form.control<CommandButton>("cmdOK");
-    if (!ok.enabled()) return refuse(form, "--fields: the dialog does not accept these fields");
+    auto& ok = form.cmdOK;
+    if (!ok.enabled()) return refuse(cancel, "--fields: the dialog does not accept these fields");
     ok.userClick();
 }
 
-void DialogAnswers::answerDownload(ui::Form& form) {
+void DialogAnswers::answerDownload(frmSplash& form) {
     const bool done = toolkit_.waitUntil(
         [&] { return !form.isShown() || (hooks_.interrupted && hooks_.interrupted()); }, hooks_.downloadLimit);
     if (!form.isShown()) return;
     if (done) {
-        form.control<CommandButton>("cmdCancelAll").userClick();
+        form.cmdCancelAll.userClick();
         return;
     }
     if (hooks_.note) hooks_.note("the download window did not finish in time; the gage is given up");
-    form.control<CommandButton>("cmdCancelGage").userClick();
+    form.cmdCancelGage.userClick();
 }
 
 std::optional<std::string> DialogAnswers::answerTypeId(const ui::InputBoxRequest& request) {

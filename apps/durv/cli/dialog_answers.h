@@ -13,6 +13,13 @@
 #include "gis/host.h"
 #include "platform/scripted/scripted_toolkit.h"
 
+namespace durv {
+class frmDURVFields;
+class frmDURVLayers;
+class frmDURVinputs;
+class frmSplash;
+}  // namespace durv
+
 namespace durv::cli {
 
 struct DialogHooks {
@@ -42,13 +49,13 @@ public:
     void messageShown(const ui::MessageBoxRequest& request) { lastMessageTitle_ = request.title; }
 
 private:
-    void answerLayers(ui::Form& form);
-    void answerInputs(ui::Form& form);
-    void answerFields(ui::Form& form);
-    void answerDownload(ui::Form& form);
+    void answerLayers(frmDURVLayers& form);
+    void answerInputs(frmDURVinputs& form);
+    void answerFields(frmDURVFields& form);
+    void answerDownload(frmSplash& form);
     std::optional<std::string> answerTypeId(const ui::InputBoxRequest& request);
     // Records the refusal and cancels the form with its Cancel button.
-    void refuse(ui::Form& form, std::string line);
+    void refuse(ui::CommandButton& cancel, std::string line);
 
     const RunOptions& options_;
     std::string gdbPath_;

@@ -14,7 +14,7 @@ ScriptedToolkit::~ScriptedToolkit() {
 }
 
 void ScriptedToolkit::onForm(const std::string& className, FormScript script) {
-    formScripts_[className] = std::move(script);
+    formScripts_[className] = {std::move(script), ++scriptsSet_};
 }
 
 void ScriptedToolkit::onInputBox(InputScript script) { inputScript_ = std::move(script); }
@@ -28,10 +28,14 @@ bool ScriptedToolkit::waitUntil(const std::function<bool()>& condition, std::chr
 void ScriptedToolkit::runModal(Form& form) {
     throwIfFailed();
     record(formEntry(form));
-    auto it = formScripts_.find(form.className());
-    if (it == formScripts_.end()) failNoAnswer(form);
     // A copy: the script may set other scripts, even its own, while it runs.
-    FormScript script = it->second;
+    const auto typed = typedScripts_.find(std::type_index(typeid(form)));
+    const auto named = formScripts_.find(form.className());
+    const SetScript* set = nullptr;
+    if (typed != typedScripts_.end()) set = &typed->second;
+    if (named != formScripts_.end() && (!set || named->second.order > set->order)) set = &named->second;
+    if (!set) failNoAnswer(form);
+    FormScript script = set->script;
     script(form);
     failIfLeftOpen(form);
 }

@@ -23,6 +23,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "toolkit/form.h"
@@ -45,6 +47,14 @@ public:
     // returns while its form is still shown makes the show fail with ScriptError, unless
     // the script waited for the form itself.
     void onForm(const std::string& className, FormScript script);
+    // The same for the form type F, whose script takes the form as an F and reaches its
+    // controls by member: ui.onForm<frmAsk>([](frmAsk& f) { f.cmdOK.userClick(); }).
+    // Of a script for the type and one for its class name, the one set last holds.
+    template <class F, class Script>
+    void onForm(Script script) {
+        typedScripts_[std::type_index(typeid(F))] = {
+            [script = std::move(script)](Form& form) { script(static_cast<F&>(form)); }, ++scriptsSet_};
+    }
     // The answer to input boxes; std::nullopt means "no answer" (ScriptError).
     void onInputBox(InputScript script);
     // Called with every message box as it is shown (the command line prints them).
@@ -60,7 +70,13 @@ public:
     void doEvents() override;
 
 private:
-    std::map<std::string, FormScript> formScripts_;
+    struct SetScript {
+        FormScript script;
+        int order = 0;  // when it was set, among all form scripts
+    };
+    std::map<std::string, SetScript> formScripts_;
+    std::map<std::type_index, SetScript> typedScripts_;
+    int scriptsSet_ = 0;
     InputScript inputScript_;
     std::function<void(const MessageBoxRequest&)> echo_;
 };
