@@ -107,7 +107,7 @@ TEST_P(HelpAndManual, NameTheSameOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HelpAndManual, ::testing::ValuesIn(kHelpCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ManualPages, RenderWithoutWarnings) {
     for (const char* page : {"durv.1", "durv-desktop.1"}) {
