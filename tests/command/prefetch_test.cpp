@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefetchFault,
                                            FaultCase{"BrokenGzip", ServiceFault::BrokenGzip, "failed"},
                                            FaultCase{"Redirect", ServiceFault::Redirect, "written, 20 rows"},
                                            FaultCase{"RedirectFile", ServiceFault::RedirectFile, "failed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Prefetch, CancelAllEndsEveryRequestUnderWayAndKeepsTheRowsWritten) {
     setPrefetchDepth(4);
