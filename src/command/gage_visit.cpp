@@ -28,6 +28,7 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
         ~PrefetchCloser() { pool.reset(); }
     } closer{prefetch_};
     auto feature = nextFeature();
+    // Codes in a row name stages for the failure report (see prepare()); they are not dead.
     step_ = "5";
     step_ = "6";
     totals_ = RunTotals{};

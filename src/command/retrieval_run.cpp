@@ -48,16 +48,12 @@ bool RetrievalRun::start() {
     waitCursor_->setCursor(esriCursorWait);
     serviceBase_ = serviceBaseAddress();
 
-    g_blnCancel = true;
-    ui::unloadForm<frmDURVLayers>();
-    auto& layers = ui::form<frmDURVLayers>();
-    layers.Application(app_);
-    layers.setEnabled(true);
-    layers.showModal();
-    return !g_blnCancel;
+    return startDialogChain(app_);
 }
 
 bool RetrievalRun::prepare() {
+    // Step codes set one after another with nothing between them are not dead stores: each
+    // names a stage of the run for its failure report, and the codes keep their numbering.
     step_ = "2";
     step_ = "3";
     gageLayer_ = FindLayerByName(g_strLayers.at(0));

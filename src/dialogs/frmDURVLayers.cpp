@@ -128,4 +128,14 @@ void frmDURVLayers::cmdHelpClick() {
     ui::releaseForm<frmHelpDURVLayers>();
 }
 
+bool startDialogChain(std::shared_ptr<IApplication> app) {
+    g_blnCancel = true;
+    ui::unloadForm<frmDURVLayers>();
+    auto& layers = ui::form<frmDURVLayers>();
+    layers.Application(std::move(app));
+    layers.setEnabled(true);
+    layers.showModal();
+    return !g_blnCancel;
+}
+
 }  // namespace durv

@@ -11,6 +11,11 @@
 
 namespace durv {
 
+// Starts the dialog chain as a retrieval run does: sets g_blnCancel, shows a freshly loaded
+// gage layer dialog for the application modally (the other dialogs run nested inside it), and
+// answers whether the chain's last OK cleared the flag.
+bool startDialogChain(std::shared_ptr<IApplication> app);
+
 class frmDURVLayers : public ui::Form {
 public:
     frmDURVLayers();

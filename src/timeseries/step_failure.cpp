@@ -8,17 +8,13 @@
 
 namespace durv {
 
-namespace {
-constexpr int kOutOfMemory = 7;  // the conventional runtime number
-}
-
 StepFailure caughtFailure() {
     try {
         throw;
     } catch (const HostError& e) {
         return {e.number(), e.description()};
     } catch (const std::bad_alloc&) {
-        return {kOutOfMemory, "Out of memory"};
+        return {err::OutOfMemory, "Out of memory"};
     }
 }
 

@@ -23,12 +23,7 @@ protected:
     // Shows the dialog as the retrieval run does.
     void runChain(const std::shared_ptr<IApplication>& app) {
         pApp = app;
-        g_blnCancel = true;
-        ui::unloadForm<frmDURVLayers>();
-        auto& dialog = ui::form<frmDURVLayers>();
-        dialog.Application(app);
-        dialog.setEnabled(true);
-        dialog.showModal();
+        startDialogChain(app);
     }
 };
 

@@ -33,10 +33,7 @@ protected:
     // Shows the gage layer dialog as the retrieval run does.
     void runChain(const std::shared_ptr<IApplication>& app) {
         pApp = app;
-        g_blnCancel = true;
-        auto& layers = ui::form<frmDURVLayers>();
-        layers.Application(app);
-        layers.showModal();
+        startDialogChain(app);
     }
 
     ui::QtToolkit toolkit;  // installed in place of the fixture's scripted toolkit

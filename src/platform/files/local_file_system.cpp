@@ -9,33 +9,13 @@
 #include <cstring>
 
 #include "gis/error.h"
+#include "platform/files/fd.h"
 #include "platform/files/sibling_temp.h"
 #include "platform/files/text_reader.h"
 
 namespace durv::platform {
 
 namespace {
-
-// Closes a file descriptor when it leaves scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (write errors can surface here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void throwErrno(int error, const std::string& what, const std::string& path) {
     switch (error) {
@@ -96,9 +76,9 @@ void LocalFileSystem::writeTextFile(const std::string& path, std::string_view te
 
     // A new file beside the old one, renamed over it: readers see the old or the new text,
     // never a part, and a symbolic link planted under the name is replaced, not followed.
-    const SiblingTemp temp = createSiblingTemp(path);
-    Fd fd(temp.fd);
-    if (fd.get() < 0) throwErrno(errno, "write", path);
+    SiblingTemp temp = createSiblingTemp(path);
+    Fd& fd = temp.fd;
+    if (!fd.valid()) throwErrno(errno, "write", path);
     const bool durable = durability == Durability::Durable;
     const bool ok = writeAll(fd.get(), text) && (!durable || ::fsync(fd.get()) == 0) && fd.close();
     const int error = errno;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace durv::platform {
@@ -24,18 +25,18 @@ SiblingTemp createSiblingTemp(const std::string& path) {
     std::string name = folderOf(path) + "/." + base + ".XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) return {};
+    Fd fd(::mkostemp(buffer.data(), O_CLOEXEC));
+    if (!fd.valid()) return {};
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
+    if (::fchmod(fd.get(), 0666 & ~mask) != 0) {
         const int error = errno;
-        ::close(fd);
+        fd.close();
         ::unlink(buffer.data());
         errno = error;
         return {};
     }
-    return {fd, buffer.data()};
+    return {std::move(fd), buffer.data()};
 }
 
 }  // namespace durv::platform

@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "platform/files/fd.h"
+
 namespace durv::platform {
 
 // The folder of a path: "." for a bare name, "/" for a file in the root.
 std::string folderOf(const std::string& path);
 
 struct SiblingTemp {
-    int fd = -1;       // open for writing; -1 with errno set when the file could not be made
+    Fd fd;             // open for writing; not valid, with errno set, when the file could not be made
     std::string path;  // "<folder>/.<name>.XXXXXX" made unique
 };
 

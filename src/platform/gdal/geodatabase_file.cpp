@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "gis/error.h"
+#include "platform/files/fd.h"
 #include "platform/files/sibling_temp.h"
 
 namespace durv::platform {
@@ -52,15 +53,15 @@ const std::shared_ptr<GeodatabaseFile::Registry>& openFiles() {
 // Looks at the first bytes so that an Access file or any other file gets a clear answer
 // before SQLite is asked.
 void checkSignature(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno == EACCES)
             throw HostError(err::PermissionDenied, "Permission denied: the geodatabase " + path + " cannot be read.");
         throw HostError(err::GdbIo, "Cannot open the geodatabase " + path + ": " + std::strerror(errno) + ".");
     }
     char head[32] = {};
-    const ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
+    const ssize_t n = ::read(fd.get(), head, sizeof head);
+    fd.close();
     const std::string_view bytes(head, n > 0 ? static_cast<std::size_t>(n) : 0);
     if (bytes.size() >= 19 && (bytes.substr(4, 15) == "Standard Jet DB" || bytes.substr(4, 15) == "Standard ACE DB"))
         notOurs(path, "it is a Microsoft Access database; DURV's geodatabases are GeoPackage (SQLite) files "
@@ -125,8 +126,8 @@ COMMIT;
 void configure(sqlite3* db) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    // Durable commits, a page cache that holds a whole batch, and no journal left behind in
-    // a mode other programs would not expect.
+    // Durable commits and a page cache that holds a whole batch. The journal mode stays the
+    // file's own but while rows are written (enterWriteAheadLog).
     sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; PRAGMA foreign_keys = OFF;",
                  nullptr, nullptr, nullptr);
 }
@@ -196,14 +197,14 @@ void GeodatabaseFile::create(const std::string& path) {
 
     // Built under a hidden temporary name and linked into place: no half-made geodatabase is
     // ever seen under the real name, and an existing file is never replaced.
-    const SiblingTemp made = createSiblingTemp(path);
-    if (made.fd < 0) {
+    SiblingTemp made = createSiblingTemp(path);
+    if (!made.fd.valid()) {
         if (errno == EACCES || errno == EROFS || errno == EPERM)
             throw HostError(err::GdbReadOnly, "Cannot create the geodatabase " + path + ": the folder " + folder +
                                                   " cannot be written.");
         throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
     }
-    ::close(made.fd);
+    made.fd.close();  // SQLite opens the file by its name
     const std::string& temp = made.path;
     struct TempRemover {
         const std::string& name;
@@ -224,11 +225,7 @@ void GeodatabaseFile::create(const std::string& path) {
             throw HostError(err::FileAlreadyExists, "Cannot create the geodatabase " + path + ": the file exists already.");
         throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.valid()) ::fsync(dir.get());
 }
 
 namespace {

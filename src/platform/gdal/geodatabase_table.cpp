@@ -276,10 +276,8 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
     {
         // Aliases live in the schema extension's table; files without it simply have none (the
         // statement does not prepare).
-        sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(db, "SELECT column_name, name FROM gpkg_data_columns WHERE table_name = ? COLLATE NOCASE", -1,
-                           &raw, nullptr);
-        if (const sql::StatementPtr stmt{raw}) {
+        if (const auto stmt = sql::prepareIfValid(
+                db, "SELECT column_name, name FROM gpkg_data_columns WHERE table_name = ? COLLATE NOCASE")) {
             sqlite3_bind_text(stmt.get(), 1, stored.c_str(), -1, SQLITE_TRANSIENT);
             while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
                 const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));

@@ -58,6 +58,12 @@ StatementPtr prepare(sqlite3* db, std::string_view sqlText, const std::string& w
     return stmt;
 }
 
+StatementPtr prepareIfValid(sqlite3* db, std::string_view sqlText) {
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(db, sqlText.data(), static_cast<int>(sqlText.size()), &raw, nullptr);
+    return StatementPtr(raw);
+}
+
 void exec(sqlite3* db, const char* sqlText, const std::string& what) {
     const int rc = sqlite3_exec(db, sqlText, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc, what);

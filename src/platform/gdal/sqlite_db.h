@@ -28,6 +28,8 @@ std::string quoteIdentifier(std::string_view name);
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const std::string& what);
 
 StatementPtr prepare(sqlite3* db, std::string_view sqlText, const std::string& what);
+// The statement, or none when it does not prepare (a table that may be missing).
+StatementPtr prepareIfValid(sqlite3* db, std::string_view sqlText);
 // Runs SQL text that returns no rows (may hold several statements).
 void exec(sqlite3* db, const char* sqlText, const std::string& what);
 
