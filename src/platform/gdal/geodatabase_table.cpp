@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include <variant>
 
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
@@ -84,6 +85,7 @@ public:
         else table_->update(oid_, values_);
     }
 
+private:
     void written(std::int64_t oid) override {
         held_ = false;
         oid_ = oid;
@@ -92,7 +94,6 @@ public:
     }
     void notWritten() override { held_ = false; }
 
-private:
     std::shared_ptr<GeodatabaseTable> table_;
     std::vector<Value> values_;
     std::int64_t oid_;
@@ -115,34 +116,53 @@ std::unique_ptr<IRow> Cursor::nextRow() {
     return std::make_unique<Row>(table_, std::move(values), oid);
 }
 
-void bindOne(sqlite3_stmt* stmt, int parameter, const Value& v) {
-    switch (v.index()) {
-        case 0: sqlite3_bind_null(stmt, parameter); break;
-        case 1: sqlite3_bind_int(stmt, parameter, std::get<std::int16_t>(v)); break;
-        case 2: sqlite3_bind_int(stmt, parameter, std::get<std::int32_t>(v)); break;
-        case 3: sqlite3_bind_double(stmt, parameter, std::get<double>(v)); break;
-        case 4: {
-            const auto& s = std::get<std::string>(v);
-            sqlite3_bind_text(stmt, parameter, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-            break;
-        }
-        case 5: {
-            // Dates as GeoPackage DATE text, "YYYY-MM-DD", written by hand: one a row.
-            const Date& d = std::get<Date>(v);
-            char buf[16];
-            int n = 10;
-            if (d.year >= 0 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31) {
-                const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
-                buf[0] = digit(d.year / 1000), buf[1] = digit(d.year / 100), buf[2] = digit(d.year / 10);
-                buf[3] = digit(d.year), buf[4] = '-', buf[5] = digit(d.month / 10), buf[6] = digit(d.month);
-                buf[7] = '-', buf[8] = digit(d.day / 10), buf[9] = digit(d.day);
-            } else {
-                n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-            }
-            sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
-            break;
-        }
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// Binds a value to a statement parameter; text is bound without a copy, so the value must
+// outlive the statement's step.
+void bindValue(sqlite3_stmt* stmt, int parameter, const Value& value) {
+    std::visit(Overloaded{
+                   [&](const Null&) { sqlite3_bind_null(stmt, parameter); },
+                   [&](std::int16_t v) { sqlite3_bind_int(stmt, parameter, v); },
+                   [&](std::int32_t v) { sqlite3_bind_int(stmt, parameter, v); },
+                   [&](double v) { sqlite3_bind_double(stmt, parameter, v); },
+                   [&](const std::string& s) {
+                       sqlite3_bind_text(stmt, parameter, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+                   },
+                   [&](const Date& d) {
+                       // GeoPackage DATE text, "YYYY-MM-DD", written by hand: one a row.
+                       char buf[16];
+                       int n = 10;
+                       if (d.year >= 0 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+                           d.day <= 31) {
+                           const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+                           buf[0] = digit(d.year / 1000), buf[1] = digit(d.year / 100), buf[2] = digit(d.year / 10);
+                           buf[3] = digit(d.year), buf[4] = '-', buf[5] = digit(d.month / 10), buf[6] = digit(d.month);
+                           buf[7] = '-', buf[8] = digit(d.day / 10), buf[9] = digit(d.day);
+                       } else {
+                           n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+                       }
+                       sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
+                   },
+               },
+               value);
+}
+
+std::vector<int> writableFields(const Fields& fields) {
+    std::vector<int> writable;
+    for (int i = 0; i < fields.fieldCount(); ++i) {
+        const FieldType t = fields.field(i).type;
+        if (t != FieldType::OID && t != FieldType::Geometry) writable.push_back(i);
     }
+    return writable;
+}
+
+// SQLite takes at least 999 parameters in a statement.
+std::size_t rowsPerStatementFor(std::size_t width) {
+    return std::clamp<std::size_t>(999 / std::max<std::size_t>(width, 1), 1, 64);
 }
 
 }  // namespace
@@ -176,16 +196,13 @@ GeodatabaseTable::GeodatabaseTable(std::shared_ptr<GeodatabaseFile> file, std::s
       name_(std::move(name)),
       fields_(std::move(fields)),
       columns_(std::move(columns)),
-      oidIndex_(oidIndex) {
-    for (int i = 0; i < fields_.fieldCount(); ++i) {
-        const FieldType t = fields_.field(i).type;
-        if (t != FieldType::OID && t != FieldType::Geometry) writable_.push_back(i);
-    }
+      oidIndex_(oidIndex),
+      writable_(writableFields(fields_)),
+      held_(writable_.size(), rowsPerStatementFor(writable_.size())) {
     // Rows are held back and written many to a statement only where SQLite can refuse none
     // of them, so that a refused row still fails at its own store (the field types are
-    // checked at setValue already). SQLite takes at least 999 parameters in a statement.
-    rowsPerStatement_ = std::clamp<std::size_t>(999 / std::max<std::size_t>(writable_.size(), 1), 1, 64);
-    holdRows_ = rowsPerStatement_ > 1 && canHoldRows();
+    // checked at setValue already).
+    holdRows_ = rowsPerStatementFor(writable_.size()) > 1 && canHoldRows();
 }
 
 GeodatabaseTable::~GeodatabaseTable() {
@@ -338,7 +355,7 @@ void GeodatabaseTable::flush() {
 }
 
 int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int parameter) const {
-    for (int index : writable_) bindOne(stmt, parameter++, values[index]);
+    for (int index : writable_) bindValue(stmt, parameter++, values[index]);
     return parameter;
 }
 
@@ -365,12 +382,10 @@ void GeodatabaseTable::rowCounted() {
 bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow& row) {
     file_->beginStore();
     if (holdRows_) {
-        if (heldRows_.empty()) file_->holdRows(this);
-        for (int index : writable_) heldValues_.push_back(values[static_cast<std::size_t>(index)]);
-        heldRows_.push_back(&row);
-        if (heldRows_.size() == rowsPerStatement_) writeHeldRows();
+        if (held_.empty()) file_->holdRows(this);
+        if (held_.hold(values, writable_, row)) writeHeldRows();
         rowCounted();
-        return !heldRows_.empty();
+        return !held_.empty();
     }
     if (!insert_) insert_ = sql::prepare(file_->db(), insertText(1), "store a row in " + name_);
     sqlite3_stmt* stmt = insert_.get();
@@ -384,44 +399,9 @@ bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow& row) 
 }
 
 void GeodatabaseTable::writeHeldRows() {
-    if (heldRows_.empty()) return;
+    if (held_.empty()) return;
     file_->releaseRows(this);
-    const std::string what = "store the rows held for " + name_;
-    const std::size_t width = writable_.size();
-    std::size_t written = 0;
-    try {
-        file_->beginStore();  // a batch that SQLite rolled back meanwhile is begun again
-        while (written < heldRows_.size()) {
-            // Full statements of many rows, then the last few one at a time.
-            const std::size_t rows = heldRows_.size() - written >= rowsPerStatement_ ? rowsPerStatement_ : 1;
-            sql::StatementPtr& cached = rows > 1 ? insertMany_ : insert_;
-            if (!cached) cached = sql::prepare(file_->db(), insertText(static_cast<int>(rows)), what);
-            sqlite3_stmt* stmt = cached.get();
-            const Value* values = heldValues_.data() + written * width;
-            for (std::size_t k = 0; k < rows * width; ++k) bindOne(stmt, static_cast<int>(k) + 1, values[k]);
-            const int rc = sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
-            // On our own connection, inside our write transaction, one INSERT gives its rows
-            // consecutive identifiers ending at the last one inserted (an AUTOINCREMENT key).
-            const std::int64_t first = sqlite3_last_insert_rowid(file_->db()) - static_cast<std::int64_t>(rows) + 1;
-            for (std::size_t r = 0; r < rows; ++r)
-                if (StoredRow* row = heldRows_[written + r]) row->written(first + static_cast<std::int64_t>(r));
-            written += rows;
-        }
-    } catch (...) {
-        // A failed statement wrote none of its rows: SQLite undoes the statement (after some
-        // I/O failures the whole batch, and the error then says so). Its rows and those after
-        // it are dropped: they are not in the file, and their row objects are new rows again,
-        // so storing one again writes it anew. The rows of earlier statements stay.
-        for (std::size_t r = written; r < heldRows_.size(); ++r)
-            if (StoredRow* row = heldRows_[r]) row->notWritten();
-        heldRows_.clear();
-        heldValues_.clear();
-        throw;
-    }
-    heldRows_.clear();
-    heldValues_.clear();
+    held_.write(*file_, [this](int rows) { return insertText(rows); }, "store the rows held for " + name_);
 }
 
 void GeodatabaseTable::writeHeldRowsForFile() {
@@ -431,15 +411,6 @@ void GeodatabaseTable::writeHeldRowsForFile() {
         unreported_ = e;
         throw;
     }
-}
-
-void GeodatabaseTable::forget(const StoredRow& row) noexcept {
-    // Usually the last one held: the row objects of a population live one store long.
-    for (auto it = heldRows_.rbegin(); it != heldRows_.rend(); ++it)
-        if (*it == &row) {
-            *it = nullptr;
-            return;
-        }
 }
 
 void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values) {
@@ -496,6 +467,62 @@ Value GeodatabaseTable::columnValue(sqlite3_stmt* stmt, int column, int fieldInd
             break;
     }
     return text();
+}
+
+bool RowBatch::hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow& row) {
+    for (int index : writable) values_.push_back(values[static_cast<std::size_t>(index)]);
+    rows_.push_back(&row);
+    return rows_.size() == rowsPerStatement_;
+}
+
+void RowBatch::forget(const StoredRow& row) noexcept {
+    // Usually the last one held: the row objects of a population live one store long.
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+        if (*it == &row) {
+            *it = nullptr;
+            return;
+        }
+}
+
+void RowBatch::clear() {
+    rows_.clear();
+    values_.clear();
+}
+
+void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)>& insertText,
+                     const std::string& what) {
+    std::size_t written = 0;
+    try {
+        file.beginStore();  // a batch that SQLite rolled back meanwhile is begun again
+        while (written < rows_.size()) {
+            // Full statements of many rows, then the last few one at a time.
+            const std::size_t rows = rows_.size() - written >= rowsPerStatement_ ? rowsPerStatement_ : 1;
+            sql::StatementPtr& cached = rows > 1 ? insertMany_ : insertOne_;
+            if (!cached) cached = sql::prepare(file.db(), insertText(static_cast<int>(rows)), what);
+            sqlite3_stmt* stmt = cached.get();
+            const Value* values = values_.data() + written * width_;
+            for (std::size_t k = 0; k < rows * width_; ++k) bindValue(stmt, static_cast<int>(k) + 1, values[k]);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (rc != SQLITE_DONE) file.throwWriteFailure(rc, what);
+            // On our own connection, inside our write transaction, one INSERT gives its rows
+            // consecutive identifiers ending at the last one inserted (an AUTOINCREMENT key).
+            const std::int64_t first = sqlite3_last_insert_rowid(file.db()) - static_cast<std::int64_t>(rows) + 1;
+            for (std::size_t r = 0; r < rows; ++r)
+                if (StoredRow* row = rows_[written + r]) row->written(first + static_cast<std::int64_t>(r));
+            written += rows;
+        }
+    } catch (...) {
+        // A failed statement wrote none of its rows: SQLite undoes the statement (after some
+        // I/O failures the whole batch, and the error then says so). Its rows and those after
+        // it are dropped: they are not in the file, and their row objects are new rows again,
+        // so storing one again writes it anew. The rows of earlier statements stay.
+        for (std::size_t r = written; r < rows_.size(); ++r)
+            if (StoredRow* row = rows_[r]) row->notWritten();
+        clear();
+        throw;
+    }
+    clear();
 }
 
 }  // namespace durv::platform

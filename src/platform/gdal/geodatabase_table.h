@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +18,53 @@
 
 namespace durv::platform {
 
+class GeodatabaseTable;
+class RowBatch;
+
 // A row whose store the table has taken: told its identifier once it is written, or that it
-// was not written (it is then a new row again, which a later store writes anew).
+// was not written (it is then a new row again, which a later store writes anew). Only the
+// table and its batch tell it.
 class StoredRow {
-public:
+protected:
+    virtual ~StoredRow() = default;
+
+private:
+    friend class GeodatabaseTable;
+    friend class RowBatch;
     virtual void written(std::int64_t oid) = 0;
     virtual void notWritten() = 0;
+};
 
-protected:
-    ~StoredRow() = default;
+// The rows a table holds back for its many-row statement: their writable values, row after
+// row, the row objects to tell, and the statements that write them. Writing packs the rows
+// into full statements, then writes the last few one at a time.
+class RowBatch {
+public:
+    // `width` values a row; up to `rowsPerStatement` rows a statement.
+    RowBatch(std::size_t width, std::size_t rowsPerStatement) : width_(width), rowsPerStatement_(rowsPerStatement) {}
+    RowBatch(const RowBatch&) = delete;
+    RowBatch& operator=(const RowBatch&) = delete;
+
+    bool empty() const { return rows_.empty(); }
+    // Holds the row's values at the field indexes `writable`; true when a statement is full.
+    bool hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow& row);
+    // A held row destroyed before it was written: it is still written, just told nothing.
+    void forget(const StoredRow& row) noexcept;
+    // Writes the held rows in the file's write batch; `insertText(n)` is the INSERT of n rows.
+    // Throws HostError when a statement fails: the rows of earlier statements stay written
+    // (unless SQLite undid the whole batch, which the error says), those of the failed
+    // statement and after it are dropped and their rows are new again. Empty afterwards.
+    void write(GeodatabaseFile& file, const std::function<std::string(int)>& insertText, const std::string& what);
+
+private:
+    void clear();
+
+    std::size_t width_;
+    std::size_t rowsPerStatement_;
+    std::vector<Value> values_;
+    std::vector<StoredRow*> rows_;  // nullptr for one destroyed meanwhile
+    sql::StatementPtr insertOne_;
+    sql::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full batch
 };
 
 class GeodatabaseTable final : public ITable,
@@ -52,12 +91,10 @@ public:
     // Stores a new row in the file's write batch; SQLite assigns its identifier, which `row`
     // is told when the row is written. True when the row is held back, not yet written.
     bool insert(const std::vector<Value>& values, StoredRow& row);
-    // Writes the rows held back. Throws HostError when a statement fails: the rows of earlier
-    // statements stay written (unless SQLite undid the whole batch, which the error says),
-    // those of the failed statement and after it are dropped and their rows are new again.
+    // Writes the rows held back (RowBatch::write).
     void writeHeldRows();
-    // A held row destroyed before it was written: it is still written, just told nothing.
-    void forget(const StoredRow& row) noexcept;
+    // A held row destroyed before it was written (RowBatch::forget).
+    void forget(const StoredRow& row) noexcept { held_.forget(row); }
     void update(std::int64_t oid, const std::vector<Value>& values);
     Value columnValue(sqlite3_stmt* stmt, int column, int fieldIndex) const;
 
@@ -83,12 +120,9 @@ private:
     std::vector<std::string> columns_;  // quoted column names in field order
     int oidIndex_;
     std::vector<int> writable_;  // field indexes the INSERT binds, in order
-    sql::StatementPtr insert_;   // one row, prepared at the first write
-    sql::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full buffer
+    sql::StatementPtr insert_;   // one row, prepared at the first write of a row not held
     bool holdRows_ = false;
-    std::size_t rowsPerStatement_ = 1;
-    std::vector<Value> heldValues_;     // writable values of the held rows, row after row
-    std::vector<StoredRow*> heldRows_;  // the held rows; nullptr for one destroyed meanwhile
+    RowBatch held_;
     // A failure writing this table's held rows for a call on another object of the file: that
     // call got it; this table's next flush() reports it too.
     std::optional<HostError> unreported_;
