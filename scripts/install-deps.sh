@@ -9,7 +9,7 @@ packages=(
   libgdal-dev gdal-bin
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 python3-gdal openssl
   dpkg-dev file lintian desktop-file-utils man-db groff-base
   fonts-dejavu-core fonts-liberation2
   xvfb openbox x11-utils

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
     try {
         durv::desktop::applyServiceAddress(parser.value(service));
+        durv::desktop::applyProxySetting();
     } catch (const durv::HostError& e) {
         std::cerr << "durv-desktop: " << e.description() << "\n";
         return 2;

@@ -26,7 +26,7 @@ struct GageProgress {
     std::int64_t count = 0;     // features to visit
     std::string siteNumber;     // zero-filled; empty for a skipped feature
     GageOutcome outcome = GageOutcome::Skipped;
-    std::int64_t rows = 0;      // data lines that went to the table
+    std::int64_t rows = 0;      // rows the table took (all the data lines, unless writing failed)
     std::string failure;        // why the page was not downloaded, when the window says
 };
 

@@ -20,6 +20,16 @@ namespace durv {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// Null, or a text of blanks only: sources without Nulls (CSV, some shapefiles) leave a
+// missing site number or feature ID as such a text.
+bool isNullOrBlank(const Value& value) {
+    if (isNull(value)) return true;
+    const auto* text = std::get_if<std::string>(&value);
+    return text && text->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+}  // namespace
+
 RetrievalRun::LoopEnd RetrievalRun::visitGages() {
     if (prefetchDepth() > 0) prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
     // However the loop ends, no page goes on arriving after it.
@@ -62,7 +72,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     ui::DoEvents();
     const Value siteValue = feature.value(siteField_);
     const Value idValue = feature.value(featureIdField_);
-    if (isNull(siteValue) || isNull(idValue)) return GageOutcome::Skipped;
+    if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return GageOutcome::Skipped;
     std::string siteNumber = valueText(siteValue);
     const std::int32_t featureId = featureIdFromValue(idValue);
 
@@ -102,14 +112,15 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
 
     step_ = "14";
     step_ = "14a";
+    std::int64_t stored = 0;
     PopulateDURVSFTable(target_, featureId, tsTypeId_, inputs_.featureIdField, inputs_.typeField, inputs_.dateField,
-                        inputs_.valueField, lines, gageError_, app_);
+                        inputs_.valueField, lines, gageError_, app_, &stored);
     ui::DoEvents();
     step_ = "15";
     if (g_blnCancel) return GageOutcome::EndRun;
     const auto rows = static_cast<std::int64_t>(lines.size());
     totals_.rowsCreated += rows;
-    progress.rows = rows;
+    progress.rows = stored;
     totals_.tableSeconds += roundedSeconds(Clock::now() - readStart);
     if (gageError_) return GageOutcome::WriteFailed;
     ++totals_.successfulGages;
@@ -141,7 +152,7 @@ std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) const {
     try {
         const Value siteValue = feature.value(siteField_);
         const Value idValue = feature.value(featureIdField_);
-        if (isNull(siteValue) || isNull(idValue)) return std::nullopt;
+        if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return std::nullopt;
         featureIdFromValue(idValue);
         return DischargeUrl(serviceBase_, zeroFillSiteNumber(valueText(siteValue)), beginDate_, endDate_);
     } catch (const HostError&) {

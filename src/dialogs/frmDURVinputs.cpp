@@ -94,9 +94,24 @@ void frmDURVinputs::runOK() {
         return;
     }
 
-    // Months and days two characters long; years as typed.
-    for (ui::TextBox* box : {&txtBMonth, &txtBDay, &txtEMonth, &txtEDay})
-        if (box->text().size() < 2) box->setText("0" + box->text());
+    // Months and days as two digits, years as typed; a part typed with a blank, a sign or a
+    // point goes as its number's digits, and one that is not a whole number is no date.
+    const auto digitsOf = [](ui::TextBox& box, std::size_t width) {
+        const std::string& text = box.text();
+        const bool plainDigits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (plainDigits && text.size() >= width) return true;  // as typed
+        const std::string digits = datePartDigits(text, width);
+        if (!digits.empty()) box.setText(digits);
+        return !digits.empty();
+    };
+    if (!digitsOf(txtBMonth, 2) || !digitsOf(txtBDay, 2) || !digitsOf(txtBYear, 1)) {
+        ui::MsgBox("Please enter a valid start date", ui::Icon::None, "Start Date Invalid");
+        return;
+    }
+    if (!digitsOf(txtEMonth, 2) || !digitsOf(txtEDay, 2) || !digitsOf(txtEYear, 1)) {
+        ui::MsgBox("Please enter a valid end date", ui::Icon::None, "End Date Invalid");
+        return;
+    }
 
     // The period must not run backwards; equal dates are accepted.
     if (CompareDates(toInt16(txtBMonth.text()), toInt16(txtBDay.text()), toInt16(txtBYear.text()),
@@ -128,11 +143,12 @@ void frmDURVinputs::runOK() {
     const std::string location = browse->finalLocationFullPath();
     const std::string folder = GetFolderPath(location);
     const std::string fileName = GetFileName(location);
-    if (fileName.size() < 4) throwInvalidArgument();
-    const std::string databaseName = fileName.substr(0, fileName.size() - 4);
+    const std::size_t extension = geodatabaseExtension().size();
+    if (fileName.size() < extension) throwInvalidArgument();
+    const std::string databaseName = fileName.substr(0, fileName.size() - extension);
 
     // The geodatabase exists when the folder holds a normal file of exactly that name.
-    const std::string expectedFile = databaseName + ".mdb";
+    const std::string expectedFile = databaseName + geodatabaseExtension();
     const bool databaseExists = fileSystem().findFile(folder, expectedFile) == expectedFile;
 
     // The record so far; the field dialog reads the folder, database and table name.

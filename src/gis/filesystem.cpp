@@ -18,6 +18,20 @@ void setFileSystem(IFileSystem* fs) { g_fileSystem = fs; }
 
 IFileSystem* installedFileSystem() { return g_fileSystem; }
 
+namespace {
+std::string& extensionSetting() {
+    static std::string extension = ".mdb";
+    return extension;
+}
+}  // namespace
+
+const std::string& geodatabaseExtension() { return extensionSetting(); }
+void setGeodatabaseExtension(std::string extension) { extensionSetting() = std::move(extension); }
+
+std::string geodatabaseFilePath(std::string_view folder, std::string_view name) {
+    return joinPath(folder, std::string(name) + geodatabaseExtension());
+}
+
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     path += kPathSeparator;

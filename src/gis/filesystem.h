@@ -48,4 +48,12 @@ IFileSystem* installedFileSystem();
 std::string joinPath(std::string_view folder, std::string_view name);
 inline constexpr char kPathSeparator = '/';
 
+// The extension of personal geodatabase files, as the geodatabase's location rules add it to a
+// name and take it off a file name: ".mdb", unless a program whose user named the geodatabase
+// otherwise (`durv run --gdb NAME.gpkg`, or ".MDB") sets it for its run.
+const std::string& geodatabaseExtension();
+void setGeodatabaseExtension(std::string extension);
+// The geodatabase file of a location: folder, separator, name and the extension.
+std::string geodatabaseFilePath(std::string_view folder, std::string_view name);
+
 }  // namespace durv

@@ -93,7 +93,7 @@ std::shared_ptr<ITable> OpenMdbTable(const std::string& folder, const std::strin
                                      const std::string& tableName) {
     try {
         std::unique_ptr<IWorkspaceFactory> factory = newAccessWorkspaceFactory();
-        std::shared_ptr<IWorkspace> workspace = factory->openFromFile(joinPath(folder, databaseName + ".mdb"), nullptr);
+        std::shared_ptr<IWorkspace> workspace = factory->openFromFile(geodatabaseFilePath(folder, databaseName), nullptr);
         return workspace->openTable(tableName);
     } catch (...) {
         return nullptr;

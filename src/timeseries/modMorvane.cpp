@@ -33,7 +33,7 @@ constexpr std::array<RequiredField, 7> kTypeFields{{
 constexpr int kTypeMinimumFields = 8;
 
 std::string geodatabasePath(const std::string& folder, const std::string& databaseName) {
-    return joinPath(folder, databaseName + ".mdb");
+    return geodatabaseFilePath(folder, databaseName);
 }
 
 Field newField(std::string name, FieldType type, std::string alias = {}) {

@@ -22,6 +22,7 @@ bool GetTSFields(const std::string& folder, const std::string& databaseName, con
 
 void PopulateDURVSFTable(const std::shared_ptr<ITable>& table, std::int32_t featureId, std::int32_t tsTypeId,
                          int featureIdIndex, int typeIndex, int dateIndex, int valueIndex, const DataLines& lines,
-                         bool& errorFlag, const std::shared_ptr<IApplication>& app);
+                         bool& errorFlag, const std::shared_ptr<IApplication>& app,
+                         std::int64_t* rowsStored = nullptr);  // out: the rows the table took
 
 }  // namespace durv

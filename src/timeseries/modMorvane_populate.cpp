@@ -29,6 +29,8 @@ public:
 
     // Writes the rows; false when the gage failed (the message has been shown).
     bool run();
+    // The rows the table took, which is fewer than the lines when the gage failed.
+    std::int64_t rowsStored() const { return stored_; }
 
 private:
     // The data error of the line that lacks a column, if one does: the rows before it stay
@@ -50,6 +52,7 @@ private:
     std::string_view step_;
     LineProgress progress_;
     std::optional<Fields> fields_;  // fetched at the first value; the schema does not change meanwhile
+    std::int64_t stored_ = 0;
 };
 
 bool Population::run() {
@@ -127,6 +130,7 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
     setValueField(*row, *value);
     step_ = "11";
     row->store();
+    ++stored_;
     return std::nullopt;
 }
 
@@ -147,10 +151,11 @@ void Population::setValueField(IRow& row, std::string_view valueText) {
 
 void PopulateDURVSFTable(const std::shared_ptr<ITable>& table, std::int32_t featureId, std::int32_t tsTypeId,
                          int featureIdIndex, int typeIndex, int dateIndex, int valueIndex, const DataLines& lines,
-                         bool& errorFlag, const std::shared_ptr<IApplication>& app) {
+                         bool& errorFlag, const std::shared_ptr<IApplication>& app, std::int64_t* rowsStored) {
     Population population(table.get(), featureId, tsTypeId, featureIdIndex, typeIndex, dateIndex, valueIndex, lines,
                           app);
     if (!population.run()) errorFlag = true;
+    if (rowsStored) *rowsStored = population.rowsStored();
 }
 
 }  // namespace durv

@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/run_options.h"
 #include "cli/run_program.h"
+#include "platform/gdal/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "retrieval/service_setting.h"
 #include "run_fixture.h"
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoMap", {"run", "--gdb", "a/P.mdb", "--table", "T"}, "--map"},
         UsageCase{"NoGdb", {"run", "--map", "m.gpkg", "--table", "T"}, "--gdb"},
         UsageCase{"NoTable", {"run", "--map", "m.gpkg", "--gdb", "a/P.mdb"}, "--table"},
-        UsageCase{"GdbNotMdb", {"run", "--map", "m.gpkg", "--gdb", "a/P.gpkg", "--table", "T"}, "--gdb"},
+        UsageCase{"GdbNotMdb", {"run", "--map", "m.gpkg", "--gdb", "a/P.sqlite", "--table", "T"}, "--gdb"},
+        UsageCase{"GdbOnlyAnExtension", {"run", "--map", "m.gpkg", "--gdb", "a/.gpkg", "--table", "T"}, "--gdb"},
         UsageCase{"UnknownOption", with({"--colour", "red"}), "--colour"},
         UsageCase{"Twice", with({"--layer", "A", "--layer", "B"}), "--layer"},
         UsageCase{"MissingValue", with({"--layer"}), "--layer"},
@@ -97,6 +100,16 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     EXPECT_FALSE(std::filesystem::exists("/nowhere"));
 }
 
+TEST(CommandLine, TheGeodatabaseMayBeNamedMdbOrGpkgInAnyLetterCase) {
+    for (const char* gdb : {"a/P.mdb", "a/P.MDB", "a/P.gpkg", "a/P.GPKG", "P.Gpkg"}) {
+        auto args = kRequired;
+        args[4] = gdb;
+        EXPECT_EQ(parseCommandLine(args).run.gdb, gdb);
+    }
+    EXPECT_EQ(cli::geodatabaseExtensionOf("/x/P.GPKG"), ".GPKG");
+    EXPECT_EQ(cli::geodatabaseExtensionOf("/x.mdb/P"), "");
+}
+
 TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine({"--help"}).action, cli::Action::Help);
     EXPECT_EQ(parseCommandLine({"run", "--help"}).action, cli::Action::Help);
@@ -106,6 +119,26 @@ TEST(CommandLine, HelpAndVersion) {
                                "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
                                "Ctrl-C"})
         EXPECT_THAT(help, HasSubstr(option));
+}
+
+// Every option the README's table lists is explained by --help, and the help text ends with a
+// whole sentence.
+TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
+    std::istringstream readme(readFile(sourceDir() / "README.md"));
+    const std::string help = cli::usageText();
+    int options = 0;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        for (std::size_t at = line.find("`--"); at != std::string::npos && at < line.find(" |", 2);
+             at = line.find("`--", at + 1)) {
+            const std::size_t end = line.find_first_of(" `=", at + 3);
+            const std::string option = line.substr(at + 1, end - at - 1);
+            ++options;
+            EXPECT_THAT(help, HasSubstr("  " + option + " ")) << option;
+        }
+    }
+    EXPECT_GE(options, 14);
+    EXPECT_THAT(help, HasSubstr("every gage is\n                       visited"));
 }
 
 class CommandLineRun : public RunTest {
@@ -273,6 +306,48 @@ TEST_F(CommandLineRun, AMapToSaveInAMissingFolderIsAUsageErrorBeforeAnyDownload)
     }
     EXPECT_THAT(requestedSites(), IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(gdbPath()));
+}
+
+TEST_F(CommandLineRun, AGageWhoseWritingFailsCountsTheRowsStored) {
+    {
+        std::ofstream page(pages() / "01646500.rdb", std::ios::binary);
+        page << "# test page\nagency_cd\tsite_no\tdatetime\tflow\tcd\n5s\t15s\t20d\t14n\t10s\n"
+             << "USGS\t01646500\t2000-01-01\t100\tA\nUSGS\t01646500\t2000-01-02\t101\tA\n"
+             << "USGS\t01646500\t2000-01-03\n"  // no value column: the writing stops here
+             << "USGS\t01646500\t2000-01-04\t103\tA\n";
+    }
+    options.select = "HydroID = 2001";
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed while its rows were written, 2 rows\n"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 2);
+}
+
+// The dialog's number test takes a blank, a sign and a point; the request gets the digits.
+TEST_F(CommandLineRun, DatePartsTypedWithABlankASignOrAPointAreSentAsTheirDigits) {
+    options.select = "HydroID = 2001";
+    options.from = cli::TypedDate{" 1", "+1", "2000"};
+    options.to = cli::TypedDate{"1.0", "3", " 2000"};
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_THAT(service->requests()[0], HasSubstr("&begin_date=2000-01-01&end_date=2000-01-03&"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3);
+}
+
+TEST_F(CommandLineRun, OneFieldInTwoRolesIsARefusedOption) {
+    {
+        Fields fields;
+        for (const char* name : {"Gage", "Kind"}) fields.addField({name, FieldType::Integer, {}, 0});
+        fields.addField({"Day", FieldType::Date, {}, 0});
+        fields.addField({"Flow", FieldType::Double, {}, 0});
+        platform::GeodatabaseFactory().create(tmp.path().string(), "Potomac")->createTable("Other", fields);
+    }
+    options.table = "Other";
+    options.fields = std::array<std::string, 4>{"Gage", "Gage", "Day", "Flow"};
+    EXPECT_EQ(run(), cli::RunOutcome::Refused);
+    EXPECT_THAT(err.str(), HasSubstr("You may not select the same field more than once.  Please select unique fields."));
+    EXPECT_THAT(err.str(), HasSubstr("durv: --fields: the dialog refuses \"Gage,Gage,Day,Flow\""));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("left the window open")));
+    EXPECT_THAT(requestedSites(), IsEmpty());
 }
 
 struct RefusalCase {

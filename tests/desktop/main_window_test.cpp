@@ -414,6 +414,24 @@ TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsU
     desktop::DesktopSettings::setServiceAddress("");
 }
 
+TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {
+    desktop::SettingsDialog dialog(window.get());
+    dialog.addressEdit()->setText("http://127.0.0.1:8089");
+    dialog.proxyEdit()->setText("ftp://proxy.example:21");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_THAT(dialog.problemLabel()->text().toStdString(), ::testing::HasSubstr("The proxy cannot be used"));
+
+    dialog.proxyEdit()->setText("http://proxy.example:3128");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(QSettings("DURV", "durv-desktop").value("network/proxy").toString(), "http://proxy.example:3128");
+    EXPECT_EQ(desktop::SettingsDialog(window.get()).proxyEdit()->text(), "http://proxy.example:3128");
+    desktop::DesktopSettings::setProxy("");
+    desktop::DesktopSettings::setServiceAddress("");
+    EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("network/proxy"));
+}
+
 TEST_F(MainWindowTest, WithoutADataServiceTheCommandSaysHowToSetOneBeforeItsDialogs) {
     setServiceBaseAddress("");
     // Should the run start after all, its first dialog is noted and closed, so nothing blocks.

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"YearBeyond16Bits", {"08", "01", "1998", "12", "31", "40000"}, Outcome::OKDisabled},
                     DateCase{"StartAfterEnd", {"1", "2", "2001", "1", "1", "2001"}, Outcome::StartAfterEnd},
                     DateCase{"EqualDates", {"5", "5", "2000", "5", "5", "2000"}, Outcome::Browse},
+                    DateCase{"BlankSignAndPoint", {" 9", "+5", "2000", "9.0", "09", " 2001"}, Outcome::Browse},
                     DateCase{"EqualDatesByEnter", {"5", "5", "2000", "5", "5", "2000"}, Outcome::Browse, true},
                     DateCase{"TwoDigitYears", {"8", "1", "98", "12", "31", "99"}, Outcome::Browse}),
     [](const testing::TestParamInfo<DateCase>& test) { return std::string(test.param.label); });

@@ -18,6 +18,7 @@
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
+#include "support/foreign_geopackage.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -556,6 +557,54 @@ TEST_F(GeodatabaseTest, AHeldRowAnswersItsIdAndTakesAChangeAfterItsStore) {
     table->flush();
     const auto ids = idsByFeature(*table);
     EXPECT_EQ(ids, (std::map<std::int32_t, std::int64_t>{{1, 1}, {2, 2}, {3, 3}, {40, 4}}));
+}
+
+// A file with only the two tables every GeoPackage has: an alias that only repeats its field's
+// name is not written; any other one brings the schema extension's tables, registered as the
+// GeoPackage standard has it.
+TEST_F(GeodatabaseTest, ATableWithAliasesInAFileWithoutTheOptionalTablesAddsThemAsTheStandardSays) {
+    const std::string path = dir.file("Plain.mdb");
+    test::makeWithSqlite(path);
+    auto ws = factory.openFromFile(path);
+    ws->createTable("TS", timeSeriesFields());
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, sqlite3_close);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('gpkg_data_columns', 'gpkg_extensions')",
+                           -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s, 0), 0) << "the OBJECTID alias repeats its name: nothing to write";
+        sqlite3_finalize(s);
+    }
+    ws->createTable("Typed", allTypes());  // "Short" has the alias "Short number"
+    EXPECT_EQ(ws->openTable("Typed")->fields().field(1).alias, "Short number");
+    EXPECT_EQ(ws->openTable("TS")->fields().field(0).alias, "");
+    ws.reset();
+    EXPECT_EQ(test::geoPackageFindings(path), "");
+    const auto snapshot = test::snapshotOf(path);
+    EXPECT_EQ(snapshot.rows.at("gpkg_extensions"),
+              (std::multiset<std::string>{
+                  "gpkg_data_columns|<null>|gpkg_schema|http://www.geopackage.org/spec/#extension_schema|read-write",
+                  "gpkg_data_column_constraints|<null>|gpkg_schema|http://www.geopackage.org/spec/#extension_schema|"
+                  "read-write"}));
+    EXPECT_EQ(snapshot.rows.at("gpkg_data_columns"),
+              (std::multiset<std::string>{"Typed|Short|Short number|Short number|<null>|<null>|<null>"}));
+}
+
+TEST_F(GeodatabaseTest, ANewGeodatabaseWithTablesAndRowsPassesGdalsValidator) {
+    {
+        auto ws = factory.create(folder(), "Checked");
+        auto table = ws->createTable("Typed", allTypes());
+        auto row = table->createRow();
+        row->setValue(1, std::int16_t{3});
+        row->setValue(5, std::string("text"));
+        row->setValue(6, Date{2001, 12, 31});
+        row->store();
+        table->flush();
+    }
+    EXPECT_EQ(test::geoPackageFindings(dir.file("Checked.mdb")), "");
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ Fault modes:
   redirect      302 to /moved/durv/discharge with the same query, which answers normally
   redirectfile  302 to a file: URL (a redirect a client must not follow)
 
+With --forward it is a forwarding HTTP proxy instead: a GET in absolute form
+("GET http://127.0.0.1:PORT/durv/discharge?... HTTP/1.1") is logged as its whole URL and
+fetched from its target, which must be on the loopback interface; the answer is relayed.
+With --tls CERT KEY it answers https (the certificate and key in PEM files).
+
 Python 3 standard library only.
 """
 
@@ -48,11 +53,14 @@ import os
 import re
 import signal
 import socket
+import ssl
 import struct
 import sys
 import threading
 import time
+import urllib.error
 import urllib.parse
+import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
@@ -205,8 +213,10 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         parsed = urllib.parse.urlsplit(self.path)
-        if parsed.path.startswith("/_control/"):
+        if parsed.path.startswith("/_control/") and not parsed.scheme:
             return self.control_get(parsed.path)
+        if self.server.forward:
+            return self.forward_get(parsed)
         with self.state.lock:
             self.state.requests.append(self.path)  # in the order they arrive
             if not self.counted:
@@ -222,6 +232,21 @@ class Handler(BaseHTTPRequestHandler):
         finally:
             with self.state.lock:
                 self.state.inflight -= 1
+
+    def forward_get(self, target):
+        with self.state.lock:
+            self.state.requests.append(self.path)
+        if target.scheme != "http" or target.hostname not in ("127.0.0.1", "localhost"):
+            return self.send_text(403, "this proxy forwards to loopback http addresses only\n")
+        direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        try:
+            with direct.open(self.path, timeout=60) as answer:
+                status, content_type, body = answer.status, answer.headers.get("Content-Type"), answer.read()
+        except urllib.error.HTTPError as error:
+            status, content_type, body = error.code, error.headers.get("Content-Type"), error.read()
+        except OSError as error:
+            return self.send_text(502, f"the proxy cannot reach {target.netloc}: {error}\n")
+        self.send_body(status, content_type or "text/plain", body)
 
     def answer_get(self, parsed):
         path = parsed.path
@@ -382,6 +407,8 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (default: a free one)")
     parser.add_argument("--port-file", help="also write the port number to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
+    parser.add_argument("--forward", action="store_true", help="be a forwarding proxy to loopback addresses")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="answer https with this certificate")
     parser.add_argument("--delay-ms", type=int, default=0,
                         help="hold every discharge answer back this long, as a distant service does")
     args = parser.parse_args()
@@ -389,6 +416,11 @@ def main():
     Handler.verbose = args.verbose
     server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args.fixtures)
+    server.forward = args.forward
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls[0], args.tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.state.delay = args.delay_ms / 1000.0
     Handler.default_delay = server.state.delay
     port = server.server_address[1]

@@ -2,6 +2,7 @@
 #include "support/test_service.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -96,7 +98,7 @@ std::string readFirstLine(int fd, int timeoutMs) {
 
 std::filesystem::path TestService::defaultFixturesDir() { return sourceDir() / "tests" / "service" / "fixtures"; }
 
-TestService::TestService(const std::filesystem::path& fixturesDir) {
+TestService::TestService(const std::filesystem::path& fixturesDir, std::vector<std::string> arguments) {
     const std::string script = (sourceDir() / "tests" / "service" / "durv_service.py").string();
     const std::string fixtures = fixturesDir.string();
     int out[2];
@@ -113,8 +115,10 @@ TestService::TestService(const std::filesystem::path& fixturesDir) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
         ::dup2(out[1], STDOUT_FILENO);
-        const char* argv[] = {DURV_PYTHON3, script.c_str(), "--fixtures", fixtures.c_str(), nullptr};
-        ::execv(DURV_PYTHON3, const_cast<char* const*>(argv));
+        std::vector<const char*> argv = {DURV_PYTHON3, script.c_str(), "--fixtures", fixtures.c_str()};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        ::execv(DURV_PYTHON3, const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -125,7 +129,8 @@ TestService::TestService(const std::filesystem::path& fixturesDir) {
         ::waitpid(pid_, nullptr, 0);
         throw;
     }
-    baseUrl_ = "http://127.0.0.1:" + std::to_string(port_);
+    const bool tls = std::find(arguments.begin(), arguments.end(), "--tls") != arguments.end();
+    baseUrl_ = (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
 }
 
 TestService::~TestService() {

@@ -41,12 +41,15 @@ struct HttpAnswer {
 class TestService {
 public:
     // The fixture folder defaults to the tests' own pages (tests/service/fixtures).
-    explicit TestService(const std::filesystem::path& fixturesDir = defaultFixturesDir());
+    // `arguments` are more of the service's options: "--forward" makes it a forwarding proxy,
+    // "--tls" CERT KEY an https service.
+    explicit TestService(const std::filesystem::path& fixturesDir = defaultFixturesDir(),
+                         std::vector<std::string> arguments = {});
     ~TestService();
     TestService(const TestService&) = delete;
     TestService& operator=(const TestService&) = delete;
 
-    // "http://127.0.0.1:<port>", without a closing "/".
+    // "http://127.0.0.1:<port>" (https with --tls), without a closing "/".
     const std::string& baseUrl() const { return baseUrl_; }
     int port() const { return port_; }
 

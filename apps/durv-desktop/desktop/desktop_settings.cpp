@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
+#include "gis/error.h"
+#include "platform/network/proxy_rules.h"
 #include "platform/network/qt_web_browser.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
@@ -17,6 +20,7 @@ constexpr auto kServiceKey = "service/baseAddress";
 constexpr auto kFolderKey = "files/lastFolder";
 constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
 constexpr auto kPrefetchKey = "download/prefetchDepth";
+constexpr auto kProxyKey = "network/proxy";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
 }  // namespace
 
@@ -69,6 +73,25 @@ void applyDownloadSettings() {
         limits.timeout = std::chrono::seconds(seconds);
     platform::installQtWebBrowser(limits);
 }
+
+QString DesktopSettings::proxy() { return store().value(kProxyKey).toString(); }
+
+void DesktopSettings::setProxy(const QString& proxy) {
+    const std::string text = proxy.trimmed().toStdString();
+    try {
+        platform::parseProxyAddress(text);
+    } catch (const std::invalid_argument& e) {
+        throw HostError(err::InvalidArgument, std::string("The proxy cannot be used: ") + e.what() + ".");
+    }
+    platform::setConfiguredProxy(text);
+    auto settings = store();
+    if (text.empty())
+        settings.remove(kProxyKey);
+    else
+        settings.setValue(kProxyKey, QString::fromStdString(text));
+}
+
+void applyProxySetting() { platform::setConfiguredProxy(DesktopSettings::proxy().trimmed().toStdString()); }
 
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
 

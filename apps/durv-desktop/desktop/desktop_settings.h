@@ -1,6 +1,6 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
 // "durv-desktop"): the data service's base address, the time limit for one gage's page, the
-// prefetch depth and the folder last used for files.
+// prefetch depth, the proxy and the folder last used for files.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,12 @@ public:
     // sends one request at a time. Saving it applies it to the next runs.
     static int prefetchDepth();
     static void setPrefetchDepth(int depth);
+    // The saved proxy ("http://proxy.example:3128", as curl takes it); empty: the environment's
+    // http_proxy, https_proxy and all_proxy decide.
+    static QString proxy();
+    // Saves the proxy and makes it the process's; an empty text unsets both. Throws HostError
+    // (5) for a proxy that cannot be used; nothing is saved then.
+    static void setProxy(const QString& proxy);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
 };
@@ -38,5 +44,8 @@ void applyDownloadSettings();
 // variable DURV_SERVICE, the saved setting. Throws HostError (5) naming the source of an
 // address that is given but not valid.
 void applyServiceAddress(const QString& commandLine);
+
+// Makes the saved proxy, if any, the process's.
+void applyProxySetting();
 
 }  // namespace durv::desktop

@@ -38,6 +38,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     timeLimit_->setToolTip(tr("The longest wait for one gage's page, in seconds; a slower gage is given up\n"
                               "and listed as not downloaded. None: wait as long as the page takes\n"
                               "(Cancel Current Gage ends the wait). Like durv run's --timeout."));
+    proxy_ = new QLineEdit(this);
+    proxy_->setObjectName("proxyAddress");
+    proxy_->setPlaceholderText(tr("none: http_proxy, https_proxy, no_proxy decide"));
+    proxy_->setText(DesktopSettings::proxy());
 
     prefetch_ = new QSpinBox(this);
     prefetch_->setObjectName("prefetchDepth");
@@ -47,7 +51,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
                              "(default 4). 0: one request at a time. Like durv run's --prefetch."));
 
     auto* help = new QLabel(tr("The daily discharge data service: scheme, host and port, without a path.\n"
-                               "Requests go to <address>/durv/discharge?site_no=..."),
+                               "Requests go to <address>/durv/discharge?site_no=...\n"
+                               "Proxy: http://host:port or socks5://host:port (user:password@ allowed);\n"
+                               "the hosts no_proxy names are still reached directly."),
                             this);
     help->setEnabled(false);
     problem_ = new QLabel(this);
@@ -60,6 +66,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(tr("&Data service:"), address_);
     form->addRow(tr("&Time limit per gage:"), timeLimit_);
     form->addRow(tr("&Pages fetched ahead:"), prefetch_);
+    form->addRow(tr("&Proxy:"), proxy_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
@@ -75,6 +82,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 void SettingsDialog::accept() {
     try {
         DesktopSettings::setServiceAddress(address_->text());
+        DesktopSettings::setProxy(proxy_->text());
     } catch (const HostError& e) {
         problem_->setText(QString::fromStdString(e.description()));
         problem_->show();

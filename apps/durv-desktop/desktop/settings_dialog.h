@@ -1,6 +1,7 @@
 // Settings: the data service's base address (an http or https address of a host, with an
-// optional port), the time limit for one gage's page and the pages fetched ahead. OK saves them for later sessions;
-// an address that is not valid is refused with the reason, and the dialog stays open.
+// optional port), the time limit for one gage's page, the pages fetched ahead and the proxy,
+// if the environment's proxy variables are not to decide. OK saves them for later sessions;
+// an address or proxy that is not valid is refused with the reason, and the dialog stays open.
 #pragma once
 
 #include <QDialog>
@@ -19,6 +20,7 @@ public:
     QLineEdit* addressEdit() const { return address_; }
     QSpinBox* timeLimitBox() const { return timeLimit_; }
     QSpinBox* prefetchBox() const { return prefetch_; }
+    QLineEdit* proxyEdit() const { return proxy_; }
     QLabel* problemLabel() const { return problem_; }
     void accept() override;
 
@@ -26,6 +28,7 @@ private:
     QLineEdit* address_ = nullptr;
     QSpinBox* timeLimit_ = nullptr;
     QSpinBox* prefetch_ = nullptr;
+    QLineEdit* proxy_ = nullptr;
     QLabel* problem_ = nullptr;
 };
 

@@ -1,12 +1,14 @@
 // The scripted answers of `durv run`, one per window.
 #include "cli/dialog_answers.h"
 
+#include "cli/layer_explanation.h"
 #include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVLayers.h"
 #include "dialogs/frmDURVinputs.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "retrieval/frmSplash.h"
+#include "runstate/modGlobals.h"
 #include "toolkit/control.h"
 
 namespace durv::cli {
@@ -57,10 +59,10 @@ void DialogAnswers::answerLayers(frmDURVLayers& form) {
     auto& siteFields = form.cboLyr1Fld1;
     auto& idFields = form.cboLyr1Fld2;
     if (layers.listCount() == 0)
-        return refuse(cancel, "--map: the map has no point layer of gages the dialog can offer");
+        return refuse(cancel, "--map: the map has no point layer of gages the dialog can offer; " + mapLayers());
     if (!pick(layers, options_.layer))
-        return refuse(cancel,
-                      "--layer: \"" + *options_.layer + "\" is not a point layer of the map; " + offered(layers));
+        return refuse(cancel, "--layer: \"" + *options_.layer + "\" is not a point layer of the map; " +
+                                  offered(layers) + "; " + mapLayers());
     if (!pick(siteFields, options_.siteField))
         return refuse(cancel, "--site-field: \"" + *options_.siteField +
                                   "\" is not a long integer or text field of \"" + layers.text() + "\"; " +
@@ -85,7 +87,33 @@ void DialogAnswers::answerLayers(frmDURVLayers& form) {
                                       "\": " + e.description());
         }
     }
+    if (hooks_.note) hooks_.note(choicesText(layers.text(), siteFields.text(), idFields.text()));
     ok.userClick();  // the rest of the dialog chain runs in here
+}
+
+// Which layer and fields the run uses and where each came from: a shapefile cuts long names
+// short, so the dialog's default may be a guess the user must see.
+std::string DialogAnswers::choicesText(const std::string& layer, const std::string& siteField,
+                                       const std::string& idField) const {
+    const auto from = [](const std::optional<std::string>& option, const char* name) {
+        return option ? std::string("from ") + name : std::string("the dialog's default");
+    };
+    std::string text = "gage layer \"" + layer + "\" (" + from(options_.layer, "--layer") + "), site numbers from \"" +
+                       siteField + "\" (" + from(options_.siteField, "--site-field") + "), feature IDs from \"" +
+                       idField + "\" (" + from(options_.idField, "--id-field") + ")";
+    if (!options_.layer || !options_.siteField || !options_.idField)
+        text += "; --layer, --site-field and --id-field choose others";
+    return text;
+}
+
+std::string DialogAnswers::mapLayers() const {
+    try {
+        auto document = pApp ? pApp->document() : nullptr;
+        auto map = document ? document->focusMap() : nullptr;
+        if (map) return explainMapLayers(*map);
+    } catch (const HostError&) {
+    }
+    return "the map's layers cannot be listed";
 }
 
 void DialogAnswers::answerInputs(frmDURVinputs& form) {
@@ -134,6 +162,14 @@ void DialogAnswers::answerFields(frmDURVFields& form) {
     auto& ok = form.cmdOK;
     if (!ok.enabled()) return refuse(cancel, "--fields: the dialog does not accept these fields");
     ok.userClick();
+    // The dialog stays open on a refusal (one field in two roles), after its message.
+    if (form.isShown()) return refuse(cancel, "--fields: the dialog refuses \"" + fieldsText() + "\"");
+}
+
+std::string DialogAnswers::fieldsText() const {
+    if (!options_.fields) return {};
+    const auto& f = *options_.fields;
+    return f[0] + "," + f[1] + "," + f[2] + "," + f[3];
 }
 
 void DialogAnswers::answerDownload(frmSplash& form) {

@@ -62,6 +62,10 @@ private:
     ui::ScriptedToolkit& toolkit_;
     DialogHooks hooks_;
     std::optional<std::string> refusal_;
+    std::string fieldsText() const;
+    std::string choicesText(const std::string& layer, const std::string& siteField, const std::string& idField) const;
+    std::string mapLayers() const;
+
     std::string lastMessageTitle_;
     int typeIdAsked_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "cli/run_options.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -38,6 +39,14 @@ std::array<std::string, 4> parseFields(const std::string& text) {
     for (const auto& p : parts)
         if (p.empty()) throw UsageError("--fields: a field name is empty in \"" + text + "\"");
     return {parts[0], parts[1], parts[2], parts[3]};
+}
+
+// GDAL's open option form, NAME=VALUE, with a name.
+std::string parseOpenOption(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError("--oo: \"" + text + "\" is not an open option as NAME=VALUE (e.g. X_POSSIBLE_NAMES=lon)");
+    return text;
 }
 
 // At most a day: the download's timer counts milliseconds in an int.
@@ -83,7 +92,9 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         {"--timeout", [&](const std::string& v) { o.timeoutSeconds = parseTimeout(v); }},
         {"--prefetch", [&](const std::string& v) { o.prefetch = parsePrefetch(v); }},
         {"--save-map", [&](const std::string& v) { o.saveMap = v; }},
+        {"--oo", [&](const std::string& v) { o.openOptions.push_back(parseOpenOption(v)); }},
     };
+    const std::set<std::string> repeatable = {"--oo"};
     std::set<std::string> given;
     for (std::size_t i = first; i < args.size(); ++i) {
         std::string name = args[i];
@@ -101,7 +112,7 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
             if (name.rfind("-", 0) == 0) throw UsageError("unknown option " + name + " (see durv run --help)");
             throw UsageError("unexpected argument \"" + name + "\" (see durv run --help)");
         }
-        if (!given.insert(name).second) throw UsageError(name + " is given twice");
+        if (!given.insert(name).second && !repeatable.count(name)) throw UsageError(name + " is given twice");
         if (!value) {
             if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
             value = args[++i];
@@ -110,13 +121,27 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
     }
     if (o.map.empty()) throw UsageError("--map is required: the map document or GDAL vector data source of the gages");
     if (o.gdb.empty()) throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb)");
-    if (o.gdb.size() < 5 || o.gdb.compare(o.gdb.size() - 4, 4, ".mdb") != 0)
-        throw UsageError("--gdb: \"" + o.gdb + "\" must name a personal geodatabase file ending in .mdb");
+    if (geodatabaseExtensionOf(o.gdb).empty())
+        throw UsageError("--gdb: \"" + o.gdb + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
     if (o.table.empty()) throw UsageError("--table is required: the time series table's name");
     return o;
 }
 
 }  // namespace
+
+std::string geodatabaseExtensionOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (std::string_view extension : {".mdb", ".gpkg"}) {
+        if (name.size() <= extension.size()) continue;
+        const std::string tail = name.substr(name.size() - extension.size());
+        bool same = true;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            same = same && std::tolower(static_cast<unsigned char>(tail[i])) == extension[i];
+        if (same) return tail;
+    }
+    return {};
+}
 
 Invocation parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("a command is required (see durv --help)");

@@ -24,10 +24,11 @@ struct TypedDate {
 
 struct RunOptions {
     std::string map;  // a map document or any GDAL vector data source
+    std::vector<std::string> openOptions;  // --oo NAME=VALUE (repeatable): GDAL open options
     std::optional<std::string> layer, siteField, idField;
     std::optional<std::string> select;  // attribute filter: the gage layer's selection
     std::optional<TypedDate> from, to;
-    std::string gdb;    // the geodatabase file, ending in ".mdb"
+    std::string gdb;    // the geodatabase file, ending in ".mdb" or ".gpkg" (any letter case)
     std::string table;  // the time series table's name
     std::optional<std::array<std::string, 4>> fields;  // feature ID, type, date, value
     std::optional<std::string> tsType;
@@ -49,5 +50,9 @@ Invocation parseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string usageText();
+
+// The extension of a geodatabase file name as typed: ".mdb" or ".gpkg" in any letter case;
+// empty for any other name.
+std::string geodatabaseExtensionOf(const std::string& path);
 
 }  // namespace durv::cli

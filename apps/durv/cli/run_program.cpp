@@ -11,7 +11,10 @@
 #include "cli/host_session.h"
 #include "cli/progress_printer.h"
 #include "command/clsDURV.h"
+#include "gis/filesystem.h"
 #include "platform/console/console_progress.h"
+#include "platform/gdal/gdal_messages.h"
+#include "platform/gdal/ogr_handles.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
@@ -61,6 +64,30 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
     // The session's scope starts every run from fresh windows and drops them at its end.
+    // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg).
+    struct ExtensionForTheRun {
+        std::string before = geodatabaseExtension();
+        explicit ExtensionForTheRun(std::string extension) { setGeodatabaseExtension(std::move(extension)); }
+        ~ExtensionForTheRun() { setGeodatabaseExtension(before); }
+    } extension(geodatabaseExtensionOf(options_.gdb));
+    // What GDAL says that matters, in the program's words, on stderr.
+    struct GdalMessagesToStderr {
+        platform::GdalMessageSink before;
+        explicit GdalMessagesToStderr(std::ostream& err)
+            : before(platform::setGdalMessageSink([&err](const std::string& text, bool failure) {
+                  err << "durv: " << (failure ? "GDAL failed: " : "note from GDAL: ") << text << '\n';
+              })) {}
+        ~GdalMessagesToStderr() { platform::setGdalMessageSink(std::move(before)); }
+    } gdalMessages(err);
+
+    // The open options for the gage source, for this run's opens only.
+    struct OpenOptionsForTheRun {
+        explicit OpenOptionsForTheRun(std::vector<std::string> options) {
+            platform::gdal::setVectorOpenOptions(std::move(options));
+        }
+        ~OpenOptionsForTheRun() { platform::gdal::setVectorOpenOptions({}); }
+    } openOptions(options_.openOptions);
+
     HostSession host(options_.map, options_.timeoutSeconds);
     setServiceBaseAddress(service);
     // The host's objects go with the session, not at exit from the run state.

@@ -4,7 +4,7 @@
 namespace durv::cli {
 
 std::string usageText() {
-    return R"(Usage: durv run --map PATH --gdb PATH.mdb --table NAME [options]
+    return R"(Usage: durv run --map PATH --gdb PATH.mdb|PATH.gpkg --table NAME [options]
        durv --help | --version
 
 Downloads the daily discharge of every gage (point feature) of a map's gage layer from the
@@ -14,9 +14,13 @@ gage and day (FeatureID, TSTypeID, TSDateTime, TSValue in cfs). It is the deskto
 
 Required:
   --map PATH           a map document, or any GDAL vector data source (GeoPackage,
-                       shapefile, ...); its point layers are the gage layers on offer
+                       shapefile, KML, CSV, ..., also GDAL's virtual paths such as
+                       /vsizip/gages.zip); its point layers are the gage layers on
+                       offer, a layer of unknown geometry type counting as one when
+                       all its features are points
   --gdb PATH.mdb       the personal geodatabase to write; created after the first
-                       successful download when it does not exist
+                       successful download when it does not exist. A GeoPackage
+                       (SQLite) file: PATH.gpkg, its standard name, works the same
   --table NAME         the time series table; created when missing, else appended to
 
 Gage layer dialog (defaults: the dialog's own preselection by name):
@@ -26,9 +30,13 @@ Gage layer dialog (defaults: the dialog's own preselection by name):
                        HydroCode, LocationID, GageID); numbers shorter than 8 digits are
                        sent with leading zeros
   --id-field NAME      its field of feature IDs, long integer or text (preferred: HydroID)
+  --oo NAME=VALUE      a GDAL open option for the gage source, repeatable, e.g.
+                       --oo X_POSSIBLE_NAMES=lon --oo Y_POSSIBLE_NAMES=lat for a CSV
+                       of points
   --select WHERE       an attribute filter (SQL WHERE clause, e.g. "HydroID < 2005") that
                        becomes the layer's selection: only the selected gages are visited
                        (a filter that selects none is refused); without it, every gage is
+                       visited (in a map document: its saved selection, if it has one)
 
 Period and target dialog:
   --from M/D/YYYY      first day (default 8/1/1998)
@@ -61,7 +69,8 @@ dialog's message and a line naming the option.
 Output:
   stdout               the run report, CR LF line ends: the rows created with the web and
                        table times, or the gages that failed, or that nothing was created
-  stderr               one line per gage (position, site number, outcome, rows), the
+  stderr               the gage layer and fields used and whether they are defaults,
+                       one line per gage (position, site number, outcome, rows), the
                        progress of reading and writing, and every other message box as
                        its title and text
 

@@ -9,6 +9,7 @@
 #include "gis/filesystem.h"
 #include "platform/gdal/geodatabase_file.h"
 #include "platform/gdal/geodatabase_table.h"
+#include "platform/gdal/geopackage_contents.h"
 
 namespace durv::platform {
 
@@ -113,26 +114,7 @@ std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fi
     sql::exec(db, "BEGIN IMMEDIATE", what);
     try {
         sql::exec(db, ddl.c_str(), what);
-        auto contents = sql::prepare(db,
-                                     "INSERT INTO gpkg_contents (table_name, data_type, identifier, description, srs_id) "
-                                     "VALUES (?, 'attributes', ?, '', 0)",
-                                     what);
-        sqlite3_bind_text(contents.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(contents.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (int rc = sqlite3_step(contents.get()); rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
-        auto alias = sql::prepare(db,
-                                  "INSERT INTO gpkg_data_columns (table_name, column_name, name, title) "
-                                  "VALUES (?, ?, ?, ?)",
-                                  what);
-        for (const Field& f : ordered) {
-            if (f.alias.empty()) continue;
-            sqlite3_bind_text(alias.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(alias.get(), 2, f.name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(alias.get(), 3, f.alias.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(alias.get(), 4, f.alias.c_str(), -1, SQLITE_TRANSIENT);
-            if (int rc = sqlite3_step(alias.get()); rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
-            sqlite3_reset(alias.get());
-        }
+        registerAttributeTable(db, name, ordered, what);
         sql::exec(db, "COMMIT", what);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -154,7 +136,7 @@ std::shared_ptr<IWorkspace> openGeodatabase(const std::string& path) {
 std::shared_ptr<IWorkspace> GeodatabaseFactory::create(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         throw HostError(err::GdbBadName, "\"" + name + "\" is not a valid geodatabase name.");
-    const std::string path = joinPath(folder, name + ".mdb");
+    const std::string path = geodatabaseFilePath(folder, name);
     GeodatabaseFile::create(path);
     return openGeodatabase(path);
 }

@@ -70,16 +70,6 @@ void checkSignature(const std::string& path) {
     if (bytes.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) notOurs(path, "it is not a GeoPackage (SQLite) file");
 }
 
-bool hasTable(sqlite3* db, const char* name, const std::string& path) {
-    auto stmt = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                             "read the geodatabase " + path);
-    sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    sql::throwSqlite(db, rc, "read the geodatabase " + path);
-}
-
 // The tables every geodatabase starts with: a GeoPackage with the schema extension, so that
 // field aliases have their place in gpkg_data_columns.
 constexpr const char* kSchema = R"SQL(
@@ -179,7 +169,7 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
         throw HostError(err::GdbReadOnly, "The geodatabase " + path + " is read-only.");
     configure(db.get());
     // The first read of the file: fails here when it is locked or damaged.
-    if (!hasTable(db.get(), "gpkg_contents", path)) notOurs(path, "it is an SQLite database without GeoPackage tables");
+    if (!sql::tableExists(db.get(), "gpkg_contents", "read the geodatabase " + path)) notOurs(path, "it is an SQLite database without GeoPackage tables");
 
     std::shared_ptr<GeodatabaseFile> file(new GeodatabaseFile(path, std::move(db), st.st_dev, st.st_ino));
     files[{st.st_dev, st.st_ino}] = file;

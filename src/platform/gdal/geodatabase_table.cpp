@@ -12,6 +12,7 @@
 
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
+#include "platform/gdal/geopackage_contents.h"
 
 namespace durv::platform {
 
@@ -258,14 +259,7 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
     if (stored.empty() || isReservedName(stored))
         throw HostError(err::GdbTableNotFound, "The geodatabase " + workspacePath + " has no table named " + name + ".");
 
-    std::string geometryColumn;
-    {
-        auto stmt = sql::prepare(
-            db, "SELECT column_name FROM gpkg_geometry_columns WHERE table_name = ? COLLATE NOCASE", what);
-        sqlite3_bind_text(stmt.get(), 1, stored.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW)
-            geometryColumn = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-    }
+    const std::string geometryColumn = geometryColumnOf(db, stored, what);
 
     // OID first, then the geometry, then the attributes in their column order.
     std::vector<Field> oid, geometry, attributes;

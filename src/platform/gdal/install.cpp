@@ -6,6 +6,7 @@
 #include "gis/filesystem.h"
 #include "gis/host.h"
 #include "platform/files/local_file_system.h"
+#include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/geodatabase.h"
 
 namespace durv::platform {
@@ -13,6 +14,7 @@ namespace durv::platform {
 void installGdalHost() {
     static const bool registered = [] {
         GDALAllRegister();
+        installGdalMessageHandler();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,6 @@
-// Puts the GDAL host into service: the personal geodatabase factory and the local file
-// system. The progress dialogs, cancel trackers and mouse cursor are the program's choice
-// (installConsoleHost, installQtHostServices, installSilentProgress).
+// Puts the GDAL host into service: the personal geodatabase factory, the local file system and
+// GDAL's message handler. The progress dialogs, cancel trackers and mouse cursor are the
+// program's choice (installConsoleHost, installQtHostServices, installSilentProgress).
 #pragma once
 
 namespace durv::platform {

@@ -32,6 +32,7 @@ struct Reader {
     std::string resolve(const QJsonValue& source) const {
         const QString text = source.toString();
         if (text.isEmpty()) return {};
+        if (text.startsWith("/vsi")) return text.toStdString();  // GDAL's virtual paths stay as written
         return QDir::cleanPath(folder.absoluteFilePath(text)).toStdString();
     }
 
@@ -77,6 +78,7 @@ struct Writer {
 
     QString relative(const std::string& path) const {
         if (path.empty()) return {};
+        if (path.rfind("/vsi", 0) == 0) return q(path);
         return folder.relativeFilePath(q(path));
     }
 
@@ -164,12 +166,13 @@ std::shared_ptr<Document> loadMapDocument(const std::string& path) {
 }
 
 std::shared_ptr<Document> mapFromVectorSource(const std::string& path) {
-    if (!QFileInfo::exists(q(path))) throw HostError(err::FileNotFound, "The map " + path + " does not exist.");
+    if (!gdal::sourceExists(path)) throw HostError(err::FileNotFound, "The map " + path + " does not exist.");
     auto dataset = gdal::openVector(path);
     if (!dataset)
         throw HostError(err::InvalidArgument,
                         "The file " + path + " is neither a map document nor a vector data source that GDAL reads.");
-    const std::string absolute = QFileInfo(q(path)).absoluteFilePath().toStdString();
+    const std::string absolute =
+        path.rfind("/vsi", 0) == 0 ? path : QFileInfo(q(path)).absoluteFilePath().toStdString();
     auto map = std::make_shared<Map>(QFileInfo(q(path)).completeBaseName().toStdString());
     for (int i = 0; i < GDALDatasetGetLayerCount(dataset.get()); ++i) {
         OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), i);

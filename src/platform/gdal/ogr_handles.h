@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace durv::platform::gdal {
 
@@ -28,7 +29,16 @@ public:
     QuietErrors& operator=(const QuietErrors&) = delete;
 };
 
-// Opens a vector data source read-only, quietly; nullptr when GDAL cannot open it.
+// Opens a vector data source read-only, quietly, with the open options set for the process;
+// nullptr when GDAL cannot open it.
 DatasetPtr openVector(const std::string& path);
+
+// GDAL open options ("NAME=VALUE", as ogrinfo -oo takes them) for every vector data source
+// opened after the call, such as X_POSSIBLE_NAMES=lon for a CSV of points. A driver ignores
+// the options it does not know.
+void setVectorOpenOptions(std::vector<std::string> options);
+
+// Whether GDAL sees a file or folder at the path; virtual paths (/vsizip/…) included.
+bool sourceExists(const std::string& path);
 
 }  // namespace durv::platform::gdal

@@ -109,6 +109,22 @@ private:
     OpenLayer open_;
 };
 
+// For a layer whose declared geometry type is unknown or generic (KML, GeoJSON sequences,
+// some SQLite views): whether it has features and every geometry it has is a single point.
+bool allFeaturesArePoints(OGRLayerH layer) {
+    OGR_L_SetAttributeFilter(layer, nullptr);
+    OGR_L_ResetReading(layer);
+    bool anyPoint = false;
+    while (gdal::FeaturePtr f{OGR_L_GetNextFeature(layer)}) {
+        OGRGeometryH g = OGR_F_GetGeometryRef(f.get());
+        if (!g) continue;
+        if (wkbFlatten(OGR_G_GetGeometryType(g)) != wkbPoint) return false;
+        anyPoint = true;
+    }
+    OGR_L_ResetReading(layer);
+    return anyPoint;
+}
+
 }  // namespace
 
 int shapeTypeOf(OGRwkbGeometryType type) {
@@ -155,7 +171,10 @@ std::shared_ptr<OgrTable> OgrTable::open(const std::string& sourcePath, const st
         fields.addField(fieldOf(OGR_FD_GetFieldDefn(defn, i)));
         index.push_back(i);
     }
-    return std::make_shared<OgrTable>(sourcePath, OGR_L_GetName(open.layer), featureType, shapeTypeOf(geometryType),
+    int shapeType = shapeTypeOf(geometryType);
+    if (shapeType == esriGeometryNull && geometryType != wkbNone && allFeaturesArePoints(open.layer))
+        shapeType = esriGeometryPoint;
+    return std::make_shared<OgrTable>(sourcePath, OGR_L_GetName(open.layer), featureType, shapeType,
                                       std::move(fields), std::move(index));
 }
 

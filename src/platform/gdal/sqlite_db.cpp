@@ -69,4 +69,13 @@ void exec(sqlite3* db, const char* sqlText, const std::string& what) {
     if (rc != SQLITE_OK) throwSqlite(db, rc, what);
 }
 
+bool tableExists(sqlite3* db, std::string_view name, const std::string& what) {
+    auto stmt = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", what);
+    sqlite3_bind_text(stmt.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throwSqlite(db, rc, what);
+}
+
 }  // namespace durv::platform::sql

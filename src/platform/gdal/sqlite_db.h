@@ -33,4 +33,8 @@ StatementPtr prepareIfValid(sqlite3* db, std::string_view sqlText);
 // Runs SQL text that returns no rows (may hold several statements).
 void exec(sqlite3* db, const char* sqlText, const std::string& what);
 
+// Whether the main database has a table of exactly this name (the GeoPackage tables are
+// looked up by their lower-case names).
+bool tableExists(sqlite3* db, std::string_view name, const std::string& what);
+
 }  // namespace durv::platform::sql

@@ -3,12 +3,15 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 #include "gis/error.h"
 #include "platform/network/page_text.h"
+#include "platform/network/proxy_rules.h"
 #include "toolkit/clipboard.h"
 
 namespace durv::platform {
@@ -33,6 +36,36 @@ bool isCompleteErrorPage(const QNetworkReply& reply) {
             return reply.error() >= QNetworkReply::ContentAccessDenied;
     }
 }
+
+std::string& configuredProxy() {
+    static std::string proxy;
+    return proxy;
+}
+
+// The proxy of a request by curl's rules, or none; throws std::invalid_argument for a proxy
+// text that cannot be used.
+std::optional<ProxyAddress> proxyOf(const QUrl& url) {
+    return proxyFor(ProxyEnvironment::fromProcess(), configuredProxy(), url.scheme().toStdString(),
+                    url.host().toStdString());
+}
+
+// Qt asks it for every connection; the rules are curl's, not Qt's own reading of the system.
+class CurlRulesProxyFactory final : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        try {
+            const auto proxy = proxyOf(query.url());
+            if (!proxy) return {QNetworkProxy(QNetworkProxy::NoProxy)};
+            return {QNetworkProxy(proxy->kind == ProxyAddress::Kind::Socks5 ? QNetworkProxy::Socks5Proxy
+                                                                            : QNetworkProxy::HttpProxy,
+                                  QString::fromStdString(proxy->host), static_cast<quint16>(proxy->port),
+                                  QString::fromStdString(proxy->user), QString::fromStdString(proxy->password))};
+        } catch (const std::invalid_argument&) {
+            // navigate() refuses such a request before it is sent.
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        }
+    }
+};
 
 QString limitText(std::int64_t bytes) {
     if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
@@ -76,6 +109,15 @@ void QtWebBrowser::navigate(const std::string& url) {
         // Reported once the window waits, like every other failure of a page.
         const QString why = network_ ? "The address is not a web address: " + QString::fromStdString(url)
                                      : QString("The network service is no longer available.");
+        QMetaObject::invokeMethod(context_.get(), [this, why] { fail(why); }, Qt::QueuedConnection);
+        return;
+    }
+
+    try {
+        proxyOf(target);
+    } catch (const std::invalid_argument& e) {
+        // Never around a proxy the user set: the request fails, saying why.
+        const QString why = QString("The proxy cannot be used: ") + e.what() + ".";
         QMetaObject::invokeMethod(context_.get(), [this, why] { fail(why); }, Qt::QueuedConnection);
         return;
     }
@@ -160,7 +202,10 @@ void installQtWebBrowser(WebLimits limits) {
     auto* app = QCoreApplication::instance();
     if (!app) throw HostError(err::ObjectNotSet, "The web browser needs the application object.");
     static QPointer<QNetworkAccessManager> network;
-    if (!network) network = new QNetworkAccessManager(app);  // owned by the application
+    if (!network) {
+        network = new QNetworkAccessManager(app);  // owned by the application
+        network->setProxyFactory(new CurlRulesProxyFactory);  // owned by the manager
+    }
     ui::setDeferredCaller([app](std::function<void()> call) {
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
     });
@@ -169,5 +214,7 @@ void installQtWebBrowser(WebLimits limits) {
         return std::make_unique<QtWebBrowser>(*nam, limits);
     });
 }
+
+void setConfiguredProxy(std::string proxy) { configuredProxy() = std::move(proxy); }
 
 }  // namespace durv::platform

@@ -69,4 +69,9 @@ private:
 // owns the shared QNetworkAccessManager; call again to change the limits.
 void installQtWebBrowser(WebLimits limits = {});
 
+// Requests go through proxies by curl's rules (http_proxy, https_proxy, all_proxy, no_proxy;
+// see proxy_rules.h). A proxy set here ("http://proxy.example:3128", as a program's settings
+// keep it) stands for the first three; empty: the environment decides.
+void setConfiguredProxy(std::string proxy);
+
 }  // namespace durv::platform

@@ -1,0 +1,26 @@
+// The entries a new attribute table needs in a GeoPackage's own tables, written into files of
+// any maker: GDAL, QGIS and plain SQLite files hold different sets of the optional tables, and
+// only what the new table needs is added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+
+struct sqlite3;
+
+namespace durv::platform {
+
+// Registers the table just created: its gpkg_contents row, and its field aliases in
+// gpkg_data_columns. An alias that only repeats its field's name is not written where the file
+// has no gpkg_data_columns; any other alias creates the schema extension's tables, registered
+// in gpkg_extensions. Runs inside the caller's transaction. Throws HostError.
+void registerAttributeTable(sqlite3* db, const std::string& table, const std::vector<Field>& fields,
+                            const std::string& what);
+
+// The name of the table's geometry column, or empty for a table without one (and for files
+// without gpkg_geometry_columns, which only feature tables need).
+std::string geometryColumnOf(sqlite3* db, const std::string& table, const std::string& what);
+
+}  // namespace durv::platform
