@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"Ogr2ogr", [](const std::string& path) { makeWithOgr2ogr(path); }, kGdalCounts},
         ForeignCase{"SqliteRequiredTablesOnly", [](const std::string& path) { makeWithSqlite(path); }, {}},
         ForeignCase{"SqliteInWalMode", [](const std::string& path) { makeWithSqlite(path, true); }, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The geodatabase under the GeoPackage's standard name (or .mdb in capitals): created and
 // appended to under the name typed, and GDAL opens the new file without a warning.

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"ConfiguredStandsForTheVariables", {{"http_proxy", "p:1"}}, "http://set:3128", "https://service",
                   "set:3128"},
         ProxyCase{"ConfiguredKeepsNoProxy", {{"no_proxy", "service"}}, "http://set:3128", "http://service", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProxyAddress, ParsesCurlsForms) {
     const auto socks = parseProxyAddress("socks5h://user:secret@gate.example:1081");
