@@ -2,6 +2,7 @@
 #include "services/services_scope.h"
 
 #include "gis/error.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/form.h"
@@ -14,7 +15,9 @@ ProcessServices installedServices() {
     services.fileSystem = installedFileSystem();
     services.toolkit = ui::installedToolkit();
     services.browser = ui::browserFactory();
+    services.deferredCaller = ui::deferredCaller();
     services.serviceAddress = serviceBaseAddress();
+    services.prefetchDepth = prefetchDepth();
     return services;
 }
 
@@ -23,6 +26,8 @@ void installServices(const ProcessServices& services) {
     setFileSystem(services.fileSystem);
     ui::setToolkit(services.toolkit);
     ui::setBrowserFactory(services.browser);
+    ui::setDeferredCaller(services.deferredCaller);
+    setPrefetchDepth(services.prefetchDepth);
     setServiceBaseAddress(services.serviceAddress);
 }
 

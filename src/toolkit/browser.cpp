@@ -21,16 +21,18 @@ void setBrowserFactory(BrowserFactory f) { factory() = std::move(f); }
 const BrowserFactory& browserFactory() { return factory(); }
 
 namespace {
-DeferredCaller& deferredCaller() {
+DeferredCaller& installedCaller() {
     static DeferredCaller caller;
     return caller;
 }
 }  // namespace
 
-void setDeferredCaller(DeferredCaller caller) { deferredCaller() = std::move(caller); }
+void setDeferredCaller(DeferredCaller caller) { installedCaller() = std::move(caller); }
+
+const DeferredCaller& deferredCaller() { return installedCaller(); }
 
 void callLater(std::function<void()> call) {
-    if (deferredCaller()) deferredCaller()(std::move(call));
+    if (installedCaller()) installedCaller()(std::move(call));
     else call();
 }
 

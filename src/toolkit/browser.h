@@ -51,6 +51,8 @@ std::unique_ptr<IWebBrowser> newPlainWebBrowser();
 // programs install Qt's with their browser. Without one, the call runs at once.
 using DeferredCaller = std::function<void(std::function<void()>)>;
 void setDeferredCaller(DeferredCaller caller);
+// The installed one, empty when there is none.
+const DeferredCaller& deferredCaller();
 void callLater(std::function<void()> call);
 
 }  // namespace durv::ui

@@ -4,6 +4,7 @@
 
 #include "platform/files/local_file_system.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "services/services_scope.h"
 #include "test_forms.h"
@@ -19,6 +20,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     ui::ScriptedToolkit before;
     setFileSystem(&platform::localFileSystem());
     setServiceBaseAddress("http://127.0.0.1:8080");
+    setPrefetchDepth(2);
     hostServices().mouseCursor = [] { return std::unique_ptr<IMouseCursor>(); };
     {
         const ServicesScope inner;
@@ -26,6 +28,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
         ui::ScriptedToolkit owned;
         setFileSystem(nullptr);
         setServiceBaseAddress("http://127.0.0.1:9090");
+        setPrefetchDepth(7);
         hostServices().mouseCursor = nullptr;
         ui::setBrowserFactory([] { return std::unique_ptr<ui::IWebBrowser>(); });
         EXPECT_EQ(ui::installedToolkit(), &owned);
@@ -33,6 +36,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     EXPECT_EQ(ui::installedToolkit(), &before);
     EXPECT_EQ(installedFileSystem(), &platform::localFileSystem());
     EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:8080");
+    EXPECT_EQ(prefetchDepth(), 2U);
     EXPECT_TRUE(hostServices().mouseCursor);
     EXPECT_FALSE(ui::browserFactory());
 }
