@@ -187,53 +187,47 @@ struct ServiceDelay {
 double g_delayedRunSeconds = 0, g_delayedFetchSeconds = 0;
 long g_fewPeakKiB = 0, g_manyPeakKiB = 0;
 
-void BM_DurvRun(benchmark::State& state) {
+// The mean seconds of whole runs of the first `gages` gages; 0 after an error.
+double meanRunSeconds(benchmark::State& state, int gages) {
     int iteration = 0;
     double total = 0;
     for (auto _ : state) {
-        const double elapsed = timedRun(state, kGages, iteration++);
-        if (elapsed < 0) return;
+        const double elapsed = timedRun(state, gages, iteration++);
+        if (elapsed < 0) return 0;
         total += elapsed;
     }
-    g_runSeconds = total / static_cast<double>(state.iterations());
+    return total / static_cast<double>(state.iterations());
+}
+
+// The mean seconds of fetching the first `gages` pages one after another; 0 after an error.
+double meanFetchSeconds(benchmark::State& state, int gages) {
+    double total = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!fetchPages(state, gages, bytes)) return 0;
+        total += seconds(std::chrono::steady_clock::now() - start);
+    }
+    state.SetBytesProcessed(bytes);
+    return total / static_cast<double>(state.iterations());
+}
+
+void BM_DurvRun(benchmark::State& state) {
+    g_runSeconds = meanRunSeconds(state, kGages);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 
-void BM_RawFetch(benchmark::State& state) {
-    double total = 0;
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!fetchPages(state, kGages, bytes)) return;
-        total += seconds(std::chrono::steady_clock::now() - start);
-    }
-    g_fetchSeconds = total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(bytes);
-}
+void BM_RawFetch(benchmark::State& state) { g_fetchSeconds = meanFetchSeconds(state, kGages); }
 
 void BM_DurvRunDelayed(benchmark::State& state) {
     const ServiceDelay delay(kDelay);
-    int iteration = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const double elapsed = timedRun(state, kDelayedGages, iteration++);
-        if (elapsed < 0) return;
-        total += elapsed;
-    }
-    g_delayedRunSeconds = total / static_cast<double>(state.iterations());
+    g_delayedRunSeconds = meanRunSeconds(state, kDelayedGages);
 }
 
 void BM_RawFetchDelayed(benchmark::State& state) {
     const ServiceDelay delay(kDelay);
-    double total = 0;
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!fetchPages(state, kDelayedGages, bytes)) return;
-        total += seconds(std::chrono::steady_clock::now() - start);
-    }
-    g_delayedFetchSeconds = total / static_cast<double>(state.iterations());
+    g_delayedFetchSeconds = meanFetchSeconds(state, kDelayedGages);
 }
 
 void BM_PeakMemory(benchmark::State& state) {
