@@ -159,11 +159,17 @@ TEST_F(Prefetch, CancelAllEndsEveryRequestUnderWayAndKeepsTheRowsWritten) {
     EXPECT_EQ(ui::PagePrefetch::current(), nullptr);  // closed with the run: its transfers ended
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 2 * 20);
     EXPECT_FALSE(observer.report);
+    // A request that went out just before the cancel may still be on its way to the service's
+    // threads; once those have arrived, nothing more does.
+    const auto settle = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QCoreApplication::processEvents();
+    };
+    settle();
     const auto asked = service->requests().size();
     EXPECT_LE(asked, 7u);  // the current gage and four ahead, at most
-    // Nothing more goes out, and nothing under way is left open.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QCoreApplication::processEvents();
+    settle();
+    settle();
     EXPECT_EQ(service->requests().size(), asked);
     service->reset();  // ends the stall
 }
