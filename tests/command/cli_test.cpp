@@ -220,6 +220,18 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
     service->reset();
 }
 
+// A page given up at the size limit while the service still sends leaves nothing behind:
+// the next gages' pages come in as usual.
+TEST_F(CommandLineRun, AnEndlessPageIsGivenUpAndTheNextGagesAreWritten) {
+    service->setFault(ServiceFault::Endless, "01646500");
+    options.timeoutSeconds = 60;
+    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page was not downloaded (The page is larger than 256 MiB.)\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01638500: written, 3 rows\n"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3);
+    service->reset();
+}
+
 TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";
     options.saveMap = tmp.file("after.durvmap");

@@ -10,6 +10,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <functional>
+#include <thread>
+
 #include "gis/error.h"
 #include "platform/network/page_text.h"
 #include "platform/network/qt_web_browser.h"
@@ -41,10 +44,13 @@ struct Outcome {
     bool finished() const { return failure || copied; }
 };
 
-Outcome load(QtWebBrowser& browser, const std::string& url, bool selectAll = true) {
+// slowDown: how long each notification keeps the event loop busy, as a slow machine would.
+Outcome load(QtWebBrowser& browser, const std::string& url, bool selectAll = true,
+             std::chrono::microseconds slowDown = {}) {
     Outcome out;
     QEventLoop loop;
     browser.onProgressChange = [&](std::int64_t p, std::int64_t m) {
+        if (slowDown.count() > 0) std::this_thread::sleep_for(slowDown);
         out.notifications.push_back({p, m, browser.readyState()});
         if (browser.readyState() == ui::READYSTATE_COMPLETE && p == m) {
             ui::clipboard().clear();
@@ -258,6 +264,54 @@ TEST_F(QtBrowserTest, GagesInARowShareOneKeptOpenConnection) {
     }
     EXPECT_EQ(svc.requests().size(), 3u);
     EXPECT_EQ(svc.connections(), 1);
+}
+
+// Waits, keeping the event loop going, until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limit.count()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A page given up while the service still sends must not keep its connection: the next
+// gages' requests go out on a fresh or healthy one and complete. The page is taken in slowly,
+// as on a loaded machine, so that the service sends far faster than it is read.
+TEST_F(QtBrowserTest, AGivenUpEndlessPageClosesItsConnectionAndTheNextGagesLoad) {
+    svc.setFault(ServiceFault::Endless, "01638500");
+    {
+        QtWebBrowser b(network, WebLimits{32 << 20, 20s});
+        Outcome out = load(b, svc.baseUrl() + kTarget, true, 1ms);
+        ASSERT_TRUE(out.failure);
+        EXPECT_NE(out.failure->find("32 MiB"), std::string::npos) << *out.failure;
+    }
+    ASSERT_TRUE(waitFor([&] { return svc.streaming().active == 0; }, 5s)) << "the given-up page is still being sent";
+    // What the program read ahead of the page it took in stays small.
+    EXPECT_LT(svc.streaming().lastSentBytes, (32 << 20) + (16 << 20));
+    for (const char* site : {"01646500", "02035000", "01638500"}) {
+        if (std::string(site) == "01638500") svc.setFault(ServiceFault::None);
+        QtWebBrowser b(network, WebLimits{4 << 20, 5s});
+        Outcome out = load(b, svc.baseUrl() + "/durv/discharge?site_no=" + site);
+        EXPECT_TRUE(out.copied) << site << ": " << out.failure.value_or("");
+    }
+}
+
+TEST_F(QtBrowserTest, CancellingAnEndlessPageClosesItsConnection) {
+    svc.setFault(ServiceFault::Endless);
+    QtWebBrowser b(network, WebLimits{1LL << 40, {}});
+    b.navigate(svc.baseUrl() + kTarget);
+    ASSERT_TRUE(waitFor([&] { return svc.streaming().active == 1; }, 5s));
+    waitFor([] { return false; }, 200ms);  // megabytes on their way
+    b.stop();
+    EXPECT_TRUE(waitFor([&] { return svc.streaming().active == 0; }, 5s)) << "the stopped page is still being sent";
+    svc.setFault(ServiceFault::None);
+    QtWebBrowser next(network, WebLimits{4 << 20, 5s});
+    EXPECT_TRUE(load(next, svc.baseUrl() + kTarget).copied);
 }
 
 struct TextCase {

@@ -15,6 +15,8 @@ one line to stdout (and to --port-file, replaced atomically) once it is listenin
 Control endpoints (never logged, never reached by the real service's clients):
   GET  /_control/requests     the logged request targets, one per line, oldest first
   GET  /_control/connections  the number of TCP connections that carried discharge requests
+  GET  /_control/streaming    the number of large or endless answers still being sent, and
+                              the bytes of body the last one to end had sent ("1 0", "0 4194304")
   POST /_control/fault        form body: mode=<mode>[&site=<site_no>][&size=<bytes>];
                               the fault applies to every discharge request, or only to
                               that site's, until it is changed or reset
@@ -36,6 +38,9 @@ Fault modes:
   gzip          the normal answer gzip-encoded (with Content-Length)
   brokengzip    a gzip-encoded answer whose compressed stream is corrupt
   large         a valid rdb answer of about <size> bytes (default 300 MiB), chunked
+  endless       a valid rdb answer, chunked, that never ends: data lines until the client
+                closes the connection
+  gzipbomb      a small gzip-encoded answer that expands to about <size> bytes of data lines
   redirect      302 to /moved/durv/discharge with the same query, which answers normally
   redirectfile  302 to a file: URL (a redirect a client must not follow)
 
@@ -61,6 +66,7 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
@@ -72,7 +78,7 @@ SITE_RE = re.compile(r"^[A-Za-z0-9]{1,32}$")
 STATUS_FAULTS = {"status404": 404, "status500": 500, "status503": 503}
 FAULT_MODES = set(STATUS_FAULTS) | {
     "none", "html", "empty", "truncate", "reset", "stall", "chunked", "gzip",
-    "brokengzip", "large", "redirect", "redirectfile",
+    "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile",
 }
 DEFAULT_LARGE_SIZE = 300 * 1024 * 1024
 STALL_LIMIT_SECONDS = 3600
@@ -109,6 +115,8 @@ class State:
         self.lock = threading.Lock()
         self.requests = []
         self.connections = 0
+        self.streaming = 0  # large or endless answers being sent
+        self.streamed = 0  # the body bytes the last of them to end had sent
         self.fault = ("none", "", DEFAULT_LARGE_SIZE)  # mode, site, size
         self.release = threading.Event()  # set to end stalls
         self.pages = {}  # site -> (mtime, Page)
@@ -207,6 +215,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(200, f"{self.state.inflight_peak}\n")
             if path == "/_control/connections":
                 return self.send_text(200, f"{self.state.connections}\n")
+            if path == "/_control/streaming":
+                return self.send_text(200, f"{self.state.streaming} {self.state.streamed}\n")
         self.send_text(404, "not found\n")
 
     # --- the service ---------------------------------------------------------------
@@ -276,6 +286,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.redirect("file:///etc/hostname")
         if mode == "large":
             return self.send_large(site, size)
+        if mode == "endless":
+            return self.send_large(site, None)
+        if mode == "gzipbomb":
+            return self.send_gzip_bomb(site, size)
 
         body, status = self.discharge_answer(query, site)
         if mode == "truncate":
@@ -363,25 +377,48 @@ class Handler(BaseHTTPRequestHandler):
         self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         self.close_connection = True
 
-    def send_large(self, site, size):
+    @staticmethod
+    def large_head(site):
         head = ("# A very large answer for tests.\n"
                 "agency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\n"
                 "5s\t15s\t20d\t14n\t10s\n").encode("utf-8")
         line = f"USGS\t{site or '00000000'}\t2000-01-01\t1234\tA\n".encode("utf-8")
-        block = line * max(1, 65536 // len(line))
+        return head, line * max(1, 65536 // len(line))
+
+    def send_large(self, site, size):
+        """About size bytes of rdb text, chunked; size None: until the client goes away."""
+        head, block = self.large_head(site)
+
+        sent = 0
 
         def pieces():
+            nonlocal sent
             yield head
             sent = len(head)
-            while sent < size:
-                piece = block[: size - sent]
+            while size is None or sent < size:
+                piece = block if size is None else block[: size - sent]
                 yield piece
                 sent += len(piece)
 
+        with self.state.lock:
+            self.state.streaming += 1
         try:
             self.send_chunked(200, "text/plain; charset=utf-8", pieces())
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True  # the client gave up, as it should
+        finally:
+            with self.state.lock:
+                self.state.streaming -= 1
+                self.state.streamed = sent
+
+    def send_gzip_bomb(self, site, size):
+        head, block = self.large_head(site)
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)  # 31: the gzip format
+        packed = [packer.compress(head)]
+        for _ in range(max(1, size // len(block))):
+            packed.append(packer.compress(block))
+        packed.append(packer.flush())
+        self.send_body(200, "text/plain; charset=utf-8", b"".join(packed), {"Content-Encoding": "gzip"})
 
 
 class Server(ThreadingHTTPServer):

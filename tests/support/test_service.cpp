@@ -44,6 +44,8 @@ const char* faultName(ServiceFault fault) {
         case ServiceFault::Gzip: return "gzip";
         case ServiceFault::BrokenGzip: return "brokengzip";
         case ServiceFault::Large: return "large";
+        case ServiceFault::Endless: return "endless";
+        case ServiceFault::GzipBomb: return "gzipbomb";
         case ServiceFault::Redirect: return "redirect";
         case ServiceFault::RedirectFile: return "redirectfile";
     }
@@ -190,6 +192,13 @@ std::vector<std::string> TestService::requests() const {
 }
 
 int TestService::connections() const { return std::stoi(control("GET", "/_control/connections")); }
+
+TestService::Streaming TestService::streaming() const {
+    std::istringstream in(control("GET", "/_control/streaming"));
+    Streaming s;
+    in >> s.active >> s.lastSentBytes;
+    return s;
+}
 
 void TestService::setFault(ServiceFault fault, const std::string& site, std::int64_t largeSize) {
     control("POST", "/_control/fault",

@@ -27,6 +27,8 @@ enum class ServiceFault {
     Gzip,          // the normal answer, gzip-encoded
     BrokenGzip,    // gzip-encoded with a corrupt stream
     Large,         // a valid rdb answer of largeSize bytes, chunked
+    Endless,       // a valid rdb answer, chunked, that never ends
+    GzipBomb,      // a small gzip-encoded answer that expands to largeSize bytes
     Redirect,      // 302 to another path on the service that answers normally
     RedirectFile,  // 302 to a file: URL
 };
@@ -57,6 +59,13 @@ public:
     std::vector<std::string> requests() const;
     // The number of TCP connections that carried discharge requests so far.
     int connections() const;
+    // The large or endless answers the service is still sending (0 once every client that
+    // gave one up has closed its connection), and how much body the last to end had sent.
+    struct Streaming {
+        int active = 0;
+        std::int64_t lastSentBytes = 0;
+    };
+    Streaming streaming() const;
 
     // The fault applies to every discharge request, or only to one site's, until changed.
     void setFault(ServiceFault fault, const std::string& site = {}, std::int64_t largeSize = 300LL << 20);

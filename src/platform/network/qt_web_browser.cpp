@@ -19,6 +19,10 @@ namespace durv::platform {
 namespace {
 
 constexpr int kMaxRedirects = 10;
+// What Qt's network thread may read ahead of us. Without a bound it reads a fast endless page
+// far faster than it is taken in, the backlog grows without end, and an abort reaches the
+// connection only after it: the socket stays open and the next gages' requests wait behind it.
+constexpr qint64 kReadAheadBytes = qint64{1} << 20;
 
 bool isWebScheme(const QUrl& url) { return url.scheme() == "http" || url.scheme() == "https"; }
 
@@ -128,6 +132,7 @@ void QtWebBrowser::navigate(const std::string& url) {
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     reply_.reset(network_->get(request));
     QNetworkReply* reply = reply_.get();
+    reply->setReadBufferSize(kReadAheadBytes);
     QObject* ctx = context_.get();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, ctx, [this] { onMetaData(); });
     QObject::connect(reply, &QNetworkReply::readyRead, ctx, [this] { onReadyRead(); });
