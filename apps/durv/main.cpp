@@ -9,6 +9,7 @@
 
 #include "cli/run_options.h"
 #include "cli/run_program.h"
+#include "cli/terminal_text.h"
 #include "gis/error.h"
 
 namespace {
@@ -49,13 +50,13 @@ int main(int argc, char** argv) {
             case Action::Run: return exitStatusFor(RunProgram(invocation.run).run(std::cout, std::cerr));
         }
     } catch (const UsageError& e) {
-        std::cerr << "durv: " << e.what() << "\n"
+        std::cerr << "durv: " << escapeControls(e.what()) << "\n"
                   << "Run 'durv --help' for the options.\n";
         return kExitUsage;
     } catch (const durv::HostError& e) {
-        std::cerr << "durv: " << e.description() << "\n";
+        std::cerr << "durv: " << escapeControls(e.description()) << "\n";
     } catch (const std::exception& e) {
-        std::cerr << "durv: " << e.what() << "\n";
+        std::cerr << "durv: " << escapeControls(e.what()) << "\n";
     }
     return kExitFailure;
 }

@@ -46,6 +46,7 @@ std::string gageDetails(const std::vector<GageProgress>& gages) {
 RunReport composeRunReport(const RunTotals& totals) {
     RunReport report = composeMessage(totals);
     report.message.details = gageDetails(totals.gages);
+    report.totals = totals;
     return report;
 }
 

@@ -31,6 +31,7 @@ enum class ReportCase {
 struct RunReport {
     ReportCase kind;
     ui::MessageBoxRequest message;
+    RunTotals totals = {};  // what the message was composed from
 };
 
 // The warning case applies whenever a gage failed, including a gage whose page held no

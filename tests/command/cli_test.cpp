@@ -220,17 +220,54 @@ TEST_F(CommandLineRun, APageSlowerThanTheTimeoutIsGivenUp) {
     service->reset();
 }
 
-// A page given up at the size limit while the service still sends leaves nothing behind:
-// the next gages' pages come in as usual.
-TEST_F(CommandLineRun, AnEndlessPageIsGivenUpAndTheNextGagesAreWritten) {
-    service->setFault(ServiceFault::Endless, "01646500");
+// The service's faults and hostile gage layers, each with the gage lines it must give. The
+// gages after a given-up page come in as usual: nothing of it is left behind.
+struct GageLineCase {
+    const char* name;
+    ServiceFault fault;  // on the first gage, 01646500
+    std::int64_t size;
+    std::vector<GageRow> layer;  // empty: the fixture's three gages
+    std::vector<std::string> lines;
+    const char* report;  // on stdout; null: not checked
+};
+
+void PrintTo(const GageLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineGageLines : public CommandLineRun, public ::testing::WithParamInterface<GageLineCase> {};
+
+TEST_P(CommandLineGageLines, SayWhatHappenedOnOneLineEach) {
+    const auto& c = GetParam();
+    if (!c.layer.empty()) writeGageLayer(options.map, c.layer);
+    service->setFault(c.fault, "01646500", c.size);
     options.timeoutSeconds = 60;
-    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
-    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page was not downloaded (The page is larger than 256 MiB.)\n"));
-    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01638500: written, 3 rows\n"));
-    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3);
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    for (const auto& line : c.lines) EXPECT_THAT(err.str(), HasSubstr(line + "\n"));
+    if (c.report) EXPECT_EQ(out.str(), c.report);
     service->reset();
 }
+
+const std::string kNoData = ": failed, the service sent no data for it in the period (unknown site or no record)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineGageLines,
+    ::testing::Values(
+        GageLineCase{"EndlessPage", ServiceFault::Endless, 0, {},
+                     {"gage 1/3 01646500: failed, the page was not downloaded (The page is larger than 256 MiB.)",
+                      "gage 2/3 01638500: written, 3 rows"}, nullptr},
+        GageLineCase{"GzipBomb", ServiceFault::GzipBomb, 300 << 20, {},
+                     {"gage 1/3 01646500: failed, the page was not downloaded (The compressed page expanded beyond 256 MiB.)",
+                      "gage 2/3 01638500: written, 3 rows"}, nullptr},
+        GageLineCase{"DamagedGzip", ServiceFault::BrokenGzip, 0, {},
+                     {"gage 1/3 01646500: failed, the page was not downloaded (The compressed page is damaged: it does not decompress.)",
+                      "gage 2/3 01638500: written, 3 rows"}, nullptr},
+        GageLineCase{"ControlCharactersInSiteNumbers", ServiceFault::None, 0,
+                     {{std::string("01646500\r\nX-Injected: 1"), 2001}, {std::string("0163\x1b[2J\x7f"), 2002},
+                      {std::string("01638500"), 2003}},
+                     {"gage 1/3 01646500\\r\\nX-Injected: 1" + kNoData, "gage 2/3 0163\\x1b[2J\\x7f" + kNoData,
+                      "gage 3/3 01638500: written, 3 rows"},
+                     "Errors occurred downloading data for the following gages: \r\n01646500\\r\\nX-Injected: 1\r\n"
+                     "0163\\x1b[2J\\x7f\r\n\r\nData for 1 gage was downloaded successfully.\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";

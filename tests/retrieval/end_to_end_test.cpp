@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{ServiceFault::Empty, false}, FaultCase{ServiceFault::Truncate, true},
                       FaultCase{ServiceFault::Reset, true}, FaultCase{ServiceFault::Stall, true},
                       FaultCase{ServiceFault::BrokenGzip, true}, FaultCase{ServiceFault::Large, true},
+                      FaultCase{ServiceFault::Endless, true}, FaultCase{ServiceFault::GzipBomb, true},
                       FaultCase{ServiceFault::RedirectFile, true}));
 
 TEST_F(ScriptedEndToEnd, CompressedChunkedAndRedirectedPagesLandWhole) {

@@ -143,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{ServiceFault::Reset, FaultCase::Failure}, FaultCase{ServiceFault::Stall, FaultCase::Failure},
                       FaultCase{ServiceFault::Chunked, FaultCase::Rdb}, FaultCase{ServiceFault::Gzip, FaultCase::Rdb},
                       FaultCase{ServiceFault::BrokenGzip, FaultCase::Failure}, FaultCase{ServiceFault::Large, FaultCase::Failure},
+                      FaultCase{ServiceFault::Endless, FaultCase::Failure}, FaultCase{ServiceFault::GzipBomb, FaultCase::Failure},
                       FaultCase{ServiceFault::Redirect, FaultCase::Rdb}, FaultCase{ServiceFault::RedirectFile, FaultCase::Failure}));
 
 TEST_F(QtBrowserTest, AnErrorStatusPageIsCapturedWhole) {
@@ -210,6 +211,19 @@ TEST_F(QtBrowserTest, APageAboveTheSizeLimitIsGivenUp) {
     Outcome out = load(b, svc.baseUrl() + kTarget);
     ASSERT_TRUE(out.failure);
     EXPECT_NE(out.failure->find("1 MiB"), std::string::npos) << *out.failure;
+}
+
+// A compressed page that fails says why: it expanded beyond the limit, or it is damaged.
+TEST_F(QtBrowserTest, ACompressedPageThatFailsSaysWhy) {
+    const std::pair<ServiceFault, const char*> cases[] = {
+        {ServiceFault::GzipBomb, "The compressed page expanded beyond 1 MiB."},
+        {ServiceFault::BrokenGzip, "The compressed page is damaged: it does not decompress."}};
+    for (const auto& [fault, why] : cases) {
+        svc.setFault(fault, {}, 64 << 20);
+        QtWebBrowser b(network, WebLimits{1 << 20, 10s});
+        Outcome out = load(b, svc.baseUrl() + kTarget);
+        EXPECT_EQ(out.failure.value_or("completed"), why);
+    }
 }
 
 TEST_F(QtBrowserTest, AnAnnouncedLengthAboveTheLimitIsGivenUpAtOnce) {

@@ -1,9 +1,10 @@
 // What `durv run` prints while the command runs: one line per gage and every message box on
-// stderr, the report's text on stdout.
+// stderr, the report's text on stdout; text from outside with its control characters escaped.
 #pragma once
 
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "command/run_observer.h"
 #include "toolkit/toolkit.h"
@@ -25,7 +26,7 @@ public:
 private:
     std::ostream& out_;
     std::ostream& err_;
-    bool reportNext_ = false;
+    std::optional<std::string> reportText_;  // the report's text, for its message box
     std::optional<ReportCase> report_;
 };
 

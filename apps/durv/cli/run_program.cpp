@@ -10,6 +10,7 @@
 #include "cli/dialog_answers.h"
 #include "cli/host_session.h"
 #include "cli/progress_printer.h"
+#include "cli/terminal_text.h"
 #include "command/clsDURV.h"
 #include "gis/filesystem.h"
 #include "platform/console/console_progress.h"
@@ -101,7 +102,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
     hooks.interrupted = platform::interruptRequested;
-    hooks.note = [&err](const std::string& line) { err << "durv: " << line << '\n'; };
+    hooks.note = [&err](const std::string& line) { err << "durv: " << escapeControls(line) << '\n'; };
     hooks.downloadLimit = host.downloadLimit();
     DialogAnswers answers(options_, gdbPath.string(), toolkit, hooks);
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) {
@@ -116,11 +117,11 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
 
     if (toolkit.failure()) throw std::runtime_error("the scripted answers failed: " + *toolkit.failure());
     if (answers.refusal()) {
-        err << "durv: " << *answers.refusal() << '\n';
+        err << "durv: " << escapeControls(*answers.refusal()) << '\n';
         return RunOutcome::Refused;
     }
     if (!progress.report() && platform::interruptRequested())
-        err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << options_.table
+        err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << escapeControls(options_.table)
             << "\"\n";
     if (options_.saveMap) host.saveMap(*options_.saveMap);
     return progress.report() ? outcomeOf(*progress.report()) : RunOutcome::NoReport;

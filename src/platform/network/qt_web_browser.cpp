@@ -71,6 +71,12 @@ public:
     }
 };
 
+// Qt reports a compressed stream it cannot decompress as a content error whose text names
+// no reason.
+bool isDecompressionFailure(const QNetworkReply& reply) {
+    return reply.error() == QNetworkReply::UnknownContentError && !reply.rawHeader("Content-Encoding").isEmpty();
+}
+
 QString limitText(std::int64_t bytes) {
     if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
     return QString::number(bytes) + " bytes";
@@ -130,6 +136,9 @@ void QtWebBrowser::navigate(const std::string& url) {
     // Qt follows redirects to http and https only, and never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Qt's own guard against compressed pages that expand enormously fails them without a
+    // reason; the page size limit below applies to the decompressed page and says why.
+    request.setDecompressedSafetyCheckThreshold(-1);
     reply_.reset(network_->get(request));
     QNetworkReply* reply = reply_.get();
     reply->setReadBufferSize(kReadAheadBytes);
@@ -157,7 +166,10 @@ void QtWebBrowser::onMetaData() {
 
 void QtWebBrowser::onReadyRead() {
     if (body_.size() + reply_->bytesAvailable() > limits_.maxPageBytes) {
-        fail("The page is larger than " + limitText(limits_.maxPageBytes) + ".");
+        if (reply_->rawHeader("Content-Encoding").isEmpty())
+            fail("The page is larger than " + limitText(limits_.maxPageBytes) + ".");
+        else
+            fail("The compressed page expanded beyond " + limitText(limits_.maxPageBytes) + ".");
         return;
     }
     body_ += reply_->readAll();
@@ -166,7 +178,8 @@ void QtWebBrowser::onReadyRead() {
 void QtWebBrowser::onFinished() {
     timeout_.stop();
     if (reply_->error() != QNetworkReply::NoError && !isCompleteErrorPage(*reply_)) {
-        fail(reply_->errorString());
+        fail(isDecompressionFailure(*reply_) ? QString("The compressed page is damaged: it does not decompress.")
+                                             : reply_->errorString());
         return;
     }
     onReadyRead();
