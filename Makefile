@@ -1,10 +1,11 @@
 # Entry points for newcomers and CI. Every target installs what is missing first.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build check check-asan demo bench package install clean
+.PHONY: all deps build check check-asan fuzz demo bench package install clean
 
 all: build
 
@@ -29,8 +30,13 @@ check-asan: deps $(BUILD_ASAN)/build.ninja
 	$(if $(CMAKE_ARGS),cmake -S . -B $(BUILD_ASAN) $(CMAKE_ARGS))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# libFuzzer targets built with clang, each run for DURV_FUZZ_SECONDS (default 60).
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz.sh $(BUILD_FUZZ)
 
 demo: build
 	@scripts/demo.sh $(BUILD)
@@ -48,4 +54,4 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-gdal openssl
   dpkg-dev file lintian desktop-file-utils man-db groff-base
+  clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2
   xvfb openbox x11-utils
 )

@@ -144,6 +144,9 @@ TEST_F(MapTest, DocumentWithAttributeFilterAndBadDocuments) {
         {R"({"durvMap": 1, "layers": [ )", err::InvalidArgument},
         {R"({"durvMap": 1, "layers": [{"kind": "wms", "name": "x"}]})", err::InvalidArgument},
         {"not a map at all", err::InvalidArgument},
+        {R"({"durvMap": 1, "layers": [{"kind": "feature", "name": "G", "selection": [1e300]}]})", err::InvalidArgument},
+        {R"({"durvMap": 1, "layers": [{"kind": "feature", "name": "G", "selection": [2.5]}]})", err::InvalidArgument},
+        {R"({"durvMap": 1, "tables": [{"name": "T", "selection": [-1e19]}]})", err::InvalidArgument},
     };
     for (const Case& c : cases) {
         std::ofstream(dir.file("bad.json"), std::ios::trunc) << c.text;

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 #include "platform/files/local_file_system.h"
 #include "platform/gdal/ogr_handles.h"
 
@@ -39,8 +41,11 @@ struct Reader {
     std::vector<std::int64_t> ids(const QJsonObject& o) const {
         std::vector<std::int64_t> result;
         for (const QJsonValue& v : o.value("selection").toArray()) {
-            if (!v.isDouble()) badDocument(path, "a selection holds something that is not an object identifier");
-            result.push_back(static_cast<std::int64_t>(v.toDouble()));
+            // A whole number that a 64-bit object identifier holds (JSON numbers are doubles).
+            const double id = v.toDouble();
+            if (!v.isDouble() || id != std::trunc(id) || id < -0x1p63 || id >= 0x1p63)
+                badDocument(path, "a selection holds something that is not an object identifier");
+            result.push_back(static_cast<std::int64_t>(id));
         }
         return result;
     }

@@ -1,0 +1,27 @@
+// Fuzz target: a map document read as the desktop and `durv run` open one. Whatever the
+// file holds, reading ends in a map or in a HostError that says why.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "gis/error.h"
+#include "platform/gdal/install.h"
+#include "platform/gdal/map_document.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    durv::platform::installGdalHost();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = durv::fuzz::writeScratchFile("fuzz.durvmap", data, size);
+    try {
+        auto document = durv::platform::loadMapDocument(path);
+        // Walk what was read, as the contents panel does.
+        auto map = document->focusMap();
+        for (int i = 0; map && i < map->layerCount(); ++i) map->layer(i)->name();
+        for (int i = 0; map && i < map->standaloneTableCount(); ++i) map->standaloneTable(i)->name();
+    } catch (const durv::HostError&) {
+    }
+    return 0;
+}
