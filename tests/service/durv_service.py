@@ -155,6 +155,9 @@ def html_page(title, text):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "durv-test-service/1"
+    # The head and the body go out in separate writes; without this, Nagle's algorithm holds the
+    # body until the client's delayed acknowledgement, some 40 ms for every page.
+    disable_nagle_algorithm = True
     verbose = False
     default_delay = 0.0
 

@@ -1,0 +1,200 @@
+// The kill drill: `durv run` as a child process over 50 gages, killed (SIGKILL) at ten points
+// spread over the run, each time on the file the killed run before left. After every kill the
+// geodatabase passes SQLite's integrity check, and within each gage the rows of every run are
+// a prefix of its days, never a row twice; a last run appends every gage whole.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace durv::test {
+namespace {
+
+constexpr int kGages = 50;
+constexpr int kDays = 300;
+constexpr int kKills = 10;
+const char* const kTable = "DailyFlow";
+
+std::string siteOf(int gage) { return "0160" + std::to_string(1000 + gage); }
+
+// A running `durv run`, its stderr read line by line.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int err[2];
+        if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(err[1], STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        err_ = err[0];
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(err_);
+    }
+
+    // Waits until the child has printed `count` gage lines (or has ended); false when it ended.
+    bool waitForGageLines(int count) {
+        while (gageLines_ < count) {
+            pollfd p{err_, POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0) return false;
+            char buf[4096];
+            const ssize_t n = ::read(err_, buf, sizeof buf);
+            if (n <= 0) return false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\n') {
+                    line_ += buf[i];
+                    continue;
+                }
+                if (line_.rfind("gage ", 0) == 0) ++gageLines_;
+                line_.clear();
+            }
+        }
+        return true;
+    }
+
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    // The exit status once it ends by itself.
+    int wait() {
+        while (waitForGageLines(gageLines_ + 1)) {
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::string line_;
+    int gageLines_ = 0;
+};
+
+// Opened for writing, as the next program to open it would: a killed transaction leaves a hot
+// journal that only a writer rolls back.
+std::string integrityCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string result = "cannot open";
+    sqlite3_stmt* s = nullptr;
+    if (db && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(s) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    } else if (db) {
+        result = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return result;
+}
+
+bool tableExists(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, kTable, -1, SQLITE_STATIC);
+        found = sqlite3_step(s) == SQLITE_ROW;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return found;
+}
+
+// Per feature ID, the runs' pieces in row order: each piece the number of days it holds.
+// A piece starts at the gage's first day; fails the test for a row out of its place.
+std::map<long long, std::vector<int>> piecesPerGage(const std::string& gdb) {
+    std::map<long long, std::vector<int>> pieces;
+    for (const StoredRow& row : readRows(gdb, kTable)) {
+        const int day = static_cast<int>(row.value) - 100;
+        auto& gage = pieces[row.featureId];
+        if (day == 0) {
+            gage.push_back(1);
+            continue;
+        }
+        EXPECT_TRUE(!gage.empty() && gage.back() == day)
+            << "gage " << row.featureId << ": day " << day << " follows " << (gage.empty() ? -1 : gage.back());
+        if (!gage.empty()) gage.back() = day + 1;
+    }
+    return pieces;
+}
+
+class KillDrill : public RunTest {};
+
+TEST_F(KillDrill, AKilledRunLeavesAnIntactFileThatTheNextRunAppendsTo) {
+    std::vector<GageRow> layer;
+    for (int g = 0; g < kGages; ++g) {
+        writePage(pages(), siteOf(g), kDays);
+        layer.push_back({siteOf(g), 1 + g});
+    }
+    writeGageLayer(options.map, layer);
+    const std::vector<std::string> args = {DURV_PROGRAM, "run", "--map", options.map, "--gdb", gdbPath(),
+                                           "--table", kTable, "--service", service->baseUrl(),
+                                           "--from", "1/1/2000", "--to", "12/31/2000"};
+    std::map<long long, int> runsSeen;  // per gage, the pieces so far
+    for (int k = 0; k < kKills; ++k) {
+        // Points spread over the run, each a little into the next gage's page or rows.
+        Child child(args);
+        const int linesBefore = 5 * k + 1;
+        ASSERT_TRUE(child.waitForGageLines(linesBefore)) << "the run ended before kill " << k;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * (k % 4)));
+        child.kill();
+
+        if (!std::filesystem::exists(gdbPath())) continue;  // killed before the first write
+        ASSERT_EQ(integrityCheck(gdbPath()), "ok") << "after kill " << k;
+        if (!tableExists(gdbPath())) continue;
+        for (const auto& [gage, pieces] : piecesPerGage(gdbPath())) {
+            ASSERT_GE(gage, 1);
+            ASSERT_LE(gage, kGages);
+            EXPECT_LE(static_cast<int>(pieces.size()), k + 1) << "gage " << gage << " after kill " << k;
+            for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+                EXPECT_LE(pieces[i], kDays) << "gage " << gage;
+            runsSeen[gage] = static_cast<int>(pieces.size());
+        }
+    }
+    ASSERT_FALSE(runsSeen.empty()) << "no kill came after a gage was written";
+
+    Child last(args);
+    EXPECT_EQ(last.wait(), 0);
+    EXPECT_EQ(integrityCheck(gdbPath()), "ok");
+    const auto pieces = piecesPerGage(gdbPath());
+    ASSERT_EQ(static_cast<int>(pieces.size()), kGages);
+    for (const auto& [gage, p] : pieces) {
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(p.back(), kDays) << "gage " << gage << ": the last run's rows are not whole";
+        EXPECT_EQ(static_cast<int>(p.size()), runsSeen[gage] + 1) << "gage " << gage;
+    }
+}
+
+}  // namespace
+}  // namespace durv::test
