@@ -97,13 +97,13 @@ double bareInsert(const std::string& path, const char* createTable, const DataLi
                              -1, &stmt, nullptr),
           SQLITE_OK, db.get(), "prepare");
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> insert(stmt, sqlite3_finalize);
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         // The date and value columns of "USGS\t01646500\tYYYY-MM-DD\tvalue\tA".
         const std::size_t date = 14, value = date + 11, valueEnd = line.find('\t', value);
         sqlite3_bind_int(stmt, 1, 101);
         sqlite3_bind_int(stmt, 2, 1);
         sqlite3_bind_text(stmt, 3, line.data() + date, 10, SQLITE_STATIC);
-        sqlite3_bind_double(stmt, 4, std::strtod(line.substr(value, valueEnd - value).c_str(), nullptr));
+        sqlite3_bind_double(stmt, 4, std::strtod(std::string(line.substr(value, valueEnd - value)).c_str(), nullptr));
         check(sqlite3_step(stmt), SQLITE_DONE, db.get(), "insert");
         sqlite3_reset(stmt);
     }

@@ -32,6 +32,8 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // need not reach the disk.
             fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
             splash.unload();
+            // The page is in the file now; a large one is not kept a second time meanwhile.
+            ui::clipboard().clear();
         }
     } catch (const HostError& e) {
         if (failure) *failure = e.description();

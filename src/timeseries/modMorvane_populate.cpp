@@ -100,7 +100,7 @@ std::optional<std::string_view> Population::writeRows() {
     std::int64_t threshold = progressStep;
     step_ = "3";
     std::int64_t i = 0;
-    for (const std::string& line : lines_) {
+    for (const std::string_view line : lines_) {
         ++i;
         if (i > threshold) {
             threshold += progressStep;

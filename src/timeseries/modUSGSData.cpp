@@ -72,10 +72,12 @@ bool DischargeFileReader::read() {
 
     step_ = "2";  // the first pass only counts, for the progress range
     std::int64_t lineCount = 0;
+    std::size_t characters = 0;  // at most what the data block can hold
     while (!file_->atEndOfStream()) {
-        file_->readLine();
+        characters += file_->readLine().size();
         ++lineCount;
     }
+    lines_.reserve(static_cast<std::size_t>(lineCount), characters);
     progress_.createTracker();
 
     if (app_) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "gis/host.h"
+#include "timeseries/data_lines.h"
 
 namespace durv {
 
 // One gage's data lines, each the raw text line of the response, in file order.
-using DataLines = std::vector<std::string>;
 
 void SortData(const std::string& path, bool& errorFlag, DataLines& lines, const std::shared_ptr<IApplication>& app);
 

@@ -12,6 +12,8 @@ struct EscapeCase {
     std::string message;   // by messageLines
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << escapeControls(c.text); }
+
 class TerminalText : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(TerminalText, ShowsControlCharactersAsEscapes) {

@@ -337,6 +337,22 @@ class CopiedPageText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CopiedPageText, EndsEveryLineWithCrLf) { EXPECT_EQ(platform::copiedPageText(GetParam().page), GetParam().copied); }
 
+// The page in two pieces, cut anywhere (between a CR and its LF too), gives the same text.
+TEST_P(CopiedPageText, IsTheSameFromPiecesCutAnywhere) {
+    const std::string& page = GetParam().page;
+    for (std::size_t cut = 0; cut <= page.size(); ++cut) {
+        const std::string_view whole(page), first = whole.substr(0, cut), second = whole.substr(cut);
+        platform::CopiedPageBuilder builder;
+        builder.measure(first);
+        builder.measure(second);
+        builder.append(first);
+        builder.append(second);
+        const std::string text = builder.take();
+        EXPECT_EQ(text, GetParam().copied) << "cut at " << cut;
+        EXPECT_LE(text.capacity(), text.size() + 2 + 15) << "one allocation of the exact size";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CopiedPageText,
                          ::testing::Values(TextCase{"", ""}, TextCase{"a\nb\n", "a\r\nb\r\n"}, TextCase{"a\r\nb", "a\r\nb\r\n"},
                                            TextCase{"a\rb\r", "a\r\nb\r\n"}, TextCase{"\n\n", "\r\n\r\n"},

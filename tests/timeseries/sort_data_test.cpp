@@ -55,7 +55,7 @@ TEST_P(SortDataPages, CollectsFlagsAndReports) {
     SortData(path, flag, lines, app_);
 
     EXPECT_EQ(flag, c.flag);
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_THAT(lines, ::testing::ElementsAreArray(c.lines));
     EXPECT_FALSE(g_blnCancel);
     if (c.failedStage.empty()) {
         EXPECT_THAT(shown(), IsEmpty());

@@ -105,11 +105,12 @@ void QtWebBrowser::abandon() {
     context_.reset();  // before the abort: it would notify
     reply_.reset();
     body_.clear();
+    bodyBytes_ = 0;
 }
 
 void QtWebBrowser::navigate(const std::string& url) {
     abandon();
-    pageText_.clear();
+    pageText_.reset();
     selected_ = false;
     readyState_ = ui::READYSTATE_LOADING;
     context_ = std::make_unique<QObject>();
@@ -165,14 +166,17 @@ void QtWebBrowser::onMetaData() {
 }
 
 void QtWebBrowser::onReadyRead() {
-    if (body_.size() + reply_->bytesAvailable() > limits_.maxPageBytes) {
+    if (bodyBytes_ + reply_->bytesAvailable() > limits_.maxPageBytes) {
         if (reply_->rawHeader("Content-Encoding").isEmpty())
             fail("The page is larger than " + limitText(limits_.maxPageBytes) + ".");
         else
             fail("The compressed page expanded beyond " + limitText(limits_.maxPageBytes) + ".");
         return;
     }
-    body_ += reply_->readAll();
+    QByteArray piece = reply_->readAll();
+    if (piece.isEmpty()) return;
+    bodyBytes_ += piece.size();
+    body_.push_back(std::move(piece));
 }
 
 void QtWebBrowser::onFinished() {
@@ -184,8 +188,14 @@ void QtWebBrowser::onFinished() {
     }
     onReadyRead();
     if (!reply_) return;  // over the limit
-    pageText_ = copiedPageText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size())));
-    const std::int64_t size = std::max<std::int64_t>(body_.size(), 1);  // an empty page still completes
+    CopiedPageBuilder text;
+    for (const QByteArray& piece : body_) text.measure(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+    for (QByteArray& piece : body_) {
+        text.append(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+        piece = QByteArray();  // released as it is copied
+    }
+    pageText_ = std::make_shared<const std::string>(text.take());
+    const std::int64_t size = std::max<std::int64_t>(bodyBytes_, 1);  // an empty page still completes
     abandon();
     readyState_ = ui::READYSTATE_COMPLETE;
     if (onProgressChange) onProgressChange(size, size);  // last: the window may close on it
@@ -194,7 +204,7 @@ void QtWebBrowser::onFinished() {
 void QtWebBrowser::fail(const QString& description) {
     abandon();
     readyState_ = ui::READYSTATE_UNINITIALIZED;
-    pageText_.clear();
+    pageText_.reset();
     if (onNavigateError) onNavigateError(description.toStdString());  // last: the window may close on it
 }
 
@@ -209,7 +219,7 @@ void QtWebBrowser::execWB(int command, int /*option*/) {
             selected_ = readyState_ == ui::READYSTATE_COMPLETE;
             return;
         case ui::OLECMDID_COPY:
-            if (selected_) ui::clipboard().setText(pageText_);
+            if (selected_) ui::clipboard().setText(pageText_ ? pageText_ : std::make_shared<const std::string>());
             return;
         default:
             throw HostError(err::InvalidArgument, "The browser does not support command " + std::to_string(command) + ".");

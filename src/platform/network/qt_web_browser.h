@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QObject>
@@ -59,8 +60,12 @@ private:
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply_;
     QTimer timeout_;
-    QByteArray body_;
-    std::string pageText_;
+    // The page as it arrived, in the pieces Qt handed over: joined only once, into the copied
+    // text, so that a large page is held about once.
+    std::vector<QByteArray> body_;
+    std::int64_t bodyBytes_ = 0;
+    // Shared with the clipboard by the copy command.
+    std::shared_ptr<const std::string> pageText_;
     bool selected_ = false;
     int readyState_ = ui::READYSTATE_UNINITIALIZED;
 };
