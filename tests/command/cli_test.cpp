@@ -242,7 +242,9 @@ TEST_P(CommandLineGageLines, SayWhatHappenedOnOneLineEach) {
     options.timeoutSeconds = 60;
     EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     for (const auto& line : c.lines) EXPECT_THAT(err.str(), HasSubstr(line + "\n"));
-    if (c.report) EXPECT_EQ(out.str(), c.report);
+    if (c.report) {
+        EXPECT_EQ(out.str(), c.report);
+    }
     service->reset();
 }
 
