@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "gage 3/3 01638500: written, 3 rows"},
                      "Errors occurred downloading data for the following gages: \r\n01646500\\r\\nX-Injected: 1\r\n"
                      "0163\\x1b[2J\\x7f\r\n\r\nData for 1 gage was downloaded successfully.\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";
