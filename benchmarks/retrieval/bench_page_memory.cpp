@@ -11,19 +11,18 @@
 #include <string>
 
 #include "gis/host.h"
-#include "platform/files/local_file_system.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/discharge_url.h"
-#include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 #include "timeseries/modMorvane.h"
 #include "timeseries/modUSGSData.h"
-#include "toolkit/clipboard.h"
 
 namespace {
 
@@ -55,7 +54,9 @@ void onePage(benchmark::State& state, bool chunked) {
     writeLargePage(dir.path());
     test::TestService svc(dir.path());
     if (chunked) svc.setFault(test::ServiceFault::Large, {}, kPageBytes);
+    ServicesScope services;
     platform::installGdalHost();
+    platform::installSilentProgress();
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
     platform::installQtWebBrowser();
@@ -72,11 +73,15 @@ void onePage(benchmark::State& state, bool chunked) {
         g_blnCancel = false;
         DownloadGageData(url, temp, kSite, flag);
         if (flag || g_blnCancel) state.SkipWithError("the page was not captured");
+        if (!table) state.SkipWithError("the table was not made");
         {
             DataLines lines;
             SortData(temp, flag, lines, nullptr);
             if (lines.empty()) state.SkipWithError("no data lines");
             PopulateDURVSFTable(table, 101, 1, 1, 2, 3, 4, lines, flag, nullptr);
+            // The chunked page may end inside a line, which the population refuses.
+            if (table->rowCount() + 1 < static_cast<std::int64_t>(lines.size()))
+                state.SkipWithError("the rows were not written");
         }
         peak = statusBytes("VmHWM") - idle;
         ratio = static_cast<double>(peak) / static_cast<double>(kPageBytes);
@@ -84,9 +89,6 @@ void onePage(benchmark::State& state, bool chunked) {
     state.counters["page_MiB"] = static_cast<double>(kPageBytes >> 20);
     state.counters["peak_over_idle_MiB"] = static_cast<double>(peak) / (1 << 20);
     state.counters["peak_per_page"] = ratio;
-    ui::unloadForm<frmSplash>();
-    ui::clipboard().clear();
-    ui::setBrowserFactory(nullptr);
 }
 
 void BM_LargePageWithLength(benchmark::State& state) { onePage(state, false); }

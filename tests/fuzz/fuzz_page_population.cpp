@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "fuzz_support.h"
 #include "gis/host.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
@@ -44,7 +46,21 @@ std::shared_ptr<ITable> targetTable() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::installGdalHost();
+    platform::installSilentProgress();
     ui::setToolkit(&toolkit);
+    // A good page must reach the table, or the target would fuzz nothing but its own setup.
+    const std::string good = "#\nagency_cd\tsite_no\tdatetime\tvalue\tcode\n5s\t15s\t20d\t14n\t10s\n"
+                             "USGS\t01646500\t2000-01-01\t12.5\tA\n";
+    const std::string path = durv::fuzz::writeScratchFile(
+        "tempDURVdata.txt", reinterpret_cast<const std::uint8_t*>(good.data()), good.size());
+    bool errorFlag = false;
+    DataLines lines;
+    SortData(path, errorFlag, lines, nullptr);
+    auto table = targetTable();
+    if (lines.size() != 1 || !table) std::abort();
+    PopulateDURVSFTable(table, 101, 7, 1, 2, 3, 4, lines, errorFlag, nullptr);
+    if (errorFlag || table->rowCount() != 1) std::abort();
+    ++populations;
     return 0;
 }
 
