@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <vector>
 
 namespace durv {
 
@@ -24,6 +26,44 @@ int Fields::findField(std::string_view name) const {
         if (equalNoCase(fields_[static_cast<std::size_t>(i)].name, name)) return i;
     return -1;
 }
+
+namespace {
+
+// The insert cursor of a table without one of its own: each store writes a new row of the
+// table. Values go into that row as they are set, so a value the table refuses is refused at
+// once; the next row starts with the values set before.
+class RowBufferOfRows final : public IRow {
+public:
+    explicit RowBufferOfRows(ITable& table) : table_(table), values_(static_cast<std::size_t>(table.fields().fieldCount())) {}
+    std::int64_t oid() const override { return -1; }
+    Value value(int index) const override { return values_.at(static_cast<std::size_t>(index)).value_or(Value{}); }
+    void setValue(int index, const Value& value) override {
+        row().setValue(index, value);
+        values_.at(static_cast<std::size_t>(index)) = value;
+    }
+    void store() override {
+        row().store();
+        row_.reset();
+    }
+
+private:
+    IRow& row() {
+        if (!row_) {
+            row_ = table_.createRow();
+            for (std::size_t i = 0; i < values_.size(); ++i)
+                if (values_[i]) row_->setValue(static_cast<int>(i), *values_[i]);
+        }
+        return *row_;
+    }
+
+    ITable& table_;
+    std::vector<std::optional<Value>> values_;
+    std::unique_ptr<IRow> row_;
+};
+
+}  // namespace
+
+std::unique_ptr<IRow> ITable::createRowBuffer() { return std::make_unique<RowBufferOfRows>(*this); }
 
 HostServices& hostServices() {
     static HostServices services;

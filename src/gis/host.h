@@ -106,6 +106,10 @@ public:
     virtual std::unique_ptr<ICursor> search() = 0;
     virtual std::int64_t rowCount() = 0;
     virtual std::unique_ptr<IRow> createRow() = 0;
+    // A row to fill and store again and again, each store() adding a new row with the values
+    // it holds then (an insert cursor), for writing many rows without a row object for each.
+    // Its oid() stays -1. By default each store goes through a row of createRow().
+    virtual std::unique_ptr<IRow> createRowBuffer();
     // Commits the rows stored so far (stores are batched; see the platform layer).
     virtual void flush() {}
 };

@@ -53,6 +53,7 @@ private:
     LineProgress progress_;
     std::optional<Fields> fields_;  // fetched at the first value; the schema does not change meanwhile
     std::int64_t stored_ = 0;
+    std::unique_ptr<IRow> rows_;    // the insert cursor, made at the first line
 };
 
 bool Population::run() {
@@ -114,7 +115,9 @@ std::optional<std::string_view> Population::writeRows() {
 
 std::optional<std::string_view> Population::writeRow(std::string_view line) {
     step_ = "4";
-    const std::unique_ptr<IRow> row = table_->createRow();
+    // One insert cursor for the gage's rows: no row object for each line.
+    if (!rows_) rows_ = table_->createRowBuffer();
+    IRow* const row = rows_.get();
     step_ = "5";
     row->setValue(featureIdIndex_, featureId_);
     row->setValue(typeIndex_, tsTypeId_);

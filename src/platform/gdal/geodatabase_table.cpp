@@ -82,7 +82,7 @@ public:
     }
     void store() override {
         if (held_) table_->writeHeldRows();  // a change to a row not yet written: write it first
-        if (oid_ < 0) held_ = table_->insert(values_, *this);
+        if (oid_ < 0) held_ = table_->insert(values_, this);
         else table_->update(oid_, values_);
     }
 
@@ -99,6 +99,27 @@ private:
     std::vector<Value> values_;
     std::int64_t oid_;
     bool held_ = false;  // stored, waiting in the table's held rows
+};
+
+// The insert cursor: values converted as a row's, each store a new row that nobody asks about
+// afterwards (its identifier is not kept).
+class RowBuffer final : public IRow {
+public:
+    explicit RowBuffer(std::shared_ptr<GeodatabaseTable> table)
+        : table_(std::move(table)), values_(static_cast<std::size_t>(table_->fieldList().fieldCount())) {}
+    std::int64_t oid() const override { return -1; }
+    Value value(int index) const override {
+        table_->fieldList().field(index);  // range check with the field list's own message
+        return values_[static_cast<std::size_t>(index)];
+    }
+    void setValue(int index, const Value& value) override {
+        values_[static_cast<std::size_t>(index)] = convertForField(table_->fieldList().field(index), value);
+    }
+    void store() override { table_->insert(values_, nullptr); }
+
+private:
+    std::shared_ptr<GeodatabaseTable> table_;
+    std::vector<Value> values_;
 };
 
 std::unique_ptr<IRow> Cursor::nextRow() {
@@ -342,6 +363,8 @@ std::unique_ptr<IRow> GeodatabaseTable::createRow() {
                                  -1);
 }
 
+std::unique_ptr<IRow> GeodatabaseTable::createRowBuffer() { return std::make_unique<RowBuffer>(shared_from_this()); }
+
 void GeodatabaseTable::flush() {
     writeHeldRows();
     file_->commit();
@@ -373,7 +396,7 @@ void GeodatabaseTable::rowCounted() {
     file_->commit();
 }
 
-bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow& row) {
+bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow* row) {
     file_->beginStore();
     if (holdRows_) {
         if (held_.empty()) file_->holdRows(this);
@@ -387,7 +410,7 @@ bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow& row) 
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, "store a row in " + name_);
-    row.written(sqlite3_last_insert_rowid(file_->db()));
+    if (row) row->written(sqlite3_last_insert_rowid(file_->db()));
     rowCounted();
     return false;
 }
@@ -463,9 +486,9 @@ Value GeodatabaseTable::columnValue(sqlite3_stmt* stmt, int column, int fieldInd
     return text();
 }
 
-bool RowBatch::hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow& row) {
+bool RowBatch::hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow* row) {
     for (int index : writable) values_.push_back(values[static_cast<std::size_t>(index)]);
-    rows_.push_back(&row);
+    rows_.push_back(row);
     return rows_.size() == rowsPerStatement_;
 }
 

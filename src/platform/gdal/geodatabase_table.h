@@ -47,7 +47,8 @@ public:
 
     bool empty() const { return rows_.empty(); }
     // Holds the row's values at the field indexes `writable`; true when a statement is full.
-    bool hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow& row);
+    // `row`, if any, is told when it is written.
+    bool hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow* row);
     // A held row destroyed before it was written: it is still written, just told nothing.
     void forget(const StoredRow& row) noexcept;
     // Writes the held rows in the file's write batch; `insertText(n)` is the INSERT of n rows.
@@ -83,14 +84,16 @@ public:
     std::unique_ptr<ICursor> search() override;
     std::int64_t rowCount() override;
     std::unique_ptr<IRow> createRow() override;
+    // Its stores go into the many-row statements like any row's, with no row to tell.
+    std::unique_ptr<IRow> createRowBuffer() override;
     void flush() override;
 
     // For the rows of this table.
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
     // Stores a new row in the file's write batch; SQLite assigns its identifier, which `row`
-    // is told when the row is written. True when the row is held back, not yet written.
-    bool insert(const std::vector<Value>& values, StoredRow& row);
+    // (if any) is told when the row is written. True when the row is held back, not yet written.
+    bool insert(const std::vector<Value>& values, StoredRow* row);
     // Writes the rows held back (RowBatch::write).
     void writeHeldRows();
     // A held row destroyed before it was written (RowBatch::forget).
