@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "command/clsDURV.h"
+#include "desktop/rows_model.h"
 #include "toolkit/form.h"
 
 namespace durv::test {
@@ -57,6 +58,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+bool rowsRead(desktop::AttributeWindow& table) {
+    return waitFor([&] { return !table.model()->busy(); });
 }
 
 std::filesystem::path screenshot(QWidget& widget, const std::string& name) {

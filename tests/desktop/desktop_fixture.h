@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/attribute_window.h"
 #include "desktop/desktop_services.h"
 #include "desktop/main_window.h"
 #include "desktop/prompts.h"
@@ -80,6 +81,9 @@ void whenModal(const QString& objectName, std::function<void(QWidget&)> handle,
 
 // Processes events until the condition holds or the timeout passes; true if it holds.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Waits until the attribute table has read its rows and its order; true when it has.
+bool rowsRead(desktop::AttributeWindow& table);
 
 // Saves a picture of the widget (shown and laid out first) as artefacts/desktop/<name>.png.
 std::filesystem::path screenshot(QWidget& widget, const std::string& name);

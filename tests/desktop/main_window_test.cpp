@@ -177,6 +177,7 @@ TEST_F(MainWindowTest, TheAttributeTableSortsAndItsRowsAreTheSelection) {
     auto* table = window->openTable(gageEntry.key());
     ASSERT_NE(table, nullptr);
     auto* view = table->view();
+    ASSERT_TRUE(rowsRead(*table));
     ASSERT_EQ(view->model()->rowCount(), 12);
 
     // Sort by name: the shown order is the names' order.
@@ -185,6 +186,7 @@ TEST_F(MainWindowTest, TheAttributeTableSortsAndItsRowsAreTheSelection) {
         if (view->model()->headerData(c, Qt::Horizontal).toString() == "Name") nameColumn = c;
     ASSERT_GE(nameColumn, 0);
     view->sortByColumn(nameColumn, Qt::AscendingOrder);
+    ASSERT_TRUE(rowsRead(*table));
     std::vector<std::string> names;
     for (const auto& g : gages) names.push_back(g.name);
     std::sort(names.begin(), names.end());

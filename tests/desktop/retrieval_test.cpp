@@ -185,6 +185,7 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_GT(written, 0);
     auto* table = window->openTable(tables[0].key());
     ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(rowsRead(*table));
     EXPECT_EQ(table->view()->model()->rowCount(), written);
     screenshot(*table, "attribute_table_daily_flow");
 

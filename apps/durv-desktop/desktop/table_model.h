@@ -1,20 +1,16 @@
-// The rows of a layer's feature class or of a standalone table as an item model: all rows
-// read once into memory, one column per field (geometry left out), the object identifier
-// of each row kept for the selection. Sorting goes through a proxy on the raw values
-// (Qt::EditRole); the shown texts are the geodatabase's plain texts.
+// The rows of a table whose source is no SQLite file (shapefile, GeoJSON ...): all rows read
+// once into memory, sorted in memory on the raw values; the shown texts are the plain texts.
 #pragma once
-
-#include <QAbstractTableModel>
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-#include "gis/host.h"
+#include "desktop/rows_model.h"
 
 namespace durv::desktop {
 
-class TableModel : public QAbstractTableModel {
+class TableModel : public RowsModel {
     Q_OBJECT
 public:
     // Throws HostError when the rows cannot be read.
@@ -24,21 +20,20 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
 
-    std::int64_t oid(int row) const { return oids_[static_cast<std::size_t>(row)]; }
-    // The model row of an object identifier, -1 when absent.
-    int rowOf(std::int64_t oid) const;
-    const std::vector<Field>& columns() const { return columns_; }
+    std::int64_t oid(int row) const override { return oids_[order_[static_cast<std::size_t>(row)]]; }
+    int rowOf(std::int64_t oid) const override;
+    const std::vector<Field>& columns() const override { return columns_; }
+    std::vector<std::int64_t> oidsWhere(const std::string& filter) override;
 
 private:
     std::vector<Field> columns_;
-    std::vector<int> fieldIndex_;  // the table's field index of each column
     std::vector<std::int64_t> oids_;
-    std::unordered_map<std::int64_t, int> rowByOid_;
     std::vector<std::vector<Value>> rows_;
+    std::vector<std::size_t> order_;  // shown row -> stored row
+    std::vector<int> shownRow_;       // stored row -> shown row
+    std::unordered_map<std::int64_t, std::size_t> storedByOid_;
 };
-
-// A value as Qt sees it: numbers as numbers, dates as QDate, Null as an invalid QVariant.
-QVariant toVariant(const Value& value);
 
 }  // namespace durv::desktop

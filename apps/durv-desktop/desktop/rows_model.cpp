@@ -1,0 +1,70 @@
+// The rows models' shared parts: the choice of model and what a cell shows.
+#include "desktop/rows_model.h"
+
+#include <QColor>
+#include <QDate>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/sqlite_rows_model.h"
+#include "desktop/table_model.h"
+
+namespace durv::desktop {
+
+namespace {
+
+bool isSqliteFile(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    char header[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<RowsModel> makeRowsModel(ITable& table, QObject* parent) {
+    const std::string path = table.workspacePathName();
+    if (isSqliteFile(path)) {
+        table.flush();  // rows stored and not yet committed are read too
+        try {
+            return std::make_unique<SqliteRowsModel>(path, table.name(), table.fields(), parent);
+        } catch (const HostError&) {
+            // A table the database does not name as the map does: read it whole.
+        }
+    }
+    return std::make_unique<TableModel>(table, parent);
+}
+
+QVariant toVariant(const Value& value) {
+    struct Visitor {
+        QVariant operator()(Null) const { return {}; }
+        QVariant operator()(std::int16_t i) const { return QVariant(static_cast<int>(i)); }
+        QVariant operator()(std::int32_t i) const { return QVariant(static_cast<int>(i)); }
+        QVariant operator()(double d) const { return QVariant(d); }
+        QVariant operator()(const std::string& s) const { return QVariant(QString::fromStdString(s)); }
+        QVariant operator()(const Date& d) const { return QVariant(QDate(d.year, d.month, d.day)); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+QVariant cellData(const Value& v, FieldType type, int role) {
+    switch (role) {
+    case Qt::DisplayRole:
+        return isNull(v) ? QStringLiteral("<Null>") : QString::fromStdString(valueText(v));
+    case Qt::EditRole:
+        return toVariant(v);
+    case Qt::TextAlignmentRole: {
+        const bool numeric = type != FieldType::String && type != FieldType::Date;
+        return QVariant::fromValue(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    case Qt::ForegroundRole:
+        return isNull(v) ? QVariant(QColor(Qt::gray)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+}  // namespace durv::desktop

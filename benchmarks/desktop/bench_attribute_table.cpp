@@ -1,0 +1,160 @@
+// The attribute table's model on a time series table of 2 million rows (a personal
+// geodatabase filled with one bare SQLite insert): the time until the first screen of rows
+// can be shown, until every row's key is read, and until a sort by value is shown, with the
+// process's resident memory that the model adds; the baseline is the same table read whole
+// into memory, as the attribute table did before.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "desktop/sqlite_rows_model.h"
+#include "desktop/table_model.h"
+#include "gis/host.h"
+#include "platform/gdal/geodatabase.h"
+#include "platform/gdal/install.h"
+
+namespace {
+
+using namespace durv;
+
+constexpr int kRows = 2'000'000;
+constexpr int kScreenRows = 40;
+
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("durv-bench-table-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() { std::filesystem::remove_all(path); }
+};
+
+Fields timeSeriesFields() {
+    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID", 0},
+                   {"FeatureID", FieldType::Integer, {}, 0},
+                   {"TSTypeID", FieldType::Integer, {}, 0},
+                   {"TSDateTime", FieldType::Date, {}, 0},
+                   {"TSValue", FieldType::Double, {}, 0}});
+}
+
+// The geodatabase, made once: 200 gages, 10,000 days each.
+const std::string& tablePath() {
+    static Folder folder;
+    static const std::string path = [] {
+        platform::installGdalHost();
+        auto ws = platform::GeodatabaseFactory().create(folder.path.string(), "Big");
+        ws->createTable("TS", timeSeriesFields());
+        ws.reset();
+        const std::string file = (folder.path / "Big.mdb").string();
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO TS (FeatureID, TSTypeID, TSDateTime, TSValue) VALUES (?, 1, ?, ?)", -1, &stmt,
+                           nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            const int day = i % 10000;
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1950 + day / 365, 1 + day % 365 / 31 % 12, 1 + day % 28);
+            sqlite3_bind_int(stmt, 1, 1600000 + i / 10000);
+            sqlite3_bind_text(stmt, 2, date, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(stmt, 3, (i * 7919 % 100003) / 10.0);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return file;
+    }();
+    return path;
+}
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+void showScreen(QAbstractItemModel& model) {
+    for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) benchmark::DoNotOptimize(model.index(r, c).data());
+}
+
+template <class Condition>
+void runEventsUntil(Condition done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Time to the first screen of rows, read on demand.
+void BM_FirstRowsOnDemand(benchmark::State& state) {
+    const std::string& file = tablePath();
+    for (auto _ : state) {
+        desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+        runEventsUntil([&] { return model.rowCount() > 0; });
+        showScreen(model);
+    }
+}
+
+// Until every key is read, with the memory it takes.
+void BM_AllKeysOnDemand(benchmark::State& state) {
+    const std::string& file = tablePath();
+    double added = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+        runEventsUntil([&] { return model.complete(); });
+        showScreen(model);
+        added = residentMegabytes() - before;
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["MB_added"] = added;
+}
+
+// A sort by value in the database, until the new order is shown.
+void BM_SortByValueOnDemand(benchmark::State& state) {
+    const std::string& file = tablePath();
+    desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+    runEventsUntil([&] { return model.complete(); });
+    bool descending = false;
+    for (auto _ : state) {
+        model.sort(4, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        descending = !descending;
+        runEventsUntil([&] { return model.complete(); });
+        showScreen(model);
+    }
+}
+
+// The baseline: the table read whole into memory before the first row shows.
+void BM_FirstRowsWholeTable(benchmark::State& state) {
+    const std::string& file = tablePath();
+    auto ws = platform::openGeodatabase(file);
+    auto table = ws->openTable("TS");
+    double added = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        desktop::TableModel model(*table);
+        showScreen(model);
+        added = residentMegabytes() - before;
+    }
+    state.counters["MB_added"] = added;
+}
+
+BENCHMARK(BM_FirstRowsOnDemand)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AllKeysOnDemand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByValueOnDemand)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_FirstRowsWholeTable)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
