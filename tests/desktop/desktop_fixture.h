@@ -29,6 +29,7 @@ class AnsweredPrompts : public desktop::Prompts {
 public:
     std::deque<QString> files;  // the next file dialogs' answers, in order
     std::deque<QString> items;
+    std::deque<QString> texts;
     std::deque<desktop::SaveChanges> saveChanges;  // Cancel when none is left
     int saveQuestions = 0;
     QStringList notices;
@@ -36,6 +37,7 @@ public:
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
     QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return next(items); }
+    QString askText(QWidget*, const QString&, const QString&, const QString&) override { return next(texts); }
     void tell(QWidget*, const QString& title, const QString& text) override { notices << title + ": " + text; }
     desktop::SaveChanges askSaveChanges(QWidget*, const QString&) override {
         ++saveQuestions;

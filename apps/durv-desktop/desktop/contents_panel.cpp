@@ -166,10 +166,35 @@ std::unique_ptr<QMenu> ContentsPanel::contextMenu(QTreeWidgetItem* item) {
     if (!entry) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
     menu->addAction(tr("Open Attribute Table"), this, [this, key] { emit openTableRequested(key); });
-    if (entry->featureLayer())
+    if (entry->featureLayer()) {
         menu->addAction(tr("Zoom to Layer"), this, [this, key] { emit zoomToLayerRequested(key); });
+        // Labels from one of the layer's fields, or none.
+        auto* labels = menu->addMenu(tr("Label Features"));
+        labels->setObjectName("labelMenu");
+        const std::string current = session_.labelField(key);
+        auto* none = labels->addAction(tr("None"), this, [this, key] { session_.setLabelField(key, {}); });
+        none->setCheckable(true);
+        none->setChecked(current.empty());
+        try {
+            const Fields fields = entry->featureLayer()->featureClass()->fields();
+            for (const auto& f : fields.all()) {
+                if (f.type == FieldType::Geometry) continue;
+                auto* a = labels->addAction(QString::fromStdString(f.name), this,
+                                            [this, key, name = f.name] { session_.setLabelField(key, name); });
+                a->setCheckable(true);
+                a->setChecked(current == f.name);
+            }
+        } catch (const HostError&) {
+            labels->setEnabled(false);
+        }
+        menu->addAction(tr("Move Up"), this, [this, key] { emit moveRequested(key, -1); });
+        menu->addAction(tr("Move Down"), this, [this, key] { emit moveRequested(key, 1); });
+    }
     if (item->data(0, kTimeSeriesRole).toBool())
         menu->addAction(tr("Show Hydrograph"), this, [this, key] { emit hydrographRequested(key); });
+    menu->addSeparator();
+    menu->addAction(tr("Remove"), this, [this, key] { emit removeRequested(key); });
+    menu->addAction(tr("Properties..."), this, [this, key] { emit propertiesRequested(key); });
     return menu;
 }
 

@@ -3,8 +3,10 @@
 // box to show or hide it) and then the standalone tables; "Source" groups layers and tables
 // by data source.
 // The document's current view picks the tab; a tab the user picks becomes the document's
-// current view. Double click opens an attribute table; the context menu offers the
-// attribute table, zoom to layer and, for time series tables, the hydrograph.
+// current view. The layer picked in the list is the one the map view selects in. Double click
+// opens an attribute table; the context menu offers the attribute table, zoom to layer, labels
+// by a field, moving a layer up or down, removing a layer or table, its properties and, for
+// time series tables, the hydrograph.
 #pragma once
 
 #include <QWidget>
@@ -41,6 +43,10 @@ signals:
     void openTableRequested(const void* key);
     void hydrographRequested(const void* key);
     void zoomToLayerRequested(const void* key);
+    void removeRequested(const void* key);
+    // Moves a layer by that many places (-1: up, drawn above the one before).
+    void moveRequested(const void* key, int by);
+    void propertiesRequested(const void* key);
 
 private:
     QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,

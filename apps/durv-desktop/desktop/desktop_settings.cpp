@@ -18,6 +18,7 @@ namespace durv::desktop {
 namespace {
 constexpr auto kServiceKey = "service/baseAddress";
 constexpr auto kFolderKey = "files/lastFolder";
+constexpr auto kRecentKey = "files/recentMaps";
 constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
 constexpr auto kPrefetchKey = "download/prefetchDepth";
 constexpr auto kProxyKey = "network/proxy";
@@ -92,6 +93,10 @@ void DesktopSettings::setProxy(const QString& proxy) {
 }
 
 void applyProxySetting() { platform::setConfiguredProxy(DesktopSettings::proxy().trimmed().toStdString()); }
+
+QStringList DesktopSettings::recentMaps() { return store().value(kRecentKey).toStringList(); }
+
+void DesktopSettings::setRecentMaps(const QStringList& paths) { store().setValue(kRecentKey, paths); }
 
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
 

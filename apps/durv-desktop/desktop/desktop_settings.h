@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace durv::desktop {
 
@@ -29,6 +30,9 @@ public:
     // Saves the proxy and makes it the process's; an empty text unsets both. Throws HostError
     // (5) for a proxy that cannot be used; nothing is saved then.
     static void setProxy(const QString& proxy);
+    // The map documents opened or saved lately, most recent first.
+    static QStringList recentMaps();
+    static void setRecentMaps(const QStringList& paths);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
 };

@@ -4,6 +4,7 @@
 #include <QLineF>
 
 #include <ogr_geometry.h>
+#include <ogr_spatialref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,13 +84,14 @@ bool nearPath(const QPainterPath& path, QPointF p, double tol) {
 
 }  // namespace
 
-FeatureShape shapeFromWkb(std::int64_t oid, const std::vector<unsigned char>& wkb) {
+FeatureShape shapeFromWkb(std::int64_t oid, const std::vector<unsigned char>& wkb, OGRCoordinateTransformation* toMap) {
     FeatureShape shape;
     shape.oid = oid;
     if (wkb.empty()) return shape;
     OGRGeometry* raw = nullptr;
     if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &raw, wkb.size()) != OGRERR_NONE) return shape;
     GeometryPtr geometry{raw};
+    if (toMap && geometry->transform(toMap) != OGRERR_NONE) return shape;
     addGeometry(shape, *geometry);
     shape.areas.setFillRule(Qt::OddEvenFill);
     Extent extent;
@@ -100,12 +102,12 @@ FeatureShape shapeFromWkb(std::int64_t oid, const std::vector<unsigned char>& wk
     return shape;
 }
 
-LayerShapes loadShapes(IFeatureClass& featureClass) {
+LayerShapes loadShapes(IFeatureClass& featureClass, OGRCoordinateTransformation* toMap) {
     LayerShapes layer;
     Extent extent;
     auto cursor = featureClass.search();
     while (auto row = cursor->nextRow()) {
-        auto shape = shapeFromWkb(row->oid(), row->shapeWkb());
+        auto shape = shapeFromWkb(row->oid(), row->shapeWkb(), toMap);
         if (shape.empty()) continue;
         extent.add(shape.bounds);
         layer.features.push_back(std::move(shape));

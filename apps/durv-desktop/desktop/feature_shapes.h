@@ -11,6 +11,8 @@
 
 #include "gis/host.h"
 
+class OGRCoordinateTransformation;
+
 namespace durv::desktop {
 
 struct FeatureShape {
@@ -27,10 +29,12 @@ struct LayerShapes {
     QRectF bounds;  // null when the layer has no geometry
 };
 
-// The shape of one feature; an empty shape for empty or unreadable WKB.
-FeatureShape shapeFromWkb(std::int64_t oid, const std::vector<unsigned char>& wkb);
+// The shape of one feature, in the map's system when a transformation is given; an empty
+// shape for empty or unreadable WKB (or coordinates the transformation refuses).
+FeatureShape shapeFromWkb(std::int64_t oid, const std::vector<unsigned char>& wkb,
+                          OGRCoordinateTransformation* toMap = nullptr);
 // Every feature of the class, in cursor order; features without geometry are left out.
-LayerShapes loadShapes(IFeatureClass& featureClass);
+LayerShapes loadShapes(IFeatureClass& featureClass, OGRCoordinateTransformation* toMap = nullptr);
 
 // A click at p with a tolerance of tol map units: near a point or line, or inside an area.
 bool hits(const FeatureShape& shape, QPointF p, double tol);

@@ -6,10 +6,14 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QActionGroup>
 #include <QMenuBar>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "command/clsDURV.h"
 #include "desktop/attribute_window.h"
@@ -17,7 +21,9 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
+#include "desktop/layer_systems.h"
 #include "desktop/map_canvas.h"
+#include "desktop/about.h"
 #include "desktop/map_documents.h"
 #include "desktop/settings_dialog.h"
 #include "retrieval/service_setting.h"
@@ -50,11 +56,27 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     resizeDocks({dock}, {280}, Qt::Horizontal);
 
+    identify_ = new QTreeWidget(this);
+    identify_->setObjectName("identifyPanel");
+    identify_->setHeaderLabels({tr("Field"), tr("Value")});
+    identifyDock_ = new QDockWidget(tr("Identify"), this);
+    identifyDock_->setObjectName("identifyDock");
+    identifyDock_->setWidget(identify_);
+    addDockWidget(Qt::RightDockWidgetArea, identifyDock_);
+    identifyDock_->hide();
+
     position_ = new QLabel(this);
+    system_ = new QLabel(this);
+    system_->setObjectName("systemStatus");
     selectionCount_ = new QLabel(this);
     selectionCount_->setObjectName("selectionStatus");
     statusBar()->addPermanentWidget(selectionCount_);
     statusBar()->addPermanentWidget(position_);
+    statusBar()->addPermanentWidget(system_);
+    system_->setText(canvas_->systemName());
+    connect(canvas_, &MapCanvas::systemChanged, system_, &QLabel::setText);
+    connect(canvas_, &MapCanvas::identified, this, &MainWindow::showIdentified);
+    connect(canvas_, &MapCanvas::extentChanged, this, &MainWindow::updateNavigation);
     connect(canvas_, &MapCanvas::pointerMoved, this, [this](QPointF p) {
         position_->setText(QString("%1, %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4));
     });
@@ -63,6 +85,11 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     connect(contents_, &ContentsPanel::openTableRequested, this, [this](const void* key) { openTable(key); });
     connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const void* key) { openHydrograph(key); });
     connect(contents_, &ContentsPanel::zoomToLayerRequested, canvas_, &MapCanvas::zoomToLayer);
+    connect(contents_, &ContentsPanel::removeRequested, this, [this](const void* key) { removeEntry(key); });
+    connect(contents_, &ContentsPanel::moveRequested, this, [this](const void* key, int by) { moveLayer(key, by); });
+    connect(contents_, &ContentsPanel::propertiesRequested, this, [this](const void* key) {
+        prompts_->tell(this, tr("Properties"), propertiesText(key));
+    });
 
     buildMenus();
     buildCommand();
@@ -93,6 +120,9 @@ void MainWindow::buildMenus() {
     });
     auto* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open..."), QKeySequence::Open,
                                  this, &MainWindow::askOpen);
+    recent_ = file->addMenu(tr("&Recent Maps"));
+    recent_->setObjectName("recentMenu");
+    updateRecent();
     auto* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"), QKeySequence::Save,
                                  this, [this] { askSave(false); });
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { askSave(true); });
@@ -106,9 +136,27 @@ void MainWindow::buildMenus() {
     auto* view = menuBar()->addMenu(tr("&View"));
     auto* full = view->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), tr("&Full Extent"), this,
                                  [this] { canvas_->zoomToFullExtent(); });
+    view->addAction(tr("Zoom &In"), QKeySequence::ZoomIn, this, [this] { canvas_->zoomBy(0.5); });
+    view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { canvas_->zoomBy(2); });
+    previousExtent_ = view->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("&Previous Extent"),
+                                      QKeySequence::Back, this, [this] { canvas_->previousExtent(); });
+    previousExtent_->setObjectName("previousExtentAction");
+    nextExtent_ = view->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("&Next Extent"), QKeySequence::Forward,
+                                  this, [this] { canvas_->nextExtent(); });
+    nextExtent_->setObjectName("nextExtentAction");
+    view->addAction(tr("Zoom to &Selection"), this, [this] {
+        if (!canvas_->zoomToSelection()) statusBar()->showMessage(tr("No features are selected."), 3000);
+    })->setObjectName("zoomToSelectionAction");
+
     auto* selection = menuBar()->addMenu(tr("S&election"));
+    selection->addAction(tr("Select by &Attributes..."), this, [this] {
+        const QString where = prompts_->askText(this, tr("Select by Attributes"),
+                                                tr("Attribute filter (as durv run --select), e.g. GageID LIKE '016%':"), {});
+        if (!where.isEmpty()) selectByAttributes(where);
+    })->setObjectName("selectByAttributesAction");
     auto* clear = selection->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), tr("&Clear Selected Features"),
                                        this, [this] { session_.clearSelections(); });
+    selection->addAction(tr("&Invert Selection"), this, &MainWindow::invertSelection)->setObjectName("invertSelectionAction");
     auto* settings = menuBar()->addMenu(tr("Se&ttings"));
     settings->addAction(tr("&Data Service..."), this, &MainWindow::showSettings)->setObjectName("settingsAction");
 
@@ -116,7 +164,30 @@ void MainWindow::buildMenus() {
     tools->setObjectName("standardToolbar");
     tools->addActions({newMap, open, save, add});
     tools->addSeparator();
-    tools->addActions({full, clear});
+    tools->addActions({full, previousExtent_, nextExtent_, clear});
+
+    // The map's tools: one at a time.
+    auto* mapTools = addToolBar(tr("Tools"));
+    mapTools->setObjectName("toolsToolbar");
+    auto* group = new QActionGroup(this);
+    auto tool = [&](const QString& text, MapTool which, const char* name) {
+        auto* a = mapTools->addAction(text, this, [this, which] { canvas_->setTool(which); });
+        a->setCheckable(true);
+        a->setObjectName(name);
+        group->addAction(a);
+        return a;
+    };
+    tool(tr("Select"), MapTool::Select, "selectTool")->setChecked(true);
+    tool(tr("Zoom In"), MapTool::ZoomIn, "zoomInTool");
+    tool(tr("Zoom Out"), MapTool::ZoomOut, "zoomOutTool");
+    tool(tr("Pan"), MapTool::Pan, "panTool");
+    tool(tr("Identify"), MapTool::Identify, "identifyTool");
+    updateNavigation();
+}
+
+void MainWindow::updateNavigation() {
+    previousExtent_->setEnabled(canvas_->hasPreviousExtent());
+    nextExtent_->setEnabled(canvas_->hasNextExtent());
 }
 
 void MainWindow::buildCommand() {
@@ -141,6 +212,160 @@ void MainWindow::buildCommand() {
     bar->setObjectName("commandToolbar");
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addAction(commandAction_);
+
+    auto* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&About DURV Desktop..."), this, &MainWindow::showAbout)->setObjectName("aboutAction");
+}
+
+void MainWindow::showAbout() {
+    prompts_->tell(this, tr("About DURV Desktop"), aboutText());
+}
+
+bool MainWindow::selectByAttributes(const QString& where) {
+    const auto layers = session_.selectableLayers();
+    if (layers.empty()) {
+        prompts_->tell(this, tr("Select by Attributes"), tr("The map has no layer to select in."));
+        return false;
+    }
+    try {
+        session_.selectWhere(layers.front(), where.toStdString());
+        return true;
+    } catch (const HostError& e) {
+        prompts_->tell(this, tr("Select by Attributes"),
+                       tr("The filter was refused in %1:\n%2")
+                           .arg(QString::fromStdString(layers.front().name()), QString::fromStdString(e.description())));
+        return false;
+    }
+}
+
+void MainWindow::invertSelection() {
+    for (const auto& entry : session_.selectableLayers()) {
+        auto* sel = entry.selection();
+        auto fl = entry.featureLayer();
+        if (!sel || !fl) continue;
+        try {
+            auto ids = sel->ids();
+            std::sort(ids.begin(), ids.end());
+            std::vector<std::int64_t> inverse;
+            auto cursor = fl->featureClass()->search();
+            while (auto row = cursor->nextRow())
+                if (!std::binary_search(ids.begin(), ids.end(), row->oid())) inverse.push_back(row->oid());
+            session_.select(entry, std::move(inverse));
+        } catch (const HostError& e) {
+            fail(tr("The selection of %1 could not be inverted").arg(QString::fromStdString(entry.name())), e);
+        }
+    }
+}
+
+void MainWindow::showIdentified(const std::vector<IdentifiedFeature>& features) {
+    identify_->clear();
+    for (const auto& found : features) {
+        auto fl = found.layer.featureLayer();
+        if (!fl) continue;
+        try {
+            auto fc = fl->featureClass();
+            const Fields fields = fc->fields();
+            auto cursor = fc->search();
+            while (auto row = cursor->nextRow()) {
+                if (row->oid() != found.oid) continue;
+                auto* item = new QTreeWidgetItem(identify_, {QString::fromStdString(found.layer.name()),
+                                                             QString::number(found.oid)});
+                for (int i = 0; i < fields.fieldCount(); ++i) {
+                    if (fields.field(i).type == FieldType::Geometry) continue;
+                    const Value v = row->value(i);
+                    new QTreeWidgetItem(item, {QString::fromStdString(fields.field(i).name),
+                                               isNull(v) ? QStringLiteral("<Null>") : QString::fromStdString(valueText(v))});
+                }
+                break;
+            }
+        } catch (const HostError&) {
+        }
+    }
+    identify_->expandAll();
+    identify_->resizeColumnToContents(0);
+    identifyDock_->show();
+    statusBar()->showMessage(features.empty() ? tr("No feature here.") : (features.size() == 1 ? tr("1 feature identified.") : tr("%1 features identified.").arg(features.size())),
+                             3000);
+}
+
+bool MainWindow::removeEntry(const void* key) {
+    if (busy()) return false;
+    auto* map = dynamic_cast<platform::Map*>(session_.map().get());
+    if (!map) return false;
+    for (int i = 0; i < map->layerCount(); ++i)
+        if (map->layer(i).get() == key) {
+            map->removeLayer(i);
+            app_->document()->updateContents();
+            return true;
+        }
+    for (int i = 0; i < map->standaloneTableCount(); ++i)
+        if (map->standaloneTable(i).get() == key) {
+            if (auto it = tables_.find(key); it != tables_.end() && it->second) it->second->close();
+            map->removeStandaloneTable(i);
+            app_->document()->updateContents();
+            return true;
+        }
+    return false;
+}
+
+bool MainWindow::moveLayer(const void* key, int by) {
+    if (busy()) return false;
+    auto* map = dynamic_cast<platform::Map*>(session_.map().get());
+    if (!map) return false;
+    for (int i = 0; i < map->layerCount(); ++i)
+        if (map->layer(i).get() == key) {
+            const int to = i + by;
+            if (to < 0 || to >= map->layerCount()) return false;
+            auto layer = map->layer(i);
+            map->removeLayer(i);
+            map->insertLayer(to, layer);
+            app_->document()->updateContents();
+            return true;
+        }
+    return false;
+}
+
+QString MainWindow::propertiesText(const void* key) const {
+    auto entry = session_.entry(key);
+    if (!entry) return {};
+    QStringList lines;
+    lines << tr("Name: %1").arg(QString::fromStdString(entry->name()));
+    lines << tr("Source: %1").arg(QString::fromStdString(entry->sourcePath()));
+    if (entry->featureLayer()) {
+        const QString system = desktop::systemName(layerSystem(*entry).get());
+        lines << tr("Coordinate system: %1").arg(system.isEmpty() ? tr("unknown") : system);
+    }
+    try {
+        if (auto rows = entry->rows()) {
+            lines << (entry->featureLayer() ? tr("Features: %1") : tr("Rows: %1")).arg(rows->rowCount());
+            lines << tr("Fields:");
+            const Fields fields = rows->fields();
+            for (const auto& f : fields.all()) lines << "  " + QString::fromStdString(f.name);
+        }
+    } catch (const HostError& e) {
+        lines << tr("Not available: %1").arg(QString::fromStdString(e.description()));
+    }
+    return lines.join("\n");
+}
+
+void MainWindow::rememberRecent(const QString& path) {
+    QStringList list = DesktopSettings::recentMaps();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    list.removeAll(full);
+    list.prepend(full);
+    DesktopSettings::setRecentMaps(list.mid(0, 8));
+    updateRecent();
+}
+
+void MainWindow::updateRecent() {
+    recent_->clear();
+    const QStringList list = DesktopSettings::recentMaps();
+    int n = 0;
+    for (const QString& path : list)
+        recent_->addAction(QString("&%1 %2").arg(++n).arg(QFileInfo(path).fileName()), this, [this, path] {
+            if (!busy() && mayPutDocumentAway()) openDocument(path);
+        })->setToolTip(path);
+    recent_->setEnabled(!list.isEmpty());
 }
 
 bool MainWindow::busy() {
@@ -217,6 +442,7 @@ bool MainWindow::openDocument(const QString& path) {
     try {
         setDocument(openMapDocument(path.toStdString()));
         DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
+        rememberRecent(path);
         statusBar()->showMessage(tr("Opened %1").arg(path), 5000);
         return true;
     } catch (const std::exception& e) {
@@ -230,6 +456,7 @@ bool MainWindow::saveDocument(const QString& path) {
         saveMapDocument(*app_->mapDocument(), path.toStdString());
         updateTitle();
         markSaved();
+        rememberRecent(path);
         statusBar()->showMessage(tr("Saved %1").arg(path), 5000);
         return true;
     } catch (const std::exception& e) {

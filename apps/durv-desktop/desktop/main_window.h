@@ -18,7 +18,10 @@
 #include "desktop/prompts.h"
 #include "platform/gdal/map_model.h"
 
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QTreeWidget;
 
 namespace durv::desktop {
 
@@ -58,6 +61,21 @@ public:
     // Runs the command as a click of its button does.
     void runCommand();
 
+    // The Selection menu: by attributes in the chosen or first gage layer (false when refused
+    // or nothing to select in), and the inverse of the chosen or gage layers' selection.
+    bool selectByAttributes(const QString& where);
+    void invertSelection();
+    // The identify panel, filled with the attributes of the features found.
+    QTreeWidget* identifyPanel() const { return identify_; }
+    void showIdentified(const std::vector<struct IdentifiedFeature>& features);
+    // The contents' commands: take a layer or table out of the map, move a layer in the drawing
+    // order, and the text of an entry's properties (source, system, features, fields).
+    bool removeEntry(const void* key);
+    bool moveLayer(const void* key, int by);
+    QString propertiesText(const void* key) const;
+    // Maps opened or saved lately, most recent first.
+    QMenu* recentMenu() const { return recent_; }
+
 protected:
     void closeEvent(QCloseEvent*) override;
 
@@ -80,6 +98,10 @@ private:
     void markSaved();
     void askAddData();
     void showSettings();
+    void showAbout();
+    void rememberRecent(const QString& path);
+    void updateRecent();
+    void updateNavigation();
     void fail(const QString& what, const std::exception& e);
     // Whether the command is running; then says so in the status bar.
     bool busy();
@@ -101,6 +123,12 @@ private:
     QAction* commandAction_ = nullptr;
     QLabel* position_ = nullptr;
     QLabel* selectionCount_ = nullptr;
+    QLabel* system_ = nullptr;
+    QTreeWidget* identify_ = nullptr;
+    class QDockWidget* identifyDock_ = nullptr;
+    QMenu* recent_ = nullptr;
+    QAction* previousExtent_ = nullptr;
+    QAction* nextExtent_ = nullptr;
     std::map<const void*, QPointer<AttributeWindow>> tables_;
     std::vector<const void*> savedContents_;
     bool running_ = false;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/gdal/map_model.h"
+
 namespace durv::desktop {
 
 std::string ContentsEntry::name() const { return layer ? layer->name() : table ? table->name() : std::string(); }
@@ -40,6 +42,7 @@ void MapSession::setApplication(std::shared_ptr<IApplication> app) {
     app_ = std::move(app);
     hidden_.clear();
     chosen_ = nullptr;
+    labels_.clear();
     emit contentsChanged();
 }
 
@@ -100,6 +103,13 @@ void MapSession::select(const ContentsEntry& entry, std::vector<std::int64_t> id
     emit selectionChanged(entry.key());
 }
 
+void MapSession::selectWhere(const ContentsEntry& entry, const std::string& where) {
+    auto* layer = dynamic_cast<platform::FeatureLayer*>(entry.layer.get());
+    if (!layer) throw HostError(err::InvalidArgument, entry.name() + " is no feature layer to select in.");
+    layer->selectWhere(where);
+    emit selectionChanged(entry.key());
+}
+
 void MapSession::clearSelections() {
     for (const auto& group : {layers(), standaloneTables()})
         for (const auto& e : group)
@@ -153,6 +163,20 @@ void MapSession::setVisible(const void* layerKey, bool visible) {
     else
         hidden_.insert(layerKey);
     emit visibilityChanged();
+}
+
+std::string MapSession::labelField(const void* layerKey) const {
+    auto it = labels_.find(layerKey);
+    return it == labels_.end() ? std::string() : it->second;
+}
+
+void MapSession::setLabelField(const void* layerKey, const std::string& field) {
+    if (labelField(layerKey) == field) return;
+    if (field.empty())
+        labels_.erase(layerKey);
+    else
+        labels_[layerKey] = field;
+    emit labelsChanged(layerKey);
 }
 
 void MapSession::notifyContentsChanged() { emit contentsChanged(); }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +58,9 @@ public:
 
     // Replaces the entry's selection and tells every window.
     void select(const ContentsEntry& entry, std::vector<std::int64_t> ids);
+    // Selects a feature layer's features that match an attribute filter (the filter language of
+    // `durv run --select`). Throws HostError when the filter is refused.
+    void selectWhere(const ContentsEntry& entry, const std::string& where);
     // Clears the selection of every layer and table.
     void clearSelections();
 
@@ -69,6 +73,10 @@ public:
     // What is selected, per layer: "Gages 5, Basin 1"; empty when nothing is.
     std::string selectionSummary() const;
 
+    // The field whose values label a layer's features; empty: no labels.
+    std::string labelField(const void* layerKey) const;
+    void setLabelField(const void* layerKey, const std::string& field);
+
     bool isVisible(const void* layerKey) const { return !hidden_.count(layerKey); }
     void setVisible(const void* layerKey, bool visible);
 
@@ -79,11 +87,13 @@ signals:
     void contentsChanged();
     void selectionChanged(const void* key);
     void visibilityChanged();
+    void labelsChanged(const void* key);
 
 private:
     std::shared_ptr<IApplication> app_;
     std::set<const void*> hidden_;
     const void* chosen_ = nullptr;
+    std::map<const void*, std::string> labels_;
 };
 
 }  // namespace durv::desktop

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace durv::desktop {
@@ -19,6 +20,12 @@ QString QtPrompts::chooseItem(QWidget* parent, const QString& title, const QStri
     bool ok = false;
     const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
     return ok ? item : QString();
+}
+
+QString QtPrompts::askText(QWidget* parent, const QString& title, const QString& label, const QString& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    return ok ? answer : QString();
 }
 
 void QtPrompts::tell(QWidget* parent, const QString& title, const QString& text) {

@@ -20,6 +20,8 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
     // The chosen item, or the empty text when cancelled.
     virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
+    // A line of text, or the empty text when cancelled.
+    virtual QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) = 0;
     // A failure or a notice, with an OK button.
     virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
     // Whether the changed map is saved before it is put away.
@@ -32,6 +34,7 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
     QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
+    QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) override;
     void tell(QWidget* parent, const QString& title, const QString& text) override;
     SaveChanges askSaveChanges(QWidget* parent, const QString& documentName) override;
 };

@@ -1,0 +1,215 @@
+// The map as desktop GIS users work it, on the sample: a layer in another coordinate system
+// (made with ogr2ogr) drawn in the map's, identify, the zoom and pan tools with previous and
+// next extent, zoom to selection, select by attributes and invert, labels, and the contents'
+// remove, move and properties; recent maps and About.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include "desktop/about.h"
+#include "desktop/contents_panel.h"
+#include "desktop/map_canvas.h"
+#include "desktop_fixture.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+class MapToolsTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        openSample();
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        window->canvas()->zoomToFullExtent();
+    }
+    desktop::ContentsEntry layer(const std::string& name) {
+        for (const auto& e : window->session().layers())
+            if (e.name() == name) return e;
+        ADD_FAILURE() << "no layer " << name;
+        return {};
+    }
+    std::vector<std::string> layerNames() {
+        std::vector<std::string> names;
+        for (const auto& e : window->session().layers()) names.push_back(e.name());
+        return names;
+    }
+    QPointF gageAt(int index) {
+        auto fc = layer("Gages").featureLayer()->featureClass();
+        auto cursor = fc->search();
+        for (int i = 0; i < index; ++i) cursor->nextRow();
+        return desktop::shapeFromWkb(0, cursor->nextRow()->shapeWkb()).points.at(0);
+    }
+};
+
+TEST_F(MapToolsTest, ALayerInAnotherSystemIsDrawnInTheMapsAndIdentifyFindsItsFeatures) {
+    // The rivers in Web Mercator, made by ogr2ogr, added below the sample's layers.
+    const auto mercator = dir.file("rivers3857.gpkg");
+    QProcess ogr2ogr;
+    ogr2ogr.start("ogr2ogr", {"-t_srs", "EPSG:3857", "-nln", "Rivers3857", QString::fromStdString(mercator),
+                              QString::fromStdString(samplePath("gages.gpkg").string()), "Rivers"});
+    ASSERT_TRUE(ogr2ogr.waitForFinished(60000));
+    ASSERT_EQ(ogr2ogr.exitCode(), 0) << ogr2ogr.readAllStandardError().toStdString();
+    ASSERT_TRUE(window->addData(QString::fromStdString(mercator), "Rivers3857"));
+
+    auto* canvas = window->canvas();
+    EXPECT_EQ(canvas->systemName(), "WGS 84 (EPSG:4326)");
+    EXPECT_EQ(window->findChild<QLabel*>("systemStatus")->text(), "WGS 84 (EPSG:4326)");
+    // Drawn in degrees, where the original rivers are.
+    const QRectF original = canvas->layerBounds(layer("Rivers").key());
+    const QRectF reprojected = canvas->layerBounds(layer("Rivers3857").key());
+    EXPECT_NEAR(reprojected.left(), original.left(), 1e-6);
+    EXPECT_NEAR(reprojected.right(), original.right(), 1e-6);
+    EXPECT_NEAR(reprojected.top(), original.top(), 1e-6);
+    EXPECT_NEAR(reprojected.bottom(), original.bottom(), 1e-6);
+    // The scale bar measures on the ground.
+    EXPECT_THAT(canvas->scaleBarText().toStdString(), ::testing::EndsWith(" km"));
+
+    // Identify at a river's first vertex finds the river in both layers.
+    auto fc = layer("Rivers").featureLayer()->featureClass();
+    const auto river = desktop::shapeFromWkb(0, fc->search()->nextRow()->shapeWkb());
+    const QPointF vertex(river.lines.elementAt(0).x, river.lines.elementAt(0).y);
+    window->findChild<QAction*>("identifyTool")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toScreen(vertex).toPoint());
+    auto* panel = window->identifyPanel();
+    QStringList found;
+    for (int i = 0; i < panel->topLevelItemCount(); ++i) found << panel->topLevelItem(i)->text(0);
+    EXPECT_TRUE(found.contains("Rivers")) << found.join(", ").toStdString();
+    EXPECT_TRUE(found.contains("Rivers3857")) << found.join(", ").toStdString();
+    EXPECT_TRUE(panel->isVisible());
+
+    // At a gage: its attributes, field by field.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toScreen(gageAt(0)).toPoint());
+    QTreeWidgetItem* gage = nullptr;
+    for (int i = 0; i < panel->topLevelItemCount(); ++i)
+        if (panel->topLevelItem(i)->text(0) == "Gages") gage = panel->topLevelItem(i);
+    ASSERT_NE(gage, nullptr);
+    QStringList fields;
+    for (int i = 0; i < gage->childCount(); ++i) fields << gage->child(i)->text(0) + "=" + gage->child(i)->text(1);
+    EXPECT_TRUE(fields.contains("GageID=01646500")) << fields.join(", ").toStdString();
+    screenshot(*window, "map_identify_reprojected");
+}
+
+TEST_F(MapToolsTest, TheZoomAndPanToolsGoIntoTheHistoryOfPreviousAndNextExtents) {
+    auto* canvas = window->canvas();
+    const QRectF start = canvas->visibleExtent();
+    window->findChild<QAction*>("zoomInTool")->trigger();
+    const QPoint middle = canvas->rect().center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, middle);
+    const QRectF zoomed = canvas->visibleExtent();
+    EXPECT_NEAR(zoomed.width(), start.width() / 2, start.width() * 1e-6);
+
+    window->findChild<QAction*>("panTool")->trigger();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)), canvas->mapToGlobal(QPointF(middle + QPoint(100, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, middle + QPoint(100, 0));
+    const QRectF panned = canvas->visibleExtent();
+    EXPECT_LT(panned.center().x(), zoomed.center().x());
+    EXPECT_NEAR(panned.width(), zoomed.width(), zoomed.width() * 1e-6);
+
+    auto* previous = window->findChild<QAction*>("previousExtentAction");
+    auto* next = window->findChild<QAction*>("nextExtentAction");
+    ASSERT_TRUE(previous->isEnabled());
+    previous->trigger();
+    EXPECT_EQ(canvas->visibleExtent(), zoomed);
+    previous->trigger();
+    EXPECT_EQ(canvas->visibleExtent(), start);
+    EXPECT_TRUE(next->isEnabled());
+    next->trigger();
+    next->trigger();
+    EXPECT_EQ(canvas->visibleExtent(), panned);
+    EXPECT_FALSE(next->isEnabled());
+
+    // Zoom out doubles; zoom to selection shows the selected gage.
+    window->findChild<QAction*>("zoomOutTool")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, middle);
+    EXPECT_NEAR(canvas->visibleExtent().width(), panned.width() * 2, panned.width() * 1e-6);
+    window->findChild<QAction*>("selectTool")->trigger();
+    canvas->selectAt(canvas->toScreen(gageAt(3)), false);
+    window->findChild<QAction*>("zoomToSelectionAction")->trigger();
+    EXPECT_TRUE(canvas->visibleExtent().contains(gageAt(3)));
+    EXPECT_LT(canvas->visibleExtent().width(), start.width() / 10);
+}
+
+TEST_F(MapToolsTest, SelectByAttributesUsesTheFilterLanguageOfSelectAndInvertTakesTheRest) {
+    auto gages = layer("Gages");
+    ASSERT_TRUE(window->selectByAttributes("GageID LIKE '0164%'"));
+    std::vector<std::int64_t> expected;
+    {
+        auto cursor = gages.featureLayer()->featureClass()->search();
+        const int site = gages.featureLayer()->featureClass()->fields().findField("GageID");
+        while (auto row = cursor->nextRow())
+            if (valueText(row->value(site)).starts_with("0164")) expected.push_back(row->oid());
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_THAT(gages.selection()->ids(), UnorderedElementsAreArray(expected));
+    EXPECT_EQ(window->findChild<QLabel*>("selectionStatus")->text(), QString("Selected features: Gages %1").arg(expected.size()));
+
+    EXPECT_FALSE(window->selectByAttributes("NoSuchField = 1"));
+    EXPECT_EQ(prompts->notices.size(), 1);
+    EXPECT_THAT(gages.selection()->ids(), UnorderedElementsAreArray(expected));
+
+    window->invertSelection();
+    EXPECT_EQ(gages.selection()->count(), 12 - static_cast<std::int64_t>(expected.size()));
+    for (auto oid : expected) EXPECT_THAT(gages.selection()->ids(), ::testing::Not(::testing::Contains(oid)));
+}
+
+TEST_F(MapToolsTest, LabelsDrawTheChosenFieldBesideEachGage) {
+    auto* canvas = window->canvas();
+    const QImage before = canvas->grab().toImage();
+    auto* item = window->contents()->itemNamed("Gages");
+    auto menu = window->contents()->contextMenu(item);
+    QMenu* labels = menu->findChild<QMenu*>("labelMenu");
+    ASSERT_NE(labels, nullptr);
+    for (auto* a : labels->actions())
+        if (a->text() == "Name") a->trigger();
+    EXPECT_EQ(window->session().labelField(item->data(0, Qt::UserRole + 1).value<void*>()), "Name");
+    const QImage after = canvas->grab().toImage();
+    // Right of a gage, where its name begins, the picture changed.
+    const QPoint at = canvas->toScreen(gageAt(0)).toPoint() + QPoint(12, 0);
+    int changed = 0;
+    for (int dx = 0; dx < 40; ++dx)
+        for (int dy = -6; dy <= 4; ++dy)
+            if (before.pixel(at + QPoint(dx, dy)) != after.pixel(at + QPoint(dx, dy))) ++changed;
+    EXPECT_GT(changed, 20);
+    screenshot(*window, "map_labels");
+}
+
+TEST_F(MapToolsTest, TheContentsMoveRemoveAndDescribeLayers) {
+    ASSERT_THAT(layerNames(), ElementsAre("Gages", "Rivers", "Basin"));
+    ASSERT_TRUE(window->moveLayer(layer("Basin").key(), -1));
+    EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin", "Rivers"));
+    EXPECT_FALSE(window->moveLayer(layer("Gages").key(), -1));
+    EXPECT_TRUE(window->isWindowModified());
+
+    const QString properties = window->propertiesText(layer("Gages").key());
+    EXPECT_THAT(properties.toStdString(), HasSubstr("Coordinate system: WGS 84 (EPSG:4326)"));
+    EXPECT_THAT(properties.toStdString(), HasSubstr("Features: 12"));
+    EXPECT_THAT(properties.toStdString(), HasSubstr("  GageID"));
+
+    ASSERT_TRUE(window->removeEntry(layer("Rivers").key()));
+    EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin"));
+    EXPECT_EQ(window->contents()->itemNamed("Rivers"), nullptr);
+}
+
+TEST_F(MapToolsTest, OpenedMapsAreRecentAndAboutNamesTheLibraries) {
+    auto* recent = window->recentMenu();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_THAT(recent->actions().front()->text().toStdString(), HasSubstr("potomac.durvmap"));
+    const QString about = desktop::aboutText();
+    for (const char* library : {"Qt ", "GDAL ", "PROJ ", "SQLite "}) EXPECT_THAT(about.toStdString(), HasSubstr(library));
+}
+
+}  // namespace
+}  // namespace durv::test
