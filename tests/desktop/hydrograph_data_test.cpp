@@ -1,11 +1,20 @@
 // The hydrograph's data: series read from a real time series table in a personal
 // geodatabase, the legend texts, and how the window draws a gage's days.
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
@@ -108,9 +117,136 @@ TEST(HydrographWindow, TheLineBreaksOverDaysWithoutAValueAndHidesAsOne) {
     for (auto* line : window.chart()->series()) EXPECT_FALSE(line->isVisible());
     window.setLogScale(true);  // a fresh chart keeps the gage hidden
     for (auto* line : window.chart()->series()) EXPECT_FALSE(line->isVisible());
-    int entries = 0;
-    for (auto* marker : window.chart()->legend()->markers()) entries += marker->isVisible();
-    EXPECT_EQ(entries, 1);
+    ASSERT_EQ(window.gageList()->count(), 1);
+    EXPECT_EQ(window.gageList()->item(0)->checkState(), Qt::Unchecked);
+    window.gageList()->item(0)->setCheckState(Qt::Checked);  // the user ticks it again
+    for (auto* line : window.chart()->series()) EXPECT_TRUE(line->isVisible());
+}
+
+// Thinned to pixel columns, a century of days keeps its peaks, lows, first and last day;
+// gaps and (on a log axis) zero flows break the line.
+TEST(HydrographRuns, ALongRecordIsThinnedToEachColumnsLowAndHighAndBreaksAtGaps) {
+    std::vector<SeriesPoint> points;
+    for (int i = 0; i < 36500; ++i) {
+        const QDate q = QDate(1920, 1, 1).addDays(i);
+        points.push_back({Date{q.year(), q.month(), q.day()}, 100.0 + (i % 50)});
+    }
+    points[20000].value = 90000;  // a flood
+    points[30000].value = 0.5;    // a drought
+    const double from = epochDays(points.front().day), to = epochDays(points.back().day);
+    auto runs = drawnRuns(points, from, to, 500, false);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_LE(runs[0].size(), 4u * 500);
+    EXPECT_EQ(runs[0].front().first, from);
+    EXPECT_EQ(runs[0].back().first, to);
+    auto values = [&](const std::vector<std::pair<double, double>>& run) {
+        std::vector<double> v;
+        for (const auto& p : run) v.push_back(p.second);
+        return v;
+    };
+    EXPECT_THAT(values(runs[0]), ::testing::Contains(90000.0));
+    EXPECT_THAT(values(runs[0]), ::testing::Contains(0.5));
+    EXPECT_TRUE(std::is_sorted(runs[0].begin(), runs[0].end()));
+
+    // Zoomed into a month: every day, unthinned.
+    runs = drawnRuns(points, from + 100, from + 130, 500, false);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_GE(runs[0].size(), 31u);
+
+    // A missing day and a zero flow on a log axis break the line.
+    points.erase(points.begin() + 10);
+    points[20].value = 0;
+    runs = drawnRuns(points, from, from + 40, 500, true);
+    EXPECT_EQ(runs.size(), 3u);
+}
+
+TEST(HydrographWindow, ManyGagesGetLinesOfTheirOwnAndTheDischargeAxisFollowsTheShownPeriod) {
+    std::vector<GageSeries> gages;
+    for (int g = 0; g < 45; ++g) {
+        GageSeries s;
+        s.featureId = 1000 + g;
+        for (int i = 0; i < 730; ++i) {
+            const QDate q = QDate(2000, 1, 1).addDays(i);
+            // The first year is low, the second high.
+            s.points.push_back({Date{q.year(), q.month(), q.day()}, (i < 365 ? 10.0 : 1000.0) + g});
+        }
+        gages.push_back(std::move(s));
+    }
+    HydrographWindow window("Flows", gages, {});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.gageList()->count(), 45);
+    std::set<std::pair<QRgb, int>> pens;
+    for (auto* line : window.chart()->series()) {
+        const QPen pen = static_cast<QLineSeries*>(line)->pen();
+        pens.insert({pen.color().rgb(), static_cast<int>(pen.style())});
+    }
+    EXPECT_EQ(pens.size(), 40u);  // ten colours in four styles, then round again
+    // Both axes are there, the time axis with its labels.
+    ASSERT_EQ(window.chart()->axes(Qt::Horizontal).size(), 1);
+    auto* time = window.chart()->axes(Qt::Horizontal).front();
+    EXPECT_TRUE(time->isVisible());
+    EXPECT_TRUE(time->labelsVisible());
+    for (auto* line : window.chart()->series()) EXPECT_EQ(line->attachedAxes().size(), 2) << "line";
+
+
+    const auto whole = window.dischargeRange();
+    EXPECT_GE(whole.second, 1044.0);
+    // The first year alone: the axis comes down to its low flows.
+    const double first = epochDays(Date{2000, 1, 1});
+    window.showPeriod(first, first + 300);
+    EXPECT_LE(window.dischargeRange().second, 100.0);
+    EXPECT_EQ(window.shownPeriod(), std::make_pair(first, first + 300));
+    // Zooming out stops at the record; Reset Zoom shows it all.
+    window.showPeriod(first - 5000, first + 300);
+    EXPECT_EQ(window.shownPeriod().first, first);
+    window.resetZoom();
+    EXPECT_EQ(window.shownPeriod(), std::make_pair(first, first + 729));
+    EXPECT_EQ(window.dischargeRange(), whole);
+    window.setGageShown(1001, false);
+    window.showPeriod(first + 200, first + 500);
+    window.grab().save(QString::fromStdString((test::artifactsDir() / "desktop" / "hydrograph_45_gages.png").string()));
+
+    // The tooltip names the gage, the day and its value.
+    const QString tip = window.tooltipText(2, QPointF((first + 400) * 86400000.0 + 1000, 0));
+    EXPECT_EQ(tip, "FeatureID 1002\n2001-02-04: 1002 cfs");
+}
+
+TEST(HydrographWindow, ExportsTheChartAndTheShownValues) {
+    test::TempDir dir;
+    GageSeries gage;
+    gage.featureId = 2001;
+    for (int day : {1, 2, 3}) gage.points.push_back({Date{1999, 1, day}, 100.5 + day});
+    HydrographWindow window("Flow", {gage}, {{2001, "Potomac River, \"Little Falls\""}});
+    window.show();
+    QApplication::processEvents();
+    const auto png = dir.file("h.png"), svg = dir.file("h.svg"), csv = dir.file("h.csv");
+    ASSERT_TRUE(window.exportImage(QString::fromStdString(png)));
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+    ASSERT_TRUE(window.exportImage(QString::fromStdString(svg)));
+    QFile svgFile(QString::fromStdString(svg));
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svgFile.readAll().contains("<svg"));
+    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
+    QFile csvFile(QString::fromStdString(csv));
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csvFile.readAll()),
+              "FeatureID,Gage,Date,Discharge_cfs\n"
+              "2001,\"2001 Potomac River, \"\"Little Falls\"\"\",1999-01-01,101.5\n"
+              "2001,\"2001 Potomac River, \"\"Little Falls\"\"\",1999-01-02,102.5\n"
+              "2001,\"2001 Potomac River, \"\"Little Falls\"\"\",1999-01-03,103.5\n");
+    EXPECT_FALSE(window.exportCsv(QString::fromStdString(dir.file("no-such-folder/h.csv"))));
+}
+
+TEST(HydrographWindow, ATableWithoutValuesSaysSo) {
+    GageSeries empty;
+    empty.featureId = 2001;
+    HydrographWindow window("Flow", {empty}, {});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.emptyNote()->isVisible());
+    EXPECT_EQ(window.emptyNote()->text(), "The table Flow has no discharge values to draw.");
+    EXPECT_FALSE(window.gageList()->isVisible());
 }
 
 // The sample's map: Gages (points with HydroID, GageID and Name), Rivers and Basin, whose

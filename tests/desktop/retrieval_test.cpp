@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
-#include <QtCharts/QLegendMarker>
+#include <QtCharts/QAbstractSeries>
 #include <QtCharts/QLogValueAxis>
 
 #include <gmock/gmock.h>
@@ -201,25 +201,31 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_TRUE(legend.contains("2001 Potomac River near Washington DC Little Falls")) << legend.join("; ").toStdString();
     screenshot(*hydrograph, "hydrograph");
 
-    // A click on the first gage in the legend hides its line, which stays hidden on the log
-    // axis; its entry stays to bring it back.
-    auto gageMarker = [&](int gage) {  // the legend's entries, one per gage
-        QList<QLegendMarker*> shown;
-        for (auto* m : hydrograph->chart()->legend()->markers())
-            if (m->isVisible()) shown << m;
-        return shown.at(gage);
+    // Unticking the first gage in the list hides its lines, which stay hidden on the log axis;
+    // its entry stays to bring it back.
+    auto* list = hydrograph->gageList();
+    ASSERT_EQ(list->count(), 9);
+    EXPECT_EQ(list->item(0)->text(), legend.front());
+    auto linesOf = [&](const QString& name) {
+        QList<QAbstractSeries*> lines;
+        for (auto* line : hydrograph->chart()->series())
+            if (line->name() == name) lines << line;
+        return lines;
     };
-    emit gageMarker(0)->clicked();
-    EXPECT_FALSE(gageMarker(0)->series()->isVisible());
-    EXPECT_EQ(gageMarker(0)->label(), legend.front());
-    EXPECT_TRUE(gageMarker(1)->series()->isVisible());
+    auto allShown = [&](const QString& name, bool shown) {
+        const auto lines = linesOf(name);
+        return !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), [&](auto* l) { return l->isVisible() == shown; });
+    };
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(allShown(legend[0], false));
+    EXPECT_TRUE(allShown(legend[1], true));
     hydrograph->logScaleBox()->click();
     EXPECT_TRUE(hydrograph->logScale());
     EXPECT_FALSE(hydrograph->chart()->axes(Qt::Vertical).isEmpty());
     EXPECT_NE(qobject_cast<QLogValueAxis*>(hydrograph->chart()->axes(Qt::Vertical).front()), nullptr);
-    EXPECT_FALSE(gageMarker(0)->series()->isVisible());
-    emit gageMarker(0)->clicked();
-    EXPECT_TRUE(gageMarker(0)->series()->isVisible());
+    EXPECT_TRUE(allShown(legend[0], false));
+    list->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(allShown(legend[0], true));
     screenshot(*hydrograph, "hydrograph_log");
     if (!progress.taken()) GTEST_LOG_(INFO) << "no progress dialog was on the screen long enough for a picture";
 }

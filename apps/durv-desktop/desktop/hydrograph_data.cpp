@@ -137,4 +137,78 @@ std::string legendLabel(std::int32_t featureId, const std::map<std::int32_t, std
     return it == names.end() ? "FeatureID " + std::to_string(featureId) : std::to_string(featureId) + " " + it->second;
 }
 
+double epochDays(const Date& d) {
+    // Days from civil (proleptic Gregorian), after H. Hinnant's algorithm.
+    const int y = d.year - (d.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<double>(era) * 146097 + doe - 719468;
+}
+
+std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
+                                                             double toDay, int columns, bool logAxis) {
+    std::vector<std::vector<std::pair<double, double>>> runs;
+    if (toDay < fromDay || columns <= 0) return runs;
+    const double daysPerColumn = (toDay - fromDay + 1) / columns;
+    std::vector<std::pair<double, double>> run;
+    auto finish = [&] {
+        if (run.empty()) return;
+        runs.push_back(std::move(run));
+        run = {};
+    };
+    // The pixel column being gathered: its first, lowest, highest and last points.
+    long column = -1;
+    std::pair<double, double> first, low, high, last;
+    auto flush = [&] {
+        if (column < 0) return;
+        std::vector<std::pair<double, double>> keep{first, low, high, last};
+        std::sort(keep.begin(), keep.end());
+        keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+        run.insert(run.end(), keep.begin(), keep.end());
+        column = -1;
+    };
+    double previous = 0;
+    bool any = false;
+    for (const auto& p : points) {
+        const double day = epochDays(p.day);
+        // One day either side of the range, so that the line runs to the plot's edges.
+        if (day < fromDay - 1 || day > toDay + 1) {
+            if (any && day > toDay + 1) break;
+            continue;
+        }
+        if (logAxis && p.value <= 0) {
+            flush();
+            finish();
+            any = false;
+            continue;
+        }
+        if (any && day - previous > 1) {
+            flush();
+            finish();
+        }
+        previous = day;
+        any = true;
+        const std::pair<double, double> point{day, p.value};
+        if (daysPerColumn <= 1) {
+            run.push_back(point);
+            continue;
+        }
+        const long c = static_cast<long>(std::floor((day - fromDay) / daysPerColumn));
+        if (c != column) {
+            flush();
+            column = c;
+            first = low = high = last = point;
+            continue;
+        }
+        if (point.second < low.second) low = point;
+        if (point.second > high.second) high = point;
+        last = point;
+    }
+    flush();
+    finish();
+    return runs;
+}
+
 }  // namespace durv::desktop

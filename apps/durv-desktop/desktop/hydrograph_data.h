@@ -36,6 +36,16 @@ std::vector<GageSeries> readHydrographs(ITable& table);
 // layer gives names.
 std::map<std::int32_t, std::string> gageNames(IMap& map);
 
+// A gage's days as the chart draws them between two days (inclusive, in days since the epoch)
+// over a plot `columns` pixels wide: runs of consecutive days (a day without a value breaks
+// the line, and so does a value that is not positive on a log axis), each thinned where it
+// has more days than pixels to the first and last day and each pixel column's lowest and
+// highest value, in time order, so that every peak stays drawn. Points are (days, value).
+std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
+                                                             double toDay, int columns, bool logAxis);
+// Days since 1970-01-01 of a date.
+double epochDays(const Date& d);
+
 // "2001 Potomac River at Point of Rocks MD", or "FeatureID 2001" without a name.
 std::string legendLabel(std::int32_t featureId, const std::map<std::int32_t, std::string>& names);
 

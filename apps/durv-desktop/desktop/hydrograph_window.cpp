@@ -2,40 +2,89 @@
 #include "desktop/hydrograph_window.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QSvgGenerator>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
-#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
-#include <QPen>
-
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace durv::desktop {
 
 namespace {
 
-// Ten colours that stay apart from each other on white (the chart theme repeats after five).
+// Ten colours that stay apart from each other on white, in four line styles.
 const QColor kLineColors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
                               QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
                               QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
                               QColor(0x17, 0xbe, 0xcf)};
+const Qt::PenStyle kLineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
 
-constexpr qint64 kDayMsecs = 24 * 3600 * 1000;
+constexpr double kDayMsecs = 24.0 * 3600 * 1000;
 
-qint64 msecs(const Date& d) {
-    return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+double toMsecs(double day) { return day * kDayMsecs + kDayMsecs / 2; }
+double toDay(double msecs) { return std::floor(msecs / kDayMsecs); }
+
+QPen linePen(std::size_t i) {
+    QPen pen(kLineColors[i % std::size(kLineColors)], 1.2);
+    pen.setStyle(kLineStyles[(i / std::size(kLineColors)) % std::size(kLineStyles)]);
+    return pen;
 }
+
+QIcon swatch(const QPen& pen) {
+    QPixmap pixmap(24, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QPen p = pen;
+    p.setWidthF(2);
+    painter.setPen(p);
+    painter.drawLine(0, 6, 24, 6);
+    return QIcon(pixmap);
+}
+
+// A chart view whose right click shows the whole record again, through the window.
+class HydrographView : public QChartView {
+public:
+    HydrographView(QChart* chart, QWidget* parent, std::function<void()> reset)
+        : QChartView(chart, parent), reset_(std::move(reset)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton) {
+            reset_();
+            e->accept();
+            return;
+        }
+        QChartView::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> reset_;
+};
 
 }  // namespace
 
@@ -47,29 +96,80 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     setWindowTitle(tr("Hydrograph of %1").arg(tableName));
 
     title_ = tr("Daily discharge, %1").arg(tableName);
-    view_ = new QChartView(new QChart, this);
+    view_ = new HydrographView(new QChart, this, [this] { resetZoom(); });
     view_->setObjectName("hydrographChart");
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setRubberBand(QChartView::HorizontalRubberBand);
 
-    logBox_ = new QCheckBox(tr("Logarithmic discharge axis"), this);
+    empty_ = new QLabel(tr("The table %1 has no discharge values to draw.").arg(tableName), this);
+    empty_->setObjectName("hydrographEmpty");
+    empty_->setAlignment(Qt::AlignCenter);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName("gageList");
+    list_->setMinimumWidth(220);
+    list_->setMaximumWidth(340);
+    connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        setGageShown(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+    });
+
+    logBox_ = new QCheckBox(tr("&Logarithmic discharge axis"), this);
     logBox_->setObjectName("logScale");
     connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::rebuild);
-    auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out; click a gage in the legend to hide or show it."), this);
+    auto* reset = new QPushButton(tr("&Reset Zoom"), this);
+    reset->setObjectName("resetZoom");
+    connect(reset, &QPushButton::clicked, this, &HydrographWindow::resetZoom);
+    auto* exportButton = new QPushButton(tr("&Export..."), this);
+    exportButton->setObjectName("exportHydrograph");
+    exportButton->setToolTip(tr("Save the chart as PNG or SVG, or the shown gages' values as CSV."));
+    connect(exportButton, &QPushButton::clicked, this, &HydrographWindow::askExport);
+    auto* hint = new QLabel(tr("Drag to zoom into a period; right click to zoom out."), this);
     hint->setEnabled(false);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(logBox_);
+    bar->addWidget(reset);
+    bar->addWidget(exportButton);
     bar->addStretch(1);
     bar->addWidget(hint);
+    auto* chartAndList = new QHBoxLayout;
+    chartAndList->addWidget(view_, 1);
+    chartAndList->addWidget(empty_, 1);
+    chartAndList->addWidget(list_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view_, 1);
+    layout->addLayout(chartAndList, 1);
     layout->addLayout(bar);
+
+    // The record's first and last day, and the list of gages.
+    firstDay_ = std::numeric_limits<double>::max();
+    lastDay_ = std::numeric_limits<double>::lowest();
+    const QSignalBlocker quiet(list_);
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const auto& gage = series_[i];
+        if (!gage.points.empty()) {
+            firstDay_ = std::min(firstDay_, epochDays(gage.points.front().day));
+            lastDay_ = std::max(lastDay_, epochDays(gage.points.back().day));
+        }
+        auto* item = new QListWidgetItem(swatch(linePen(i)), QString::fromStdString(legendLabel(gage.featureId, names_)), list_);
+        item->setData(Qt::UserRole, gage.featureId);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    const bool hasValues = firstDay_ <= lastDay_;
+    if (!hasValues) firstDay_ = lastDay_ = 0;
+    fromDay_ = firstDay_;
+    toDay_ = lastDay_;
+    view_->setVisible(hasValues);
+    list_->setVisible(hasValues);
+    empty_->setVisible(!hasValues);
+    logBox_->setEnabled(hasValues);
+    reset->setEnabled(hasValues);
+    exportButton->setEnabled(hasValues);
     rebuild();
     resize(1100, 560);
 }
 
-QChart* HydrographWindow::chart() const { return view_->chart(); }
+QChart* HydrographWindow::chart() const { return chart_; }
 
 bool HydrographWindow::logScale() const { return logBox_->isChecked(); }
 
@@ -81,120 +181,203 @@ void HydrographWindow::rebuild() {
     // A fresh chart each time: switching a QChart's axes in place leaves the old labels drawn.
     auto* chart = new QChart;
     chart->setTitle(title_);
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setShowToolTips(true);
+    chart->legend()->hide();  // the gage list is the legend
 
-    auto* time = new QDateTimeAxis;
-    time->setFormat("MMM yyyy");
-    // Zoomed into a few months, the ticks fall within a month: give them their day.
-    connect(time, &QDateTimeAxis::rangeChanged, time, [time](const QDateTime& from, const QDateTime& to) {
-        time->setFormat(from.daysTo(to) < 240 ? "d MMM yy" : "MMM yyyy");
-    });
-    time->setTitleText(tr("Date"));
-    time->setTickCount(8);
-    QAbstractAxis* discharge = nullptr;
-    const bool onLogAxis = logScale();
-    if (onLogAxis) {
+    time_ = new QDateTimeAxis;
+    time_->setFormat("MMM yyyy");
+    time_->setTitleText(tr("Date"));
+    time_->setTickCount(8);
+    if (logScale()) {
         auto* axis = new QLogValueAxis;
         axis->setBase(10);
         axis->setLabelFormat("%g");
         axis->setMinorTickCount(8);
-        discharge = axis;
+        discharge_ = axis;
     } else {
-        discharge = new QValueAxis;
+        auto* axis = new QValueAxis;
+        axis->setLabelFormat("%.0f");
+        discharge_ = axis;
     }
-    discharge->setTitleText(tr("Discharge (cfs)"));
-    chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(discharge, Qt::AlignLeft);
-
-    double lo = std::numeric_limits<double>::max(), hi = 0;
-    qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
+    discharge_->setTitleText(tr("Discharge (cfs)"));
+    chart->addAxis(time_, Qt::AlignBottom);
+    chart->addAxis(discharge_, Qt::AlignLeft);
+    chart_ = chart;
     lines_.assign(series_.size(), {});
+    // The lines go in before the view shows the chart: axes that a shown chart gets lines
+    // for only later are not laid out again.
+    redraw();
+    QChart* old = view_->chart();
+    view_->setChart(chart);
+    delete old;
+    // A zoom (the rubber band) changes the time axis: the record limits it, and the lines and
+    // the discharge axis follow it once the zoom is over.
+    connect(time_, &QDateTimeAxis::rangeChanged, this, [this](const QDateTime& from, const QDateTime& to) {
+        if (redrawing_) return;
+        time_->setFormat(from.daysTo(to) < 240 ? "d MMM yy" : "MMM yyyy");
+        const double a = toDay(static_cast<double>(from.toMSecsSinceEpoch()));
+        const double b = toDay(static_cast<double>(to.toMSecsSinceEpoch()));
+        QTimer::singleShot(0, this, [this, a, b] { showPeriod(a, b); });
+    });
+}
+
+void HydrographWindow::showPeriod(double fromDay, double toDay) {
+    fromDay = std::max(fromDay, firstDay_);
+    toDay = std::min(toDay, lastDay_);
+    if (toDay < fromDay) std::tie(fromDay, toDay) = std::pair(firstDay_, lastDay_);
+    if (fromDay == fromDay_ && toDay == toDay_ && !lines_.empty() && !lines_.front().empty()) return;
+    fromDay_ = fromDay;
+    toDay_ = toDay;
+    redraw();
+}
+
+void HydrographWindow::resetZoom() {
+    fromDay_ = toDay_ = std::numeric_limits<double>::quiet_NaN();
+    showPeriod(firstDay_, lastDay_);
+}
+
+void HydrographWindow::redraw() {
+    redrawing_ = true;
+    QChart* chart = chart_;
+    const bool onLogAxis = logScale();
+    const int columns = std::max(200, static_cast<int>(chart->plotArea().width()));
+    double lo = std::numeric_limits<double>::max(), hi = 0;
     for (std::size_t i = 0; i < series_.size(); ++i) {
         const auto& gage = series_[i];
-        const QPen pen(kLineColors[i % std::size(kLineColors)], 1.2);
-        // The line breaks where days have no value (ice, equipment) instead of bridging them,
-        // and on a log axis where the flow is zero.
-        std::vector<QList<QPointF>> runs(1);
-        qint64 previous = 0;
-        for (const auto& p : gage.points) {
-            const qint64 t = msecs(p.day);
-            if (onLogAxis && p.value <= 0) {
-                runs.emplace_back();
-                continue;
-            }
-            if (!runs.back().isEmpty() && t - previous > kDayMsecs) runs.emplace_back();
-            runs.back().append(QPointF(static_cast<double>(t), p.value));
-            previous = t;
-            lo = std::min(lo, p.value), hi = std::max(hi, p.value);
-            first = std::min(first, t), last = std::max(last, t);
+        for (auto* line : lines_[i]) {
+            chart->removeSeries(line);
+            delete line;
         }
-        for (const auto& run : runs) {
-            if (run.isEmpty() && !lines_[i].empty()) continue;  // the first stays, for the legend
+        lines_[i].clear();
+        const bool shown = !hidden_.count(gage.featureId);
+        const QPen pen = linePen(i);
+        const QString label = QString::fromStdString(legendLabel(gage.featureId, names_));
+        for (const auto& run : drawnRuns(gage.points, fromDay_, toDay_, columns, onLogAxis)) {
+            QList<QPointF> points;
+            points.reserve(static_cast<qsizetype>(run.size()));
+            for (const auto& [day, value] : run) {
+                points.append(QPointF(toMsecs(day), value));
+                if (shown && day >= fromDay_ && day <= toDay_) lo = std::min(lo, value), hi = std::max(hi, value);
+            }
             auto* line = new QLineSeries;
-            line->setName(QString::fromStdString(legendLabel(gage.featureId, names_)));
+            line->setName(label);
             line->setPen(pen);
-            line->replace(run);
-            if (run.size() == 1) {  // a day between gaps, drawn as a dot
+            line->replace(points);
+            if (points.size() == 1) {  // a day between gaps, drawn as a dot
                 line->setPointsVisible(true);
                 line->setMarkerSize(3);
             }
             chart->addSeries(line);
-            line->attachAxis(time);
-            line->attachAxis(discharge);
+            line->attachAxis(time_);
+            line->attachAxis(discharge_);
+            line->setVisible(shown);
+            connect(line, &QLineSeries::hovered, this, [this, i](const QPointF& at, bool state) {
+                if (state)
+                    QToolTip::showText(QCursor::pos(), tooltipText(i, at), view_);
+                else
+                    QToolTip::hideText();
+            });
             lines_[i].push_back(line);
         }
     }
-    if (first <= last) {
-        time->setRange(QDateTime::fromMSecsSinceEpoch(first, Qt::UTC), QDateTime::fromMSecsSinceEpoch(last, Qt::UTC));
-        if (auto* log = qobject_cast<QLogValueAxis*>(discharge)) {
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(fromDay_)), Qt::UTC),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(toDay_)), Qt::UTC));
+    time_->setFormat(toDay_ - fromDay_ < 240 ? "d MMM yy" : "MMM yyyy");
+    // The discharge axis fits the visible gages in the shown period.
+    if (lo <= hi) {
+        if (auto* log = qobject_cast<QLogValueAxis*>(discharge_)) {
             log->setRange(std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi))));
-        } else if (auto* linear = qobject_cast<QValueAxis*>(discharge)) {
-            linear->setRange(0, hi);
+        } else if (auto* linear = qobject_cast<QValueAxis*>(discharge_)) {
+            linear->setTickCount(7);  // nice numbers change the tick count: start from the same one
+            linear->setRange(0, hi > 0 ? hi : 1);
             linear->applyNiceNumbers();
-            linear->setLabelFormat("%.0f");
         }
     }
-    QChart* old = view_->chart();
-    view_->setChart(chart);
-    delete old;
-    // One legend entry per gage; a click on it hides or shows the gage's line.
-    for (std::size_t i = 0; i < series_.size(); ++i) {
-        const std::int32_t featureId = series_[i].featureId;
-        showGage(i, !hidden_.count(featureId));
-        auto* marker = chart->legend()->markers(lines_[i].front()).front();
-        connect(marker, &QLegendMarker::clicked, this, [this, marker, featureId] {
-            setGageShown(featureId, !marker->series()->isVisible());
-        });
-    }
+    redrawing_ = false;
+}
+
+std::pair<double, double> HydrographWindow::dischargeRange() const {
+    if (auto* log = qobject_cast<QLogValueAxis*>(discharge_)) return {log->min(), log->max()};
+    if (auto* linear = qobject_cast<QValueAxis*>(discharge_)) return {linear->min(), linear->max()};
+    return {0, 0};
+}
+
+QString HydrographWindow::tooltipText(std::size_t gage, QPointF point) const {
+    const double day = toDay(point.x());
+    // The nearest day the gage has a value for.
+    const auto& points = series_.at(gage).points;
+    auto at = std::lower_bound(points.begin(), points.end(), day,
+                               [](const SeriesPoint& p, double d) { return epochDays(p.day) < d; });
+    if (at == points.end() && at != points.begin()) --at;
+    if (at == points.end()) return {};
+    const QDate date(at->day.year, at->day.month, at->day.day);
+    return tr("%1\n%2: %3 cfs")
+        .arg(QString::fromStdString(legendLabel(series_[gage].featureId, names_)), date.toString(Qt::ISODate))
+        .arg(at->value, 0, 'g', 10);
 }
 
 void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {
+    if (shown == !hidden_.count(featureId)) return;
     if (shown)
         hidden_.erase(featureId);
     else
         hidden_.insert(featureId);
-    for (std::size_t i = 0; i < series_.size(); ++i)
-        if (series_[i].featureId == featureId) showGage(i, shown);
-}
-
-void HydrographWindow::showGage(std::size_t index, bool shown) {
-    auto* legend = view_->chart()->legend();
-    for (auto* line : lines_[index]) {
-        line->setVisible(shown);
-        legend->markers(line).front()->setVisible(line == lines_[index].front());
-    }
-    // The gage's entry stays when its line is hidden, greyed, so that the line can come back.
-    auto* marker = legend->markers(lines_[index].front()).front();
-    QColor label = marker->labelBrush().color();
-    label.setAlphaF(shown ? 1.0F : 0.4F);
-    marker->setLabelBrush(label);
+    for (int i = 0; i < list_->count(); ++i)
+        if (auto* item = list_->item(i); item->data(Qt::UserRole).toInt() == featureId) {
+            const QSignalBlocker block(list_);
+            item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        }
+    redraw();  // the lines, and the discharge axis for the gages still shown
 }
 
 QStringList HydrographWindow::legendLabels() const {
     QStringList labels;
-    for (const auto& lines : lines_) labels << lines.front()->name();
+    for (int i = 0; i < list_->count(); ++i) labels << list_->item(i)->text();
     return labels;
+}
+
+bool HydrographWindow::exportImage(const QString& path) {
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(view_->size());
+        svg.setViewBox(view_->rect());
+        svg.setTitle(title_);
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        view_->render(&painter);
+        return painter.end() && QFile::exists(path);
+    }
+    return view_->grab().save(path);
+}
+
+bool HydrographWindow::exportCsv(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    QTextStream out(&file);
+    out << "FeatureID,Gage,Date,Discharge_cfs\n";
+    for (const auto& gage : series_) {
+        if (hidden_.count(gage.featureId)) continue;
+        QString name = QString::fromStdString(legendLabel(gage.featureId, names_));
+        name.replace('"', "\"\"");
+        for (const auto& p : gage.points) {
+            const double day = epochDays(p.day);
+            if (day < fromDay_ || day > toDay_) continue;
+            out << gage.featureId << ",\"" << name << "\","
+                << QDate(p.day.year, p.day.month, p.day.day).toString(Qt::ISODate) << ","
+                << QString::number(p.value, 'g', 15) << "\n";
+        }
+    }
+    out.flush();
+    return file.commit();
+}
+
+void HydrographWindow::askExport() {
+    QString chosen;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Hydrograph"), {},
+                                                      tr("PNG image (*.png);;SVG drawing (*.svg);;CSV values (*.csv)"), &chosen);
+    if (path.isEmpty()) return;
+    const bool ok = path.endsWith(".csv", Qt::CaseInsensitive) ? exportCsv(path) : exportImage(path);
+    if (!ok) QToolTip::showText(QCursor::pos(), tr("%1 could not be written.").arg(path), this);
 }
 
 }  // namespace durv::desktop

@@ -1,7 +1,12 @@
-// The hydrograph of a time series table: daily discharge (TSValue) over the date
-// (TSDateTime), one line per gage (FeatureID) named in the legend by the gage layer, with a
-// linear or logarithmic discharge axis. The line breaks over days without a value; a click
-// on a legend entry hides or shows that gage's line.
+// The hydrograph of a time series table: daily discharge over the date, one line per gage
+// named by the gage layer in a scrollable list whose check boxes show or hide each line, with
+// a linear or logarithmic discharge axis. Lines get ten colours in four line styles, so that
+// forty gages stay apart. The line breaks over days without a value; a long record is drawn
+// thinned to each pixel column's lowest and highest value. Dragging zooms into a period, the
+// discharge axis follows the visible period, Reset Zoom (or a right click) shows the whole
+// record again, and zooming out stops at the record. A point's tooltip tells gage, date and
+// value. The chart is exported as PNG or SVG and the visible gages' values as CSV. A table
+// without values says so instead of drawing an empty chart.
 #pragma once
 
 #include <QWidget>
@@ -13,10 +18,15 @@
 
 #include "desktop/hydrograph_data.h"
 
+class QAbstractAxis;
 class QCheckBox;
 class QChart;
 class QChartView;
+class QDateTimeAxis;
+class QLabel;
 class QLineSeries;
+class QListWidget;
+class QPushButton;
 
 namespace durv::desktop {
 
@@ -30,25 +40,47 @@ public:
     bool logScale() const;
     QChart* chart() const;
     QCheckBox* logScaleBox() const { return logBox_; }
-    // The legend texts, in series order.
+    QListWidget* gageList() const { return list_; }
+    QLabel* emptyNote() const { return empty_; }
+    // The gage list's texts, in series order.
     QStringList legendLabels() const;
-    // Hides or shows the line of one gage, as a click on its legend entry does.
+    // Hides or shows the line of one gage, as its check box in the list does.
     void setGageShown(std::int32_t featureId, bool shown);
+    // Shows the days between these dates (days since the epoch), kept within the record.
+    void showPeriod(double fromDay, double toDay);
+    void resetZoom();
+    // The shown period and the discharge axis's range.
+    std::pair<double, double> shownPeriod() const { return {fromDay_, toDay_}; }
+    std::pair<double, double> dischargeRange() const;
+    // The text of the tooltip at a chart point (msecs since the epoch, value) of a gage.
+    QString tooltipText(std::size_t gage, QPointF point) const;
+
+    // Exports; false (with nothing written) when the file cannot be written.
+    bool exportImage(const QString& path);  // .png (or any raster format Qt writes) or .svg
+    bool exportCsv(const QString& path);    // the visible gages' values in the shown period
 
 private:
     void rebuild();
-    // Shows or hides the lines of the gage at that index, and greys its legend entry.
-    void showGage(std::size_t index, bool shown);
+    // Draws the visible period again: the lines' points and the discharge axis.
+    void redraw();
+    void askExport();
 
     std::vector<GageSeries> series_;
     std::map<std::int32_t, std::string> names_;
     QString title_;
     QChartView* view_ = nullptr;
+    QChart* chart_ = nullptr;  // the view's
     QCheckBox* logBox_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QDateTimeAxis* time_ = nullptr;
+    QAbstractAxis* discharge_ = nullptr;
     std::set<std::int32_t> hidden_;  // the gages whose lines the user hid
-    // The chart's lines of each gage, by index in series_: one per run of days with values,
-    // the first one named in the legend.
+    // The chart's lines of each gage, by index in series_: one per run of days with values.
     std::vector<std::vector<QLineSeries*>> lines_;
+    double firstDay_ = 0, lastDay_ = 0;  // the record
+    double fromDay_ = 0, toDay_ = 0;     // shown
+    bool redrawing_ = false;
 };
 
 }  // namespace durv::desktop
