@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cpl_error.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -414,6 +415,16 @@ TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsU
     desktop::DesktopSettings::setPrefetchDepth(4);
     EXPECT_EQ(prefetchDepth(), 4u);
     desktop::DesktopSettings::setServiceAddress("");
+}
+
+TEST_F(MainWindowTest, WhatGdalSaysShowsInTheStatusBarNotOnTheTerminal) {
+    ::testing::internal::CaptureStderr();
+    CPLError(CE_Warning, CPLE_AppDefined, "Value 'n/a' of field DrainArea parsed incompletely to real 0.");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    CPLErrorReset();
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+              "Note from GDAL: Value 'n/a' of field DrainArea parsed incompletely to real 0.");
 }
 
 TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {

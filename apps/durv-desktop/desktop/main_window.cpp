@@ -97,9 +97,15 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     updateSelectionCount();
     statusBar()->showMessage(tr("Ready"), 3000);
     resize(1100, 720);
+    // What GDAL says that matters (a source it reads only in part, a failure) shows here.
+    previousGdalSink_ = platform::setGdalMessageSink([this](const std::string& text, bool failure) {
+        const QString message = failure ? tr("GDAL failed: %1") : tr("Note from GDAL: %1");
+        statusBar()->showMessage(message.arg(QString::fromStdString(text)), 10000);
+    });
 }
 
 MainWindow::~MainWindow() {
+    platform::setGdalMessageSink(std::move(previousGdalSink_));
     // The windows that follow the session go first: as children they would otherwise
     // outlive it, and the members they refer to, until QWidget's destructor.
     for (auto& [key, window] : tables_) delete window.data();

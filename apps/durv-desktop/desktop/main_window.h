@@ -16,6 +16,7 @@
 #include "command/run_observer.h"
 #include "desktop/map_session.h"
 #include "desktop/prompts.h"
+#include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/map_model.h"
 
 class QActionGroup;
@@ -132,6 +133,7 @@ private:
     std::map<const void*, QPointer<AttributeWindow>> tables_;
     std::vector<const void*> savedContents_;
     bool running_ = false;
+    platform::GdalMessageSink previousGdalSink_;
 };
 
 }  // namespace durv::desktop
