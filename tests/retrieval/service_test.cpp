@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "support/temp_dir.h"
 #include "support/test_service.h"
+
+#include <algorithm>
+#include <map>
 
 namespace durv::test {
 namespace {
@@ -104,6 +110,114 @@ TEST_F(ServiceTest, LargeSendsAtLeastTheAskedSizeChunked) {
     HttpAnswer a = svc.fetch("GET", "/durv/discharge?site_no=01234567");
     EXPECT_NE(a.head.find("Transfer-Encoding: chunked"), std::string::npos);
     EXPECT_GT(a.body.size(), 200000u);
+}
+
+TEST_F(ServiceTest, RetryFaultsSendRetryAfterAndClearAfterTheirTries) {
+    TestService svc(dir.path());
+    FaultOptions twice;
+    twice.times = 2;
+    svc.setFault(ServiceFault::Status429, twice);
+    for (int i = 0; i < 2; ++i) {
+        HttpAnswer a = svc.fetch("GET", "/durv/discharge?site_no=01234567");
+        EXPECT_EQ(a.status, 429);
+        EXPECT_NE((a.head + "\r\n").find("\r\nRetry-After: 1\r\n"), std::string::npos) << a.head;
+    }
+    EXPECT_EQ(svc.fetch("GET", "/durv/discharge?site_no=01234567").status, 200);
+    FaultOptions dated30;
+    dated30.retryAfter = "date+30";
+    svc.setFault(ServiceFault::Status503, dated30);
+    const HttpAnswer dated = svc.fetch("GET", "/durv/discharge?site_no=01234567");
+    EXPECT_EQ(dated.status, 503);
+    EXPECT_NE((dated.head + "\r\n").find(" GMT\r\n", dated.head.find("Retry-After: ")), std::string::npos)
+        << dated.head;
+}
+
+// The features interface: the same days as the rdb page, in pages linked by next links, in an
+// order that is not the days'.
+class FeaturesServiceTest : public ServiceTest {
+protected:
+    static std::string items(const std::string& site, const std::string& extra = "limit=10") {
+        return "/collections/daily/items?monitoring_location_id=USGS-" + site +
+               "&parameter_code=00060&statistic_id=00003&time=2000-01-01/2000-12-31&f=json&" + extra;
+    }
+    static nlohmann::json get(const TestService& svc, const std::string& target, int status = 200) {
+        HttpAnswer a = svc.fetch("GET", target);
+        EXPECT_EQ(a.status, status) << target << "\n" << a.body;
+        return nlohmann::json::parse(a.body);
+    }
+    static std::string nextOf(const nlohmann::json& page) {
+        for (const auto& link : page.at("links"))
+            if (link.at("rel") == "next") return link.at("href").get<std::string>();
+        return {};
+    }
+};
+
+TEST_F(FeaturesServiceTest, PagesFollowedToTheEndHoldEveryDayOnceShuffled) {
+    TestService svc(dir.path());
+    svc.setPaging(3);
+    std::vector<std::string> days;
+    std::map<std::string, nlohmann::json> properties;
+    std::string target = items("01234567", "limit=10000");
+    int pages = 0;
+    while (!target.empty()) {
+        const auto page = get(svc, target);
+        ++pages;
+        EXPECT_EQ(page.at("type"), "FeatureCollection");
+        EXPECT_EQ(page.at("numberMatched"), 4);
+        EXPECT_EQ(page.at("numberReturned"), page.at("features").size());
+        for (const auto& f : page.at("features")) {
+            days.push_back(f.at("properties").at("time"));
+            properties[days.back()] = f.at("properties");
+        }
+        target = nextOf(page);
+        if (!target.empty()) target = target.substr(target.find("/collections"));
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(std::set<std::string>(days.begin(), days.end()),
+              (std::set<std::string>{"2000-01-30", "2000-01-31", "2000-02-01", "2000-02-02"}));
+    EXPECT_EQ(days.size(), 4u);
+    EXPECT_FALSE(std::is_sorted(days.begin(), days.end()));
+    EXPECT_EQ(properties["2000-01-31"].at("value"), "11");
+    EXPECT_EQ(properties["2000-01-31"].at("unit_of_measure"), "ft^3/s");
+    EXPECT_EQ(properties["2000-01-31"].at("monitoring_location_id"), "USGS-01234567");
+    EXPECT_TRUE(properties["2000-01-31"].at("qualifier").is_null());
+    EXPECT_TRUE(properties["2000-02-02"].at("value").is_null());
+    EXPECT_EQ(properties["2000-02-02"].at("qualifier"), nlohmann::json::array({"ICE"}));
+}
+
+TEST_F(FeaturesServiceTest, UnknownSitesGiveAnEmptyCollectionAndBadParametersAJsonError) {
+    TestService svc(dir.path());
+    const auto empty = get(svc, items("99999999"));
+    EXPECT_TRUE(empty.at("features").empty());
+    EXPECT_EQ(empty.at("numberMatched"), 0);
+    EXPECT_EQ(nextOf(empty), "");
+    const auto error = get(svc, items("01234567", "limit=0"), 400);
+    EXPECT_EQ(error.at("code"), "InvalidParameterValue");
+    EXPECT_TRUE(error.at("description").is_string());
+    svc.setFault(ServiceFault::Status503);
+    EXPECT_EQ(get(svc, items("01234567"), 503).at("code"), "ServiceUnavailable");
+}
+
+TEST_F(FeaturesServiceTest, LoopsUnitsAndTheMissingCount) {
+    TestService svc(dir.path());
+    svc.setPaging(2, false);
+    EXPECT_FALSE(get(svc, items("01234567")).contains("numberMatched"));
+    svc.setFault(ServiceFault::NextLoop);
+    const auto looped = get(svc, items("01234567"));
+    EXPECT_EQ(nextOf(looped).substr(nextOf(looped).find("/collections")), items("01234567"));
+    svc.setFault(ServiceFault::NextEndless);
+    const std::string next = nextOf(get(svc, items("01234567")));
+    const std::string after = nextOf(get(svc, next.substr(next.find("/collections"))));
+    EXPECT_NE(after, next);
+    EXPECT_FALSE(after.empty());
+    svc.setFault(ServiceFault::OtherUnit);
+    EXPECT_EQ(get(svc, items("01234567")).at("features").at(0).at("properties").at("unit_of_measure"), "m^3/s");
+}
+
+TEST_F(ServiceTest, LogsTheApiKeyOfEachRequest) {
+    TestService svc(dir.path());
+    svc.fetch("GET", "/durv/discharge?site_no=01234567");
+    EXPECT_EQ(svc.apiKeys(), std::vector<std::string>{"-"});
 }
 
 }  // namespace

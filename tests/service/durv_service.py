@@ -9,6 +9,15 @@ The answer is the comment block, the header and format lines and the data lines 
 lies within [begin_date, end_date]. An unknown site gets a short "No sites/data found"
 text page.
 
+The same pages answer the newer interface, GET /collections/daily/items?monitoring_location_id=
+USGS-<site>&parameter_code=00060&statistic_id=00003&time=<begin>/<end>&limit=<n>&f=json, as
+GeoJSON: one feature per day of the period, in the order of a record id that is not the
+day's (a fixed shuffle per site), in pages of at most `limit` features (and at most the
+paging size) linked by "next" links with a cursor. A value that is not a number becomes
+null with its text as the qualifier ("Ice" gives ["ICE"]); a code with "P" is Provisional,
+else Approved. An unknown site gives an empty collection; a bad parameter gives 400 with a
+JSON {"code", "description"} body, as every error status of this interface does.
+
 Binds 127.0.0.1 only, on a free port unless --port is given, and writes the port number as
 one line to stdout (and to --port-file, replaced atomically) once it is listening.
 
@@ -17,18 +26,29 @@ Control endpoints (never logged, never reached by the real service's clients):
   GET  /_control/connections  the number of TCP connections that carried discharge requests
   GET  /_control/streaming    the number of large or endless answers still being sent, and
                               the bytes of body the last one to end had sent ("1 0", "0 4194304")
-  POST /_control/fault        form body: mode=<mode>[&site=<site_no>][&size=<bytes>];
-                              the fault applies to every discharge request, or only to
-                              that site's, until it is changed or reset
+  GET  /_control/apikeys      the X-Api-Key header of each logged request, one per line
+                              ("-" for a request without one)
+  POST /_control/fault        form body: mode=<mode>[&site=<site_no>][&size=<bytes>]
+                              [&times=<k>][&retry_after=<text>]; the fault applies to every
+                              discharge request, or only to that site's, until it is changed
+                              or reset, or, with times, to the next k of them only (a fault
+                              that clears after k tries). retry_after is sent as the
+                              Retry-After header of status429/502/503/504 ("date+N": an HTTP
+                              date N seconds ahead); status429 sends "1" without it
+  POST /_control/paging       form body: size=<n>[&matched=0|1]: the largest page of the
+                              newer interface (default 50000) and whether its pages carry
+                              numberMatched (default 1)
   GET  /_control/inflight     the most discharge requests seen under way at one time
   POST /_control/delay        form body: ms=<milliseconds>; every discharge answer is held
                               back that long before its first byte, as a distant service's
                               is (requests under way at once wait side by side)
-  POST /_control/reset        forget the log, the fault, the delay and the in-flight peak
+  POST /_control/reset        forget the log, the fault, the paging, the delay and the
+                              in-flight peak
 
 Fault modes:
   none          answer normally
-  status404     404 with an HTML error page (also status500, status503)
+  status404     404 with an HTML error page (also status429, status500, status502,
+                status503, status504); the newer interface answers a JSON error body
   html          200 with an HTML page instead of rdb text
   empty         200 with an empty body
   truncate      announce the full length, send half of the body, close the connection
@@ -43,6 +63,10 @@ Fault modes:
   gzipbomb      a small gzip-encoded answer that expands to about <size> bytes of data lines
   redirect      302 to /moved/durv/discharge with the same query, which answers normally
   redirectfile  302 to a file: URL (a redirect a client must not follow)
+  nextloop      (newer interface) every page's next link points to the page itself
+  nextendless   (newer interface) every page has a next link to a new cursor and the
+                same features
+  otherunit     (newer interface) the features' unit_of_measure is m^3/s
 
 With --forward it is a forwarding HTTP proxy instead: a GET in absolute form
 ("GET http://127.0.0.1:PORT/durv/discharge?... HTTP/1.1") is logged as its whole URL and
@@ -53,8 +77,11 @@ Python 3 standard library only.
 """
 
 import argparse
+import email.utils
 import gzip
+import json
 import os
+import random
 import re
 import signal
 import socket
@@ -71,15 +98,20 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 DISCHARGE_PATH = "/durv/discharge"
+ITEMS_PATH = "/collections/daily/items"
 MOVED_PREFIX = "/moved"
 NO_DATA_PAGE = "No sites/data found using the selection criteria specified \n"
 DATE_RE = re.compile(r"^\d{4}-\d{2}-\d{2}$")
 SITE_RE = re.compile(r"^[A-Za-z0-9]{1,32}$")
-STATUS_FAULTS = {"status404": 404, "status500": 500, "status503": 503}
+STATUS_FAULTS = {"status404": 404, "status429": 429, "status500": 500, "status502": 502,
+                 "status503": 503, "status504": 504}
 FAULT_MODES = set(STATUS_FAULTS) | {
     "none", "html", "empty", "truncate", "reset", "stall", "chunked", "gzip",
-    "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile",
+    "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile", "nextloop", "nextendless",
+    "otherunit",
 }
+DEFAULT_PAGE_SIZE = 50000
+NUMBER_RE = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 DEFAULT_LARGE_SIZE = 300 * 1024 * 1024
 STALL_LIMIT_SECONDS = 3600
 
@@ -107,6 +139,39 @@ def date_of(line):
     return cols[2] if len(cols) > 2 else ""
 
 
+def site_features(site, lines, unit):
+    """The features of a site's data lines, in the order of their record id (a fixed
+    shuffle of the days)."""
+    features = []
+    for line in lines:
+        cols = line.split("\t") + ["", "", "", "", ""]
+        day, text, code = cols[2], cols[3].strip(), cols[4]
+        numeric = bool(NUMBER_RE.match(text))
+        qualifiers = [] if numeric or not text else [text.upper()]
+        qualifiers += [q.upper() for q in code.split(":") if q and q not in ("A", "P")]
+        features.append({
+            "type": "Feature",
+            "id": "",
+            "geometry": {"type": "Point", "coordinates": [-77.5, 39.2]},
+            "properties": {
+                "time": day,
+                "value": text if numeric else None,
+                "unit_of_measure": unit,
+                "approval_status": "Provisional" if code.startswith("P") else "Approved",
+                "qualifier": qualifiers or None,
+                "monitoring_location_id": f"USGS-{site}",
+                "parameter_code": "00060",
+                "statistic_id": "00003",
+                "time_series_id": f"ts-{site}-00060-00003",
+                "last_modified": "2026-01-01T00:00:00+00:00",
+            },
+        })
+    random.Random(site).shuffle(features)
+    for i, feature in enumerate(features):
+        feature["id"] = f"{i:08d}-{site}"
+    return features
+
+
 class State:
     """What the control endpoints change and read; shared by the handler threads."""
 
@@ -117,7 +182,9 @@ class State:
         self.connections = 0
         self.streaming = 0  # large or endless answers being sent
         self.streamed = 0  # the body bytes the last of them to end had sent
-        self.fault = ("none", "", DEFAULT_LARGE_SIZE)  # mode, site, size
+        self.keys = []  # the X-Api-Key of each logged request, "-" for none
+        self.fault = Fault()
+        self.paging = (DEFAULT_PAGE_SIZE, True)  # largest page, numberMatched sent
         self.release = threading.Event()  # set to end stalls
         self.pages = {}  # site -> (mtime, Page)
         self.delay = 0.0  # seconds each discharge answer is held back
@@ -140,11 +207,27 @@ class State:
         return page
 
     def fault_for(self, site):
+        """The fault for this request; counts it when the fault clears after k tries."""
         with self.lock:
-            mode, only, size = self.fault
-        if only and only != site:
-            return "none", size
-        return mode, size
+            fault = self.fault
+            if fault.site and fault.site != site:
+                return Fault()
+            if fault.times is not None:
+                if fault.times <= 0:
+                    return Fault()
+                fault.times -= 1
+            return fault
+
+
+class Fault:
+    def __init__(self, mode="none", site="", size=DEFAULT_LARGE_SIZE, times=None, retry_after=""):
+        self.mode, self.site, self.size, self.times, self.retry_after = mode, site, size, times, retry_after
+
+    def retry_after_header(self):
+        text = self.retry_after or ("1" if self.mode == "status429" else "")
+        if text.startswith("date+"):
+            return email.utils.formatdate(time.time() + float(text[5:]), usegmt=True)
+        return text
 
 
 def html_page(title, text):
@@ -183,7 +266,9 @@ class Handler(BaseHTTPRequestHandler):
         if parsed.path == "/_control/reset":
             with self.state.lock:
                 self.state.requests.clear()
-                self.state.fault = ("none", "", DEFAULT_LARGE_SIZE)
+                self.state.keys.clear()
+                self.state.fault = Fault()
+                self.state.paging = (DEFAULT_PAGE_SIZE, True)
                 self.state.delay = self.default_delay
                 self.state.inflight_peak = self.state.inflight
                 self.state.release.set()
@@ -195,8 +280,10 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(400, f"unknown fault mode {mode}\n")
             site = form.get("site", [""])[0]
             size = int(form.get("size", [str(DEFAULT_LARGE_SIZE)])[0])
+            times = form.get("times", [""])[0]
+            fault = Fault(mode, site, size, int(times) if times else None, form.get("retry_after", [""])[0])
             with self.state.lock:
-                self.state.fault = (mode, site, size)
+                self.state.fault = fault
                 if mode != "stall":
                     self.state.release.set()
                     self.state.release = threading.Event()
@@ -207,6 +294,12 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(400, f"bad delay {ms}\n")
             with self.state.lock:
                 self.state.delay = int(ms) / 1000.0
+            return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/paging":
+            size = int(form.get("size", [str(DEFAULT_PAGE_SIZE)])[0])
+            matched = form.get("matched", ["1"])[0] != "0"
+            with self.state.lock:
+                self.state.paging = (max(1, size), matched)
             return self.send_text(200, "ok\n")
         self.send_text(404, "not found\n")
 
@@ -220,6 +313,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(200, f"{self.state.connections}\n")
             if path == "/_control/streaming":
                 return self.send_text(200, f"{self.state.streaming} {self.state.streamed}\n")
+            if path == "/_control/apikeys":
+                return self.send_text(200, "".join(k + "\n" for k in self.state.keys))
         self.send_text(404, "not found\n")
 
     # --- the service ---------------------------------------------------------------
@@ -232,6 +327,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.forward_get(parsed)
         with self.state.lock:
             self.state.requests.append(self.path)  # in the order they arrive
+            self.state.keys.append(self.headers.get("X-Api-Key") or "-")
             if not self.counted:
                 self.state.connections += 1
                 self.counted = True
@@ -266,17 +362,21 @@ class Handler(BaseHTTPRequestHandler):
         moved = path.startswith(MOVED_PREFIX + "/")
         if moved:
             path = path[len(MOVED_PREFIX):]
+        if path == ITEMS_PATH:
+            return self.items(parsed, moved)
         if path != DISCHARGE_PATH:
             return self.send_body(404, "text/html", html_page("404 Not Found", "No such page."))
         query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
         site = query.get("site_no", [""])[0]
-        mode, size = self.state.fault_for(site)
+        fault = self.state.fault_for(site)
+        mode, size = fault.mode, fault.size
         if moved and mode.startswith("redirect"):
             mode = "none"
         if mode in STATUS_FAULTS:
             status = STATUS_FAULTS[mode]
             title = f"{status} {self.responses[status][0]}"
-            return self.send_body(status, "text/html", html_page(title, "The server could not answer."))
+            return self.send_body(status, "text/html", html_page(title, "The server could not answer."),
+                                  self.retry_after(fault))
         if mode == "html":
             return self.send_body(200, "text/html", html_page("Water Data", "Choose a site."))
         if mode == "empty":
@@ -308,6 +408,110 @@ class Handler(BaseHTTPRequestHandler):
             packed[10:len(packed) // 2] = bytes(len(packed) // 2 - 10)  # zero the deflate stream's first half
             return self.send_body(status, "text/plain; charset=utf-8", bytes(packed), {"Content-Encoding": "gzip"})
         self.send_body(status, "text/plain; charset=utf-8", body)
+
+    def retry_after(self, fault):
+        header = fault.retry_after_header()
+        return {"Retry-After": header} if header else {}
+
+    # --- the newer interface ---------------------------------------------------------
+
+    def send_json(self, status, document, headers=None):
+        body = json.dumps(document, separators=(",", ":")).encode("utf-8")
+        self.send_body(status, "application/geo+json" if status == 200 else "application/json", body, headers)
+
+    def json_error(self, status, code, description, headers=None):
+        self.send_json(status, {"code": code, "description": description}, headers)
+
+    def items(self, parsed, moved):
+        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        location = query.get("monitoring_location_id", [""])[0]
+        site = location[5:] if location.startswith("USGS-") else ""
+        fault = self.state.fault_for(site)
+        mode = fault.mode
+        if moved and mode.startswith("redirect"):
+            mode = "none"
+        if mode in STATUS_FAULTS:
+            status = STATUS_FAULTS[mode]
+            return self.json_error(status, self.responses[status][0].replace(" ", ""),
+                                   "The server could not answer.", self.retry_after(fault))
+        if mode == "html":
+            return self.send_body(200, "text/html", html_page("Water Data", "Choose a site."))
+        if mode == "empty":
+            return self.send_body(200, "application/geo+json", b"")
+        if mode == "reset":
+            return self.reset_connection()
+        if mode == "redirect":
+            return self.redirect(MOVED_PREFIX + ITEMS_PATH + "?" + parsed.query)
+        if mode == "redirectfile":
+            return self.redirect("file:///etc/hostname")
+
+        answer = self.items_answer(parsed, query, site, mode)
+        if isinstance(answer, tuple):
+            return self.json_error(400, "InvalidParameterValue", answer[1])
+        body = json.dumps(answer, separators=(",", ":")).encode("utf-8")
+        if mode == "truncate":
+            return self.send_truncated(body)
+        if mode == "stall":
+            return self.send_stalled(body)
+        if mode == "chunked":
+            return self.send_chunked(200, "application/geo+json", [body[i:i + 4096] for i in range(0, len(body), 4096)])
+        if mode == "gzip":
+            return self.send_body(200, "application/geo+json", gzip.compress(body), {"Content-Encoding": "gzip"})
+        self.send_body(200, "application/geo+json", body)
+
+    def items_answer(self, parsed, query, site, mode):
+        """The page of features, or (400, description) for a bad parameter."""
+        period = query.get("time", [""])[0]
+        begin, _, end = period.partition("/")
+        for name, value in (("begin", begin), ("end", end)):
+            if value != ".." and not DATE_RE.match(value):
+                return 400, f"Invalid time: the {name} of \"{period}\" is not YYYY-MM-DD or \"..\"."
+        try:
+            limit = int(query.get("limit", ["10"])[0])
+            offset = int(query.get("cursor", ["0"])[0])
+        except ValueError:
+            return 400, "Invalid limit or cursor."
+        if not 1 <= limit <= 50000 or offset < 0:
+            return 400, "Invalid limit: give 1 to 50000."
+        if query.get("f", ["json"])[0] != "json":
+            return 400, "Invalid f: only json is offered."
+        page = self.state.page(site) if SITE_RE.match(site) else None
+        wanted = (query.get("parameter_code", ["00060"])[0] == "00060" and
+                  query.get("statistic_id", ["00003"])[0] == "00003")
+        lines = []
+        if page is not None and wanted:
+            lo = "0000-00-00" if begin == ".." else begin
+            hi = "9999-99-99" if end == ".." else end
+            lines = [line for line in page.data if lo <= date_of(line) <= hi]
+        features = site_features(site, lines, "m^3/s" if mode == "otherunit" else "ft^3/s")
+        with self.state.lock:
+            largest, matched = self.state.paging
+        size = min(limit, largest)
+        if mode == "nextendless":
+            chosen = features[:size]
+        else:
+            chosen = features[offset:offset + size]
+        host = self.headers.get("Host") or f"127.0.0.1:{self.server.server_address[1]}"
+        base = f"http://{host}{parsed.path}"
+
+        def link(cursor):
+            kept = [(k, v) for k, v in urllib.parse.parse_qsl(parsed.query, keep_blank_values=True) if k != "cursor"]
+            if cursor:
+                kept.append(("cursor", str(cursor)))
+            return base + "?" + urllib.parse.urlencode(kept, safe="/")
+
+        links = [{"rel": "self", "type": "application/geo+json", "href": link(offset)}]
+        if mode == "nextloop":
+            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset)})
+        elif mode == "nextendless":
+            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset + size)})
+        elif offset + size < len(features):
+            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset + size)})
+        answer = {"type": "FeatureCollection", "features": chosen, "numberReturned": len(chosen), "links": links,
+                  "timeStamp": "2026-01-01T00:00:00Z"}
+        if matched:
+            answer["numberMatched"] = len(features)
+        return answer
 
     def discharge_answer(self, query, site):
         begin = query.get("begin_date", [""])[0]

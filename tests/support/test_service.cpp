@@ -33,8 +33,11 @@ const char* faultName(ServiceFault fault) {
     switch (fault) {
         case ServiceFault::None: return "none";
         case ServiceFault::Status404: return "status404";
+        case ServiceFault::Status429: return "status429";
         case ServiceFault::Status500: return "status500";
+        case ServiceFault::Status502: return "status502";
         case ServiceFault::Status503: return "status503";
+        case ServiceFault::Status504: return "status504";
         case ServiceFault::Html: return "html";
         case ServiceFault::Empty: return "empty";
         case ServiceFault::Truncate: return "truncate";
@@ -48,6 +51,9 @@ const char* faultName(ServiceFault fault) {
         case ServiceFault::GzipBomb: return "gzipbomb";
         case ServiceFault::Redirect: return "redirect";
         case ServiceFault::RedirectFile: return "redirectfile";
+        case ServiceFault::NextLoop: return "nextloop";
+        case ServiceFault::NextEndless: return "nextendless";
+        case ServiceFault::OtherUnit: return "otherunit";
     }
     return "none";
 }
@@ -184,12 +190,18 @@ std::string TestService::control(const std::string& method, const std::string& p
     return answer.body;
 }
 
-std::vector<std::string> TestService::requests() const {
+namespace {
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(control("GET", "/_control/requests"));
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+}  // namespace
+
+std::vector<std::string> TestService::requests() const { return linesOf(control("GET", "/_control/requests")); }
+
+std::vector<std::string> TestService::apiKeys() const { return linesOf(control("GET", "/_control/apikeys")); }
 
 int TestService::connections() const { return std::stoi(control("GET", "/_control/connections")); }
 
@@ -210,6 +222,18 @@ void TestService::setDelay(std::chrono::milliseconds delay) {
 }
 
 int TestService::inflightPeak() const { return std::stoi(control("GET", "/_control/inflight")); }
+
+void TestService::setFault(ServiceFault fault, const FaultOptions& options) {
+    std::string body = std::string("mode=") + faultName(fault) + "&site=" + formEncode(options.site) +
+                       "&size=" + std::to_string(options.largeSize) + "&retry_after=" + formEncode(options.retryAfter);
+    if (options.times >= 0) body += "&times=" + std::to_string(options.times);
+    control("POST", "/_control/fault", body);
+}
+
+void TestService::setPaging(int largestPage, bool numberMatched) {
+    control("POST", "/_control/paging",
+            "size=" + std::to_string(largestPage) + "&matched=" + (numberMatched ? "1" : "0"));
+}
 
 void TestService::reset() { control("POST", "/_control/reset"); }
 

@@ -15,9 +15,12 @@ namespace durv::test {
 
 enum class ServiceFault {
     None,
-    Status404,     // HTML error page with status 404
+    Status404,     // an error page with status 404 (HTML; JSON from the features interface)
+    Status429,     // too many requests, with Retry-After (1 s unless given)
     Status500,
+    Status502,
     Status503,
+    Status504,
     Html,          // an HTML page with status 200 instead of rdb text
     Empty,         // status 200, empty body
     Truncate,      // the full length announced, half the body sent, connection closed
@@ -31,6 +34,17 @@ enum class ServiceFault {
     GzipBomb,      // a small gzip-encoded answer that expands to largeSize bytes
     Redirect,      // 302 to another path on the service that answers normally
     RedirectFile,  // 302 to a file: URL
+    NextLoop,      // features interface: every page's next link points to the page itself
+    NextEndless,   // features interface: next links to ever new cursors, the same features
+    OtherUnit,     // features interface: the values in m^3/s
+};
+
+// How a fault applies beyond its kind.
+struct FaultOptions {
+    std::string site;                  // only this site's requests; empty: every site's
+    std::int64_t largeSize = 300LL << 20;
+    int times = -1;                    // the next `times` requests only, then none; -1: until changed
+    std::string retryAfter;            // the Retry-After header ("date+N": an HTTP date N s ahead)
 };
 
 // An answer of the service as a plain HTTP/1.1 client sees it (no decoding of any kind).
@@ -55,7 +69,8 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     int port() const { return port_; }
 
-    // The request targets received so far ("/durv/discharge?site_no=..."), oldest first.
+    // The request targets received so far ("/durv/discharge?site_no=...",
+    // "/collections/daily/items?..."), oldest first.
     std::vector<std::string> requests() const;
     // The number of TCP connections that carried discharge requests so far.
     int connections() const;
@@ -69,12 +84,18 @@ public:
 
     // The fault applies to every discharge request, or only to one site's, until changed.
     void setFault(ServiceFault fault, const std::string& site = {}, std::int64_t largeSize = 300LL << 20);
+    void setFault(ServiceFault fault, const FaultOptions& options);
+    // The features interface's largest page and whether its pages carry numberMatched.
+    void setPaging(int largestPage, bool numberMatched = true);
+    // The X-Api-Key header of each logged request, oldest first ("-" for none).
+    std::vector<std::string> apiKeys() const;
     // Holds every discharge answer back this long before its first byte, as a distant
     // service does; requests under way at once wait side by side.
     void setDelay(std::chrono::milliseconds delay);
     // The most discharge requests that were under way at one time since the last reset.
     int inflightPeak() const;
-    // Forgets the request log, the fault, the delay and the in-flight peak (and ends any stall).
+    // Forgets the request log, the fault, the paging, the delay and the in-flight peak (and
+    // ends any stall).
     void reset();
 
     // One request on a connection of its own (not logged when it is a control request);
