@@ -1,6 +1,8 @@
 // The line that tells what became of a gage.
 #include "command/gage_progress.h"
 
+#include "retrieval/retry_policy.h"
+
 namespace durv {
 
 namespace {
@@ -23,7 +25,10 @@ std::string describeGage(const GageProgress& gage) {
     std::string line = "gage " + std::to_string(gage.position) + "/" + std::to_string(gage.count);
     if (!gage.siteNumber.empty()) line += " " + gage.siteNumber;
     line += ": ";
-    line += outcomeText(gage.outcome);
+    if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
+        line += "failed, the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
+    else
+        line += outcomeText(gage.outcome);
     if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) line += " (" + gage.failure + ")";
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         line += ", " + std::to_string(gage.rows) + " rows";

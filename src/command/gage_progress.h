@@ -28,10 +28,12 @@ struct GageProgress {
     GageOutcome outcome = GageOutcome::Skipped;
     std::int64_t rows = 0;      // rows the table took (all the data lines, unless writing failed)
     std::string failure;        // why the page was not downloaded, when the window says
+    int httpStatus = 0;         // the status of the page captured (an error page is one)
 };
 
 // "gage 3/12 01636500: written, 1249 rows", or what failed and why:
-// "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)".
+// "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",
+// "gage 4/12 01646500: failed, the service answered with an error page (HTTP 503 Service Unavailable)".
 std::string describeGage(const GageProgress& gage);
 
 }  // namespace durv

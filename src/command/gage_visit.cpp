@@ -31,7 +31,11 @@ bool isNullOrBlank(const Value& value) {
 }  // namespace
 
 RetrievalRun::LoopEnd RetrievalRun::visitGages() {
-    if (prefetchDepth() > 0) prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
+    if (prefetchDepth() > 0) {
+        prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
+        // Every page fetched ahead is the service's own: the key goes with it.
+        if (!serviceApiKey().empty()) prefetch_->setRequestHeader(kApiKeyHeader, serviceApiKey());
+    }
     // However the loop ends, no page goes on arriving after it.
     const struct PrefetchCloser {
         std::unique_ptr<ui::PagePrefetch>& pool;
@@ -82,7 +86,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
 
     step_ = "10";
     if (!typeStageDone_ && !serviceIsSet()) return GageOutcome::EndRun;
-    const std::string url = DischargeUrl(serviceBase_, siteNumber, beginDate_, endDate_);
+    const std::string url = requestUrl(siteNumber);
     if (!typeStageDone_) {
         typeStageDone_ = true;
         auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_);
@@ -91,7 +95,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     }
 
     if (prefetch_) fetchAhead(url);
-    if (!download(url, siteNumber, progress.failure)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
+    if (!download(url, siteNumber, progress)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
 
     step_ = "11";
     if (!inputs_.databaseExists) {
@@ -127,6 +131,13 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     return GageOutcome::Written;
 }
 
+// The gage's request (the first page's, with the features interface).
+std::string RetrievalRun::requestUrl(const std::string& siteNumber) const {
+    if (interface_ == ServiceInterface::Features)
+        return FeaturesUrl(serviceBase_, "USGS", siteNumber, beginDate_, endDate_);
+    return DischargeUrl(serviceBase_, siteNumber, beginDate_, endDate_);
+}
+
 std::unique_ptr<IRow> RetrievalRun::nextFeature() {
     if (ahead_.empty()) return features_->nextRow();
     auto feature = std::move(ahead_.front());
@@ -154,7 +165,7 @@ std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) const {
         const Value idValue = feature.value(featureIdField_);
         if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return std::nullopt;
         featureIdFromValue(idValue);
-        return DischargeUrl(serviceBase_, zeroFillSiteNumber(valueText(siteValue)), beginDate_, endDate_);
+        return requestUrl(zeroFillSiteNumber(valueText(siteValue)));
     } catch (const HostError&) {
         return std::nullopt;
     }
@@ -167,15 +178,18 @@ bool RetrievalRun::serviceIsSet() {
 }
 
 // The page capture with its timing; true when the page text is in the temporary file, else
-// `failure` may say why.
-bool RetrievalRun::download(const std::string& url, const std::string& siteNumber, std::string& failure) {
+// the progress's failure may say why.
+bool RetrievalRun::download(const std::string& url, const std::string& siteNumber, GageProgress& progress) {
     step_ = "Error Retreiving Data";
     gageError_ = false;
     tempFile_ = joinPath(inputs_.folder, "tempDURVdata.txt");
     const auto start = Clock::now();
     ui::DoEvents();
     step_ = "10o";
-    DownloadGageData(url, tempFile_, siteNumber, gageError_, &failure);
+    DownloadNotes notes;
+    DownloadGageData(url, tempFile_, siteNumber, gageError_, &notes, DownloadRequest{interface_, beginDate_, endDate_});
+    progress.failure = std::move(notes.failure);
+    progress.httpStatus = notes.httpStatus;
     step_ = "10p";
     ui::DoEvents();
     totals_.webSeconds += roundedSeconds(Clock::now() - start);

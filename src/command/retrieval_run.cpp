@@ -47,6 +47,7 @@ bool RetrievalRun::start() {
     waitCursor_ = newMouseCursor();
     waitCursor_->setCursor(esriCursorWait);
     serviceBase_ = serviceBaseAddress();
+    interface_ = serviceInterface();
 
     return startDialogChain(app_);
 }

@@ -13,6 +13,7 @@
 #include "command/run_observer.h"
 #include "command/run_report.h"
 #include "gis/host.h"
+#include "retrieval/service_setting.h"
 #include "toolkit/page_prefetch.h"
 
 namespace durv {
@@ -42,8 +43,9 @@ private:
     void fetchAhead(const std::string& currentUrl);
     // The request URL of a feature read ahead, or none when it would be skipped.
     std::optional<std::string> aheadUrl(IRow& feature) const;
+    std::string requestUrl(const std::string& siteNumber) const;
     bool serviceIsSet();
-    bool download(const std::string& url, const std::string& siteNumber, std::string& failure);
+    bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress);
     bool openTargetTable();
     void addTableToMap();
     void showReport();
@@ -59,6 +61,7 @@ private:
     std::shared_ptr<IMap> map_;
     std::unique_ptr<IMouseCursor> waitCursor_;
     std::string serviceBase_;  // the fixed start of every request URL
+    ServiceInterface interface_ = ServiceInterface::Rdb;
 
     std::shared_ptr<IFeatureLayer> gageLayer_;
     int siteField_ = -1;

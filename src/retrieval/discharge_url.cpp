@@ -42,4 +42,20 @@ std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std
     return url;
 }
 
+std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
+                        std::string_view beginDate, std::string_view endDate, int limit) {
+    std::string location(agency);
+    location += '-';
+    location += siteNumber;
+    std::string url(base);
+    url += "/collections/daily/items?monitoring_location_id=";
+    url += percentEncode(location);
+    url += "&parameter_code=00060&statistic_id=00003&time=";
+    url += percentEncode(beginDate);
+    url += '/';
+    url += percentEncode(endDate);
+    url += "&limit=" + std::to_string(limit) + "&f=json";
+    return url;
+}
+
 }  // namespace durv

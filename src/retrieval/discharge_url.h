@@ -1,4 +1,5 @@
-// The request for one gage's daily discharge: the URL of the data service's discharge page.
+// The request for one gage's daily discharge: the URL of the data service's discharge page,
+// or of the first page of its features interface.
 #pragma once
 
 #include <string>
@@ -11,5 +12,12 @@ namespace durv {
 // value can add or change a parameter; digits, "-" and "YYYY-MM-DD" dates are unchanged.
 std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std::string_view beginDate,
                          std::string_view endDate);
+
+// The first page of the same gage and period from the service's features interface: the
+// daily mean (statistic 00003) of discharge (parameter 00060) of "<agency>-<site>", in pages
+// of `limit` features as GeoJSON. The values are percent-encoded likewise.
+inline constexpr int kFeaturesPageLimit = 10000;
+std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
+                        std::string_view beginDate, std::string_view endDate, int limit = kFeaturesPageLimit);
 
 }  // namespace durv

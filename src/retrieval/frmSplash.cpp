@@ -1,12 +1,20 @@
 // The download window.
 #include "retrieval/frmSplash.h"
 
+#include <algorithm>
+
 #include "gis/error.h"
 #include "gis/value.h"
+#include "retrieval/retry_policy.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {
+
+namespace {
+constexpr const char* kAgency = "USGS";
+using std::chrono::milliseconds;
+}  // namespace
 
 frmSplash::frmSplash()
     : ui::Form("frmSplash", "Retrieving Data", 2784, 3120),
@@ -27,18 +35,26 @@ void frmSplash::onLoad() {
     try {
         g_blnWebErr = false;
         failure_.clear();
+        httpStatus_ = 0;
         g_blnCancel = true;  // until the page is captured or the gage given up
         lblGageID.setCaption("Station ID " + gage_);
         web1_ = ui::newWebBrowser();
         web1_->onProgressChange = [this](std::int64_t p, std::int64_t m) { Web1_ProgressChange(p, m); };
         web1_->onNavigateError = [this](const std::string& description) { Web1_NavigateError(description); };
-        if (!url_.empty()) web1_->navigate(url_);
+        currentUrl_ = url_;
+        tries_ = 0;
+        pages_.reset();
+        if (interface_ == ServiceInterface::Features)
+            pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_));
+        if (!url_.empty()) navigate();
     } catch (const HostError& e) {
         giveUpGage(e.description());
     }
 }
 
 void frmSplash::onUnload() {
+    stopWaiting();
+    wait_.reset();
     // The browser goes with the window: nothing of this page arrives any more.
     if (web1_) {
         web1_->onProgressChange = nullptr;
@@ -54,27 +70,107 @@ std::string frmSplash::progressCaption(std::int64_t progress, std::int64_t progr
     return valueText(Value{percent}) + " % Complete";
 }
 
+void frmSplash::navigate() {
+    ++tries_;
+    // The key goes to the service's own address only, never to a host a page links to.
+    const std::string& key = serviceApiKey();
+    const bool ownService = !key.empty() && urlOrigin(currentUrl_) == urlOrigin(serviceBaseAddress());
+    web1_->setRequestHeader(kApiKeyHeader, ownService ? key : std::string());
+    web1_->navigate(currentUrl_);
+}
+
 void frmSplash::Web1_ProgressChange(std::int64_t progress, std::int64_t progressMax) {
     if (progressMax <= 0) return;
     try {
-        lblProg.setCaption(progressCaption(progress, progressMax));
-        if (web1_ && web1_->readyState() == ui::READYSTATE_COMPLETE && progress == progressMax) {
-            web1_->execWB(ui::OLECMDID_SELECTALL, ui::OLECMDEXECOPT_DODEFAULT);
-            ui::clipboard().clear();
-            web1_->execWB(ui::OLECMDID_COPY, ui::OLECMDEXECOPT_DODEFAULT);
-            g_blnCancel = false;
-            hide();
-        }
+        // The features' label counts records or pages, not the bytes of one page.
+        if (!pages_) lblProg.setCaption(progressCaption(progress, progressMax));
+        if (web1_ && web1_->readyState() == ui::READYSTATE_COMPLETE && progress == progressMax) pageComplete();
     } catch (const HostError& e) {
         giveUpGage(e.description());
     }
 }
 
+void frmSplash::pageComplete() {
+    const int status = web1_->httpStatus();
+    if (tryAgain(retryReasonForStatus(status), web1_->retryAfter())) return;
+    httpStatus_ = status;
+    if (pages_ && status < 400) return featuresPageComplete();
+    // The page, or the service's error page after the last try, goes to the clipboard whole.
+    copyPage();
+    captured();
+}
+
+void frmSplash::copyPage() {
+    web1_->execWB(ui::OLECMDID_SELECTALL, ui::OLECMDEXECOPT_DODEFAULT);
+    ui::clipboard().clear();
+    web1_->execWB(ui::OLECMDID_COPY, ui::OLECMDEXECOPT_DODEFAULT);
+}
+
+void frmSplash::featuresPageComplete() {
+    copyPage();
+    const std::string next = pages_->addPage(ui::clipboard().text());
+    if (const auto matched = pages_->numberMatched(); matched && *matched > 0)
+        lblProg.setCaption(progressCaption(std::min(pages_->records(), *matched), *matched));
+    else
+        lblProg.setCaption(std::to_string(pages_->pages()) + (pages_->pages() == 1 ? " page" : " pages") + " received");
+    if (next.empty()) {
+        ui::clipboard().setText(pages_->pageText());
+        return captured();
+    }
+    currentUrl_ = next;
+    tries_ = 0;
+    navigate();
+}
+
+void frmSplash::captured() {
+    g_blnCancel = false;
+    hide();
+}
+
 // A transfer that failed at the network level (or went beyond the programs' limits) is a
-// failure inside the window: the gage is given up, and no part of the page is captured.
-void frmSplash::Web1_NavigateError(const std::string& description) { giveUpGage(description); }
+// failure inside the window: the gage is given up, and no part of the page is captured,
+// unless the failure is one that another try may mend.
+void frmSplash::Web1_NavigateError(const std::string& description) {
+    try {
+        if (web1_ && tryAgain(retryReasonForFailure(web1_->failure()), {})) return;
+    } catch (const HostError& e) {
+        return giveUpGage(e.description());
+    }
+    giveUpGage(description);
+}
+
+bool frmSplash::tryAgain(const std::optional<std::string>& reason, const std::string& retryAfter) {
+    const RetrySettings& settings = retrySettings();
+    if (!reason || tries_ > settings.retries) return false;
+    if (!wait_) wait_ = ui::newTimer();
+    waitLeft_ = retryDelay(tries_, retryAfter, settings, std::chrono::system_clock::now());
+    waitReason_ = *reason;
+    waitTick();
+    return true;
+}
+
+// Counts the wait down on the label, a second at a time, then tries again.
+void frmSplash::waitTick() {
+    if (waitLeft_ <= milliseconds(0)) return navigate();
+    lblProg.setCaption(waitingCaption(waitLeft_, waitReason_));
+    milliseconds step = waitLeft_ % milliseconds(1000);
+    if (step == milliseconds(0)) step = milliseconds(1000);
+    wait_->start(step, [this, step] {
+        waitLeft_ -= step;
+        try {
+            waitTick();
+        } catch (const HostError& e) {
+            giveUpGage(e.description());
+        }
+    });
+}
+
+void frmSplash::stopWaiting() {
+    if (wait_) wait_->stop();
+}
 
 void frmSplash::cmdCancelGage_Click() {
+    stopWaiting();
     if (web1_) web1_->stop();
     g_blnWebErr = true;
     failure_ = "given up by the user (Cancel Current Gage)";
@@ -83,12 +179,14 @@ void frmSplash::cmdCancelGage_Click() {
 }
 
 void frmSplash::cmdCancelAll_Click() {
+    stopWaiting();
     if (web1_) web1_->stop();
     g_blnCancel = true;
     hide();
 }
 
 void frmSplash::giveUpGage(std::string why) {
+    stopWaiting();
     g_blnWebErr = true;
     failure_ = std::move(why);
     g_blnCancel = false;

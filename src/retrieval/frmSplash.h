@@ -4,14 +4,25 @@
 // the whole run. When the page is complete the window copies its text to the in-process
 // clipboard and hides. Its outcome: g_blnWebErr (the gage was given up) and the run state's
 // g_blnCancel (the run is to end).
+//
+// A busy service's answer (429, 502, 503, 504) and a failure before any answer are tried
+// again as the retry settings say, after a wait the window shows ("Waiting 4 s: the service
+// is busy (503)"); both buttons work while it waits. With the features interface the window
+// follows the pages' next links to the end and leaves the rdb page text of all of them on the
+// clipboard, the days in order.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "retrieval/features_pages.h"
+#include "retrieval/service_setting.h"
 #include "toolkit/browser.h"
 #include "toolkit/form.h"
+#include "toolkit/timer.h"
 
 namespace durv {
 
@@ -25,10 +36,20 @@ public:
     // Write-only properties.
     void URL(std::string vNewValue) { url_ = std::move(vNewValue); }
     void Gage(std::string vNewValue) { gage_ = std::move(vNewValue); }
+    // The interface URL asks; rdb unless set. With features, URL is the first page's.
+    void Interface(ServiceInterface vNewValue) { interface_ = vNewValue; }
+    // The period URL asks for, which bounds how many pages the features interface may send.
+    void Period(std::string beginDate, std::string endDate) {
+        beginDate_ = std::move(beginDate);
+        endDate_ = std::move(endDate);
+    }
 
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
     const std::string& failureText() const { return failure_; }
+    // The HTTP status of the page captured (0 when the browser does not say): an error page
+    // the service answered with is captured like any other, and the reader rejects it.
+    int httpStatus() const { return httpStatus_; }
 
     // The caption of lblProg for a progress notification (maximum above 0): the percentage
     // in the shortest form of up to 15 significant digits, then " % Complete".
@@ -46,10 +67,31 @@ private:
     void cmdCancelAll_Click();
     void giveUpGage(std::string why);
 
+    void navigate();  // one try of the current page
+    void pageComplete();
+    void copyPage();  // select-all, clear the clipboard, copy
+    void featuresPageComplete();
+    void captured();
+    // Tries the current page again after a wait when the reason allows another try; false
+    // when it was the last.
+    bool tryAgain(const std::optional<std::string>& reason, const std::string& retryAfter);
+    void waitTick();
+    void stopWaiting();
+
     std::string url_;
     std::string gage_;
+    ServiceInterface interface_ = ServiceInterface::Rdb;
+    std::string beginDate_, endDate_;
     std::string failure_;
+    int httpStatus_ = 0;
     std::unique_ptr<ui::IWebBrowser> web1_;
+
+    std::string currentUrl_;  // the page being fetched: URL, or a next page of the features
+    int tries_ = 0;           // of the current page
+    std::unique_ptr<FeaturesPages> pages_;
+    std::unique_ptr<ui::ITimer> wait_;
+    std::chrono::milliseconds waitLeft_{0};
+    std::string waitReason_;
 
 public:
     // The controls, public as a form's controls are: scripts and tests reach them by member,

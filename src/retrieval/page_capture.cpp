@@ -10,7 +10,7 @@
 namespace durv {
 
 void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag,
-                      std::string* failure) {
+                      DownloadNotes* notes, const DownloadRequest& request) {
     try {
         ui::unloadForm<frmSplash>();
         auto& splash = ui::form<frmSplash>();
@@ -18,10 +18,12 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         const auto keepAlive = splash.shared_from_this();
         splash.URL(url);
         splash.Gage(std::move(siteNumber));
+        splash.Interface(request.interface);
+        splash.Period(request.beginDate, request.endDate);
         splash.showModal();
         splash.hide();
         if (splash.g_blnWebErr) {
-            if (failure) *failure = splash.failureText();
+            if (notes) notes->failure = splash.failureText();
             splash.unload();
             errorFlag = true;
         } else if (g_blnCancel) {
@@ -31,12 +33,13 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // under the name is never followed. Only this run reads it back, at once, so it
             // need not reach the disk.
             fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
+            if (notes) notes->httpStatus = splash.httpStatus();
             splash.unload();
             // The page is in the file now; a large one is not kept a second time meanwhile.
             ui::clipboard().clear();
         }
     } catch (const HostError& e) {
-        if (failure) *failure = e.description();
+        if (notes) notes->failure = e.description();
         errorFlag = true;
     }
 }

@@ -4,13 +4,28 @@
 
 #include <string>
 
+#include "retrieval/service_setting.h"
+
 namespace durv {
+
+// What the page capture tells besides its flag.
+struct DownloadNotes {
+    std::string failure;  // why the gage was given up, when it was
+    int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
+};
+
+// How the page is asked for beyond its URL: the interface and the period URL asks for.
+struct DownloadRequest {
+    ServiceInterface interface = ServiceInterface::Rdb;
+    std::string beginDate, endDate;
+};
 
 // On return either the file holds the page text, or errorFlag is True (the gage was given up
 // or the capture failed), or g_blnCancel is True; in the last two cases this call did not
 // write the file. errorFlag is never set to False here. No failure is passed on; when the
-// caller gives `failure`, it receives the reason in words when errorFlag is set.
+// caller gives `notes`, they receive the reason in words when errorFlag is set, and the
+// status of the page captured.
 void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag,
-                      std::string* failure = nullptr);
+                      DownloadNotes* notes = nullptr, const DownloadRequest& request = {});
 
 }  // namespace durv

@@ -16,6 +16,8 @@ const char* const kServiceNotSetMessage =
 namespace {
 
 std::string g_serviceBaseAddress;
+ServiceInterface g_serviceInterface = ServiceInterface::Rdb;
+std::string g_serviceApiKey;
 
 [[noreturn]] void invalid(std::string_view address, const std::string& why) {
     throw HostError(err::InvalidArgument, "The data service address \"" + std::string(address) + "\" is not valid: " +
@@ -91,6 +93,31 @@ void setServiceBaseAddress(std::string_view address) {
 }
 
 const std::string& serviceBaseAddress() { return g_serviceBaseAddress; }
+
+ServiceInterface parseServiceInterface(std::string_view name) {
+    if (name == "rdb") return ServiceInterface::Rdb;
+    if (name == "features") return ServiceInterface::Features;
+    throw HostError(err::InvalidArgument,
+                    "The interface \"" + std::string(name) + "\" is not known: give rdb or features.");
+}
+
+const char* serviceInterfaceName(ServiceInterface value) {
+    return value == ServiceInterface::Features ? "features" : "rdb";
+}
+
+void setServiceInterface(ServiceInterface value) { g_serviceInterface = value; }
+ServiceInterface serviceInterface() { return g_serviceInterface; }
+
+void setServiceApiKey(std::string_view key) {
+    // It goes into a request header: a line break or control character would add headers.
+    const bool visible = std::all_of(key.begin(), key.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F; });
+    if (!visible)
+        throw HostError(err::InvalidArgument,
+                        "The API key is not valid: it must be one word of visible ASCII characters, without blanks.");
+    g_serviceApiKey = key;
+}
+
+const std::string& serviceApiKey() { return g_serviceApiKey; }
 
 std::string resolveServiceBaseAddress(std::string_view commandLine, std::string_view environment,
                                       std::string_view saved) {

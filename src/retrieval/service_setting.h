@@ -1,6 +1,7 @@
-// The one setting of the system: the data service's base address (scheme http or https, a
-// host and an optional port, e.g. "http://127.0.0.1:8080"). There is no built-in host: the
-// programs set it from --service, else the environment variable DURV_SERVICE, else the
+// The settings of the data service: its base address (scheme http or https, a host and an
+// optional port, e.g. "http://127.0.0.1:8080"), the interface it is asked through (the rdb
+// query form, or its features interface) and the user's API key. There is no built-in host:
+// the programs set it from --service, else the environment variable DURV_SERVICE, else the
 // desktop's saved setting.
 #pragma once
 
@@ -10,6 +11,26 @@
 namespace durv {
 
 inline constexpr const char* kServiceEnvironmentVariable = "DURV_SERVICE";
+inline constexpr const char* kApiKeyEnvironmentVariable = "DURV_API_KEY";
+
+// How a gage's daily discharge is asked for: the rdb query form (one page of tab-delimited
+// text), or the service's features interface (pages of GeoJSON features).
+enum class ServiceInterface { Rdb, Features };
+
+// "rdb" or "features"; throws HostError (5) naming the choices for anything else.
+ServiceInterface parseServiceInterface(std::string_view name);
+const char* serviceInterfaceName(ServiceInterface value);
+
+void setServiceInterface(ServiceInterface value);
+ServiceInterface serviceInterface();
+
+// The user's API key, sent in the X-Api-Key header to the service's own address only. Kept in
+// memory, never shown; the empty text when there is none. Setting checks that it is one line
+// of visible characters (HostError 5, without the key in the message).
+void setServiceApiKey(std::string_view key);
+const std::string& serviceApiKey();
+// The header the key goes in.
+inline constexpr const char* kApiKeyHeader = "X-Api-Key";
 
 // What to tell the user when no base address is set, before the first download.
 extern const char* const kServiceNotSetMessage;

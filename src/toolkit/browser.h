@@ -17,6 +17,14 @@ inline constexpr int OLECMDID_COPY = 12;
 inline constexpr int OLECMDID_SELECTALL = 17;
 inline constexpr int OLECMDEXECOPT_DODEFAULT = 0;
 
+// What kind of network failure ended a navigation, for callers that try again.
+enum class NavigateFailure {
+    Other,              // anything that trying again would not mend
+    ConnectionRefused,  // nothing listens at the address (yet)
+    ConnectionClosed,   // the connection was closed or reset before the page was whole
+    NoAnswer,           // the time limit passed before the first byte of an answer
+};
+
 class IWebBrowser {
 public:
     virtual ~IWebBrowser() = default;
@@ -26,6 +34,20 @@ public:
     // Select-all (17) then copy (12) puts the displayed page's text, each line ended by
     // CR LF, on the in-process clipboard.
     virtual void execWB(int command, int option) = 0;
+
+    // A header sent with the navigations from now on (an empty value removes it). While one
+    // is set, redirects are followed only within the same scheme, host and port, so that the
+    // header never reaches another host.
+    virtual void setRequestHeader(const std::string& name, const std::string& value) {
+        (void)name;
+        (void)value;
+    }
+    // Of the page last completed: its HTTP status (0 when not known) and its Retry-After
+    // header (empty when there was none).
+    virtual int httpStatus() const { return 0; }
+    virtual std::string retryAfter() const { return {}; }
+    // Of the navigation last failed (after onNavigateError).
+    virtual NavigateFailure failure() const { return NavigateFailure::Other; }
 
     // Progress notifications (progress, maximum). When the page completes there is always a
     // last one with progress equal to maximum while the ready state is 4.

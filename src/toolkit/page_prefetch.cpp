@@ -2,6 +2,7 @@
 #include "toolkit/page_prefetch.h"
 
 #include <algorithm>
+#include <map>
 
 namespace durv::ui {
 
@@ -46,6 +47,7 @@ public:
             return;
         }
         real_ = newPlainWebBrowser();
+        for (const auto& [name, value] : headers_) real_->setRequestHeader(name, value);
         listen();
         real_->navigate(url);
     }
@@ -57,6 +59,16 @@ public:
     void execWB(int command, int option) override {
         if (real_) real_->execWB(command, option);
     }
+    // For the transfers it starts itself; a page taken over went out with the pool's headers.
+    void setRequestHeader(const std::string& name, const std::string& value) override {
+        if (value.empty())
+            headers_.erase(name);
+        else
+            headers_[name] = value;
+    }
+    int httpStatus() const override { return real_ ? real_->httpStatus() : 0; }
+    std::string retryAfter() const override { return real_ ? real_->retryAfter() : std::string(); }
+    NavigateFailure failure() const override { return real_ ? real_->failure() : NavigateFailure::Other; }
 
 private:
     void listen() {
@@ -82,6 +94,7 @@ private:
     }
 
     std::unique_ptr<IWebBrowser> real_;
+    std::map<std::string, std::string> headers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the deferred replay
 };
 
@@ -97,6 +110,13 @@ PagePrefetch::~PagePrefetch() {
 PagePrefetch* PagePrefetch::current() { return openPool(); }
 
 std::unique_ptr<IWebBrowser> PagePrefetch::newAdoptingBrowser() { return std::make_unique<AdoptingBrowser>(); }
+
+void PagePrefetch::setRequestHeader(const std::string& name, const std::string& value) {
+    if (value.empty())
+        headers_.erase(name);
+    else
+        headers_[name] = value;
+}
 
 void PagePrefetch::prefetch(const std::string& url) {
     if (entries_.size() >= depth_) return;
@@ -141,6 +161,7 @@ void PagePrefetch::startNext() {
 void PagePrefetch::start(Entry& entry) {
     entry.browser = newPlainWebBrowser();
     IWebBrowser& b = *entry.browser;
+    for (const auto& [name, value] : headers_) b.setRequestHeader(name, value);
     const std::shared_ptr<Heard> heard = entry.heard;
     b.onRequestSent = [this, heard] {
         heard->sent = true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ public:
     std::size_t depth() const { return depth_; }
     // Pages named and not yet taken over by a window.
     std::size_t held() const { return entries_.size(); }
+    // A header sent with every page fetched ahead from now on (an API key); an empty value
+    // removes it.
+    void setRequestHeader(const std::string& name, const std::string& value);
     // Names the next page to fetch ahead; ignored when `depth` pages are held already.
     void prefetch(const std::string& url);
     // Ends every transfer not taken over (Cancel All Gages, the end of the run).
@@ -57,6 +61,7 @@ private:
     void start(Entry& entry);
 
     std::size_t depth_;
+    std::map<std::string, std::string> headers_;
     std::deque<Entry> entries_;
     PagePrefetch* previous_;
 };

@@ -11,12 +11,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
+#include <fstream>
+
 #include "cli/run_options.h"
 #include "cli/run_program.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "retrieval/service_setting.h"
 #include "run_fixture.h"
+#include "support/temp_dir.h"
 
 namespace durv::test {
 namespace {
@@ -139,6 +144,25 @@ TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
     }
     EXPECT_GE(options, 14);
     EXPECT_THAT(help, HasSubstr("every gage is\n                       visited"));
+}
+
+TEST(CommandLine, TheServiceOptions) {
+    const auto inv = parseCommandLine(with({"--interface", "features", "--retries", "0", "--api-key-file", "/k"}));
+    EXPECT_EQ(inv.run.interface, "features");
+    EXPECT_EQ(inv.run.retries, 0);
+    EXPECT_EQ(inv.run.apiKeyFile, "/k");
+    for (const auto& bad : {std::vector<std::string>{"--interface", "wfs"}, {"--retries", "-1"}, {"--retries", "many"},
+                            {"--retries", "101"}}) {
+        try {
+            parseCommandLine(with(bad));
+            ADD_FAILURE() << bad[0] << " " << bad[1] << " accepted";
+        } catch (const UsageError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(bad[0]));
+        }
+    }
+    const std::string help = cli::usageText();
+    for (const char* option : {"--interface", "--retries", "--api-key-file", "DURV_API_KEY"})
+        EXPECT_THAT(help, HasSubstr(option));
 }
 
 class CommandLineRun : public RunTest {
@@ -398,6 +422,134 @@ TEST_F(CommandLineRun, OneFieldInTwoRolesIsARefusedOption) {
     EXPECT_THAT(err.str(), HasSubstr("You may not select the same field more than once.  Please select unique fields."));
     EXPECT_THAT(err.str(), HasSubstr("durv: --fields: the dialog refuses \"Gage,Gage,Day,Flow\""));
     EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("left the window open")));
+    EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
+// Pages with the values a real record holds: fractions, zero, negatives, ice, equipment
+// failures, empty values and exponents.
+void writeTrickyPage(const std::filesystem::path& folder, const std::string& site) {
+    std::ofstream page(folder / (site + ".rdb"), std::ios::binary);
+    page << "# tricky values\nagency_cd\tsite_no\tdatetime\tv\tv_cd\n5s\t15s\t20d\t14n\t10s\n";
+    const char* values[][2] = {{"1.10", "A"}, {"0", "A"}, {"-5.5", "P"}, {"Ice", "A"}, {"", "Eqp"}, {"123456789.125", "A"},
+                               {"1e3", "P:e"}, {"0.001", "A"}, {"42", "A"}, {"***", "A"}, {"7", "A"}};
+    int day = 1;
+    for (const auto& [value, code] : values) {
+        char date[16];
+        std::snprintf(date, sizeof date, "2000-03-%02d", day++);
+        page << "USGS\t" << site << "\t" << date << "\t" << value << "\t" << code << "\n";
+    }
+}
+
+TEST_F(CommandLineRun, BothInterfacesWriteTheSameRows) {
+    writeTrickyPage(pages(), "01699999");
+    writePage(pages(), "01646500", 366);  // the whole year: several pages of the features
+    const auto rowsVia = [&](const char* iface, const std::string& gdb) {
+        options.interface = iface;
+        options.gdb = gdb;
+        out.str("");
+        err.str("");
+        EXPECT_EQ(run(), cli::kExitSuccess) << iface << "\n" << err.str();
+        return readRows(gdb, "DailyFlow");
+    };
+    service->setPaging(64);
+    const auto rdb = rowsVia("rdb", tmp.file("ViaRdb.mdb"));
+    const auto features = rowsVia("features", tmp.file("ViaFeatures.mdb"));
+    EXPECT_EQ(rdb.size(), 3u + 366 + 11);
+    EXPECT_EQ(features, rdb);
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: written, 11 rows\n"));
+    // Nulls stay Null on both paths, never 0.
+    auto db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(nullptr, sqlite3_close);
+    for (const char* gdb : {"ViaRdb.mdb", "ViaFeatures.mdb"}) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(tmp.file(gdb).c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        db.reset(handle);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT group_concat(TSDateTime) FROM DailyFlow WHERE TSValue IS NULL",
+                                     -1, &statement, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "2000-03-04,2000-03-05,2000-03-10")
+            << gdb;
+        sqlite3_finalize(statement);
+    }
+    const auto requests = service->requests();
+    EXPECT_GT(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& r) { return r.find("cursor=") != std::string::npos; }),
+              4);
+}
+
+TEST_F(CommandLineRun, ABusyServiceIsTriedAgainAsOftenAsAsked) {
+    options.select = "HydroID = 2001";
+    FaultOptions thrice;
+    thrice.times = 3;
+    for (const char* iface : {"rdb", "features"}) {
+        options.interface = iface;
+        options.retries = 3;
+        service->setFault(ServiceFault::Status503, thrice);
+        EXPECT_EQ(run(), cli::kExitSuccess) << iface << "\n" << err.str();
+        options.retries = 2;
+        service->setFault(ServiceFault::Status503, thrice);
+        err.str("");
+        EXPECT_EQ(run(), cli::kExitWarning) << iface;
+        EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, the service answered with an error page "
+                                         "(HTTP 503 Service Unavailable)\n"))
+            << iface;
+    }
+    service->reset();
+}
+
+TEST_F(CommandLineRun, TheApiKeyReachesTheServiceAndNothingElse) {
+    const std::string key = "s3cret-KEY-4711";
+    const std::string keyFile = tmp.file("key.txt");
+    std::ofstream(keyFile, std::ios::binary) << key << "\r\n";
+    std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    options.apiKeyFile = keyFile;
+    options.saveMap = tmp.file("after.durvmap");
+    options.interface = "features";
+    service->setFault(ServiceFault::Status404, "01699999");  // an error page: its gage line and message
+    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(service->apiKeys(), std::vector<std::string>(3, key));
+    EXPECT_THAT(out.str() + err.str(), ::testing::Not(HasSubstr(key)));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+        if (!entry.is_regular_file() || entry.path() == keyFile) continue;
+        EXPECT_EQ(readFile(entry.path()).find(key), std::string::npos) << entry.path();
+    }
+
+    // From the environment when no file is given; a key file others can read is warned about.
+    options.apiKeyFile.reset();
+    service->reset();
+    ::setenv(kApiKeyEnvironmentVariable, "from-the-environment", 1);
+    err.str("");
+    run();
+    ::unsetenv(kApiKeyEnvironmentVariable);
+    EXPECT_EQ(service->apiKeys().at(0), "from-the-environment");
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("from-the-environment")));
+
+    std::filesystem::permissions(keyFile, std::filesystem::perms::group_read, std::filesystem::perm_options::add);
+    options.apiKeyFile = keyFile;
+    err.str("");
+    run();
+    EXPECT_THAT(err.str(), HasSubstr("can be read by other users"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr(key)));
+}
+
+TEST_F(CommandLineRun, AKeyFileThatCannotServeIsAUsageErrorThatNeverShowsItsText) {
+    const std::string keyFile = tmp.file("key.txt");
+    for (const std::string& text : {std::string(""), std::string("two words\n"), std::string("a\nb")}) {
+        std::ofstream(keyFile, std::ios::binary) << text;
+        options.apiKeyFile = keyFile;
+        try {
+            run();
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith("--api-key-file: "));
+            if (!text.empty()) {
+                EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(text.substr(0, 3))));
+            }
+        }
+    }
+    options.apiKeyFile = tmp.file("missing.txt");
+    EXPECT_THROW(run(), UsageError);
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 

@@ -19,6 +19,7 @@
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/form.h"
@@ -162,12 +163,19 @@ RunTest::RunTest() {
     options.to = cli::TypedDate{"12", "31", "2000"};
     options.service = service->baseUrl();
     options.timeoutSeconds = 20;
+    // The retries as they are, with waits short enough for tests.
+    RetrySettings fast;
+    fast.firstDelay = std::chrono::milliseconds(5);
+    setRetrySettings(fast);
 }
 
 RunTest::~RunTest() {
     setPrefetchDepth(kDefaultPrefetchDepth);
     answers.reset();
     pApp.reset();
+    setServiceInterface(ServiceInterface::Rdb);
+    setServiceApiKey("");
+    setRetrySettings({});
 }
 
 void RunTest::runCommand() {

@@ -21,6 +21,8 @@
 #include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/retrieval_resources.h"
+#include "retrieval/retry_policy.h"
+#include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "services/services_scope.h"
 #include "support/temp_dir.h"
@@ -29,6 +31,7 @@
 namespace durv {
 namespace {
 
+using test::FaultOptions;
 using test::ServiceFault;
 using test::TestService;
 using namespace std::chrono_literals;
@@ -59,14 +62,34 @@ protected:
         setFileSystem(&platform::localFileSystem());
         platform::installQtWebBrowser(platform::WebLimits{1 << 20, 3s});
         tempPath = dir.file("tempDURVdata.txt");
+        setServiceBaseAddress(svc.baseUrl());
+        // The retries as they are, with waits short enough for tests.
+        RetrySettings fast;
+        fast.firstDelay = 5ms;
+        setRetrySettings(fast);
+    }
+    void TearDown() override {
+        // The settings of this program's own, which the services' scope does not keep.
+        ui::setTimerFactory(nullptr);
+        setServiceApiKey("");
+        setRetrySettings({});
     }
 
-    bool download(const std::string& site, const std::string& begin = "2000-01-05", const std::string& end = "2000-01-20") {
+    bool download(const std::string& site, const std::string& begin = "2000-01-05", const std::string& end = "2000-01-20",
+                  ServiceInterface iface = ServiceInterface::Rdb) {
         bool flag = false;
         g_blnCancel = false;
-        DownloadGageData(DischargeUrl(svc.baseUrl(), site, begin, end), tempPath, site, flag);
+        notes = {};
+        const std::string url = iface == ServiceInterface::Features ? FeaturesUrl(svc.baseUrl(), "USGS", site, begin, end)
+                                                                    : DischargeUrl(svc.baseUrl(), site, begin, end);
+        DownloadGageData(url, tempPath, site, flag, &notes, DownloadRequest{iface, begin, end});
         return flag;
     }
+    bool downloadFeatures(const std::string& site, const std::string& begin = "2000-01-05",
+                          const std::string& end = "2000-01-20") {
+        return download(site, begin, end, ServiceInterface::Features);
+    }
+    DownloadNotes notes;
 
     TestService svc;
     test::TempDir dir;
@@ -78,11 +101,200 @@ protected:
     void SetUp() override {
         EndToEnd::SetUp();
         toolkit.onForm("frmSplash", [this](ui::Form& f) {
-            ASSERT_TRUE(toolkit.waitUntil([&] { return !f.isShown(); }, 15s)) << "the window did not finish";
+            // Every caption the progress label shows, as the user would see them.
+            const auto& label = f.control<ui::Label>("lblProg");
+            captions.clear();
+            ASSERT_TRUE(toolkit.waitUntil(
+                [&] {
+                    if (captions.empty() || captions.back() != label.caption()) captions.push_back(label.caption());
+                    if (whileShown) whileShown(f);
+                    return !f.isShown();
+                },
+                15s))
+                << "the window did not finish";
         });
     }
     ui::ScriptedToolkit toolkit;
+    std::vector<std::string> captions;
+    std::function<void(ui::Form&)> whileShown;  // acts like the user while the window waits
 };
+
+// The data lines of a page text (everything after the column format line) without their code
+// column: what the population takes from them.
+std::vector<std::string> dataLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    int head = 2;
+    bool comments = true;
+    for (std::string line; std::getline(in, line);) {
+        if (comments && line.rfind('#', 0) == 0) continue;
+        comments = false;
+        if (head > 0) {
+            --head;
+            continue;
+        }
+        lines.push_back(line.substr(0, line.rfind('\t')));
+    }
+    return lines;
+}
+
+TEST_F(ScriptedEndToEnd, TheFeaturesInterfaceGivesTheSameDataLinesInDayOrder) {
+    svc.setPaging(7);  // several pages, each in the service's shuffled order
+    for (const char* site : {"01646500", "01638500", "016345000", "02035000"}) {
+        ASSERT_FALSE(download(site, "1999-12-01", "2000-02-29")) << site;
+        const auto rdb = dataLines(readFile(tempPath));
+        svc.reset();
+        svc.setPaging(7);
+        ASSERT_FALSE(downloadFeatures(site, "1999-12-01", "2000-02-29")) << site << notes.failure;
+        const std::string text = readFile(tempPath);
+        EXPECT_EQ(text.front(), '#');
+        EXPECT_EQ(dataLines(text), rdb) << site;
+        const auto requests = svc.requests();
+        EXPECT_EQ(requests.size(), std::max<std::size_t>(1, (rdb.size() + 6) / 7)) << site;
+        EXPECT_EQ(requests.at(0).rfind("/collections/daily/items?monitoring_location_id=USGS-" + std::string(site) +
+                                           "&parameter_code=00060&statistic_id=00003&time=1999-12-01/2000-02-29&limit=10000&f=json",
+                                       0),
+                  0u);
+        if (rdb.size() > 7) {
+            EXPECT_THAT(captions, ::testing::Contains(::testing::EndsWith(" % Complete")));
+        }
+    }
+}
+
+TEST_F(ScriptedEndToEnd, WithoutNumberMatchedTheWindowCountsPages) {
+    svc.setPaging(5, false);
+    ASSERT_FALSE(downloadFeatures("01646500", "2000-01-01", "2000-01-12"));
+    EXPECT_THAT(captions, ::testing::Contains(std::string("2 pages received")));
+    EXPECT_EQ(dataLines(readFile(tempPath)).size(), 12u);
+}
+
+TEST_F(ScriptedEndToEnd, FeaturesThatCannotBeRightGiveUpTheGageWithTheReason) {
+    struct Case {
+        ServiceFault fault;
+        const char* says;
+    };
+    svc.setPaging(3);
+    for (const Case& c : {Case{ServiceFault::NextLoop, "loop"}, Case{ServiceFault::NextEndless, "do not end"},
+                          Case{ServiceFault::OtherUnit, "m^3/s"}, Case{ServiceFault::Html, "feature collection"}}) {
+        std::ofstream(tempPath, std::ios::binary) << "previous gage\r\n";
+        svc.setFault(c.fault);
+        EXPECT_TRUE(downloadFeatures("01646500")) << c.says;
+        EXPECT_THAT(notes.failure, ::testing::HasSubstr(c.says));
+        EXPECT_EQ(readFile(tempPath), "previous gage\r\n");
+        EXPECT_LT(svc.requests().size(), 40u);
+        svc.reset();
+        svc.setPaging(3);
+    }
+}
+
+TEST_F(ScriptedEndToEnd, AFeaturesErrorAnswerIsCapturedWithItsStatusForTheReaderToReject) {
+    svc.setFault(ServiceFault::Status404);
+    EXPECT_FALSE(downloadFeatures("01646500"));
+    EXPECT_EQ(notes.httpStatus, 404);
+    EXPECT_EQ(readFile(tempPath).rfind("{\"code\":", 0), 0u);
+}
+
+TEST_F(ScriptedEndToEnd, BusyAnswersAreTriedAgainUntilTheyClear) {
+    for (ServiceInterface iface : {ServiceInterface::Rdb, ServiceInterface::Features}) {
+        for (ServiceFault fault : {ServiceFault::Status502, ServiceFault::Status503, ServiceFault::Status504,
+                                   ServiceFault::Reset, ServiceFault::Truncate}) {
+            svc.reset();
+            FaultOptions thrice;
+            thrice.times = 3;
+            svc.setFault(fault, thrice);
+            EXPECT_FALSE(download("01638500", "2000-01-05", "2000-01-20", iface));
+            EXPECT_EQ(svc.requests().size(), 4u);
+            EXPECT_EQ(notes.httpStatus, 200);
+            EXPECT_EQ(dataLines(readFile(tempPath)).size(), 16u);
+            EXPECT_THAT(captions, ::testing::Contains(::testing::StartsWith("Waiting 1 s: the service")));
+        }
+    }
+}
+
+TEST_F(ScriptedEndToEnd, TheLastTryNamesItsStatusAndA4xxIsNeverTriedAgain) {
+    RetrySettings two = retrySettings();
+    two.retries = 2;
+    setRetrySettings(two);
+    FaultOptions thrice;
+    thrice.times = 3;
+    svc.setFault(ServiceFault::Status503, thrice);
+    EXPECT_FALSE(download("01638500"));  // captured: the reader rejects the error page
+    EXPECT_EQ(svc.requests().size(), 3u);
+    EXPECT_EQ(notes.httpStatus, 503);
+    EXPECT_EQ(readFile(tempPath).rfind("<!DOCTYPE html>", 0), 0u);
+
+    svc.reset();
+    svc.setFault(ServiceFault::Status404);
+    EXPECT_FALSE(download("01638500"));
+    EXPECT_EQ(svc.requests().size(), 1u);
+    EXPECT_EQ(notes.httpStatus, 404);
+}
+
+TEST_F(ScriptedEndToEnd, TooManyRequestsWaitsAsTheServiceAsks) {
+    RetrySettings slow = retrySettings();
+    slow.firstDelay = 30s;  // the service's Retry-After of 1 s, not the backoff, decides
+    setRetrySettings(slow);
+    for (const char* retryAfter : {"1", "date+1"}) {
+        svc.reset();
+        FaultOptions once;
+        once.times = 1;
+        once.retryAfter = retryAfter;
+        svc.setFault(ServiceFault::Status429, once);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(downloadFeatures("01638500")) << notes.failure;
+        EXPECT_GE(clock.elapsed(), std::string(retryAfter) == "1" ? 950 : 1) << retryAfter;
+        EXPECT_LT(clock.elapsed(), 5000) << retryAfter;
+        EXPECT_EQ(svc.requests().size(), 2u);
+        EXPECT_EQ(dataLines(readFile(tempPath)).size(), 16u);
+    }
+    EXPECT_THAT(captions, ::testing::Contains(std::string("Waiting 1 s: the service has had too many requests (429)")));
+}
+
+TEST_F(ScriptedEndToEnd, BothButtonsWorkWhileTheWindowWaits) {
+    RetrySettings slow = retrySettings();
+    slow.firstDelay = 30s;
+    slow.jitter = [] { return 0.0; };
+    setRetrySettings(slow);
+    svc.setFault(ServiceFault::Status503);
+    for (const char* button : {"cmdCancelAll", "cmdCancelGage"}) {
+        whileShown = [&](ui::Form& f) {
+            if (f.control<ui::Label>("lblProg").caption().rfind("Waiting 29 s", 0) == 0)
+                f.control<ui::CommandButton>(button).userClick();
+        };
+        std::filesystem::remove(tempPath);
+        QElapsedTimer clock;
+        clock.start();
+        const bool flag = download("01638500");
+        EXPECT_LT(clock.elapsed(), 5000) << button;
+        EXPECT_EQ(flag, std::string(button) == "cmdCancelGage");
+        EXPECT_EQ(g_blnCancel, std::string(button) == "cmdCancelAll");
+        EXPECT_EQ(svc.requests().size(), 1u);
+        EXPECT_FALSE(fs::exists(tempPath));
+        EXPECT_THAT(captions, ::testing::Contains(std::string("Waiting 30 s: the service is busy (503)")));
+        svc.reset();
+        svc.setFault(ServiceFault::Status503);
+    }
+    whileShown = nullptr;
+}
+
+TEST_F(ScriptedEndToEnd, TheApiKeyGoesToTheServiceOnlyInItsHeader) {
+    setServiceApiKey("k3y-0f-the-user");
+    svc.setPaging(5);
+    ASSERT_FALSE(downloadFeatures("01638500"));
+    ASSERT_FALSE(download("01638500"));
+    svc.setFault(ServiceFault::Redirect);  // to the same host: the key goes along
+    ASSERT_FALSE(download("01638500"));
+    EXPECT_EQ(svc.apiKeys(), std::vector<std::string>(4 + 1 + 2, "k3y-0f-the-user"));
+    for (const auto& target : svc.requests()) EXPECT_EQ(target.find("k3y"), std::string::npos) << target;
+    EXPECT_EQ(readFile(tempPath).find("k3y"), std::string::npos);
+
+    // Another address than the service's own never gets it.
+    svc.reset();
+    setServiceBaseAddress("http://localhost:" + std::to_string(svc.port()));
+    ASSERT_FALSE(download("01638500"));
+    EXPECT_EQ(svc.apiKeys(), std::vector<std::string>{"-"});
+}
 
 TEST_F(ScriptedEndToEnd, APageLandsInTheFileByteForByteWithCrLf) {
     ASSERT_FALSE(download("01646500", "1999-12-30", "2000-01-02"));

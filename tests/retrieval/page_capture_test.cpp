@@ -49,8 +49,9 @@ protected:
         record->page = page;
         action = act;
         g_blnCancel = false;
-        failure.clear();
-        DownloadGageData("http://127.0.0.1:1/durv/discharge?site_no=01646500", tempPath, "01646500", flag, &failure);
+        DownloadNotes notes;
+        DownloadGageData("http://127.0.0.1:1/durv/discharge?site_no=01646500", tempPath, "01646500", flag, &notes);
+        failure = notes.failure;
         return flag;
     }
     std::string failure;  // the reason DownloadGageData gave

@@ -173,12 +173,20 @@ std::string DialogAnswers::fieldsText() const {
 }
 
 void DialogAnswers::answerDownload(frmSplash& form) {
-    const bool done = toolkit_.waitUntil(
-        [&] { return !form.isShown() || (hooks_.interrupted && hooks_.interrupted()); }, hooks_.downloadLimit);
-    if (!form.isShown()) return;
-    if (done) {
-        form.cmdCancelAll.userClick();
-        return;
+    // A gage may take many pages and waits between tries: the window is given up only when
+    // its label has not changed for the whole limit (its own time limit per page comes first).
+    const auto& label = form.lblProg;
+    const auto interrupted = [&] { return hooks_.interrupted && hooks_.interrupted(); };
+    for (;;) {
+        const std::string seen = label.caption();
+        const bool changed = toolkit_.waitUntil(
+            [&] { return !form.isShown() || interrupted() || label.caption() != seen; }, hooks_.downloadLimit);
+        if (!form.isShown()) return;
+        if (interrupted()) {
+            form.cmdCancelAll.userClick();
+            return;
+        }
+        if (!changed) break;
     }
     if (hooks_.note) hooks_.note("the download window did not finish in time; the gage is given up");
     form.cmdCancelGage.userClick();

@@ -73,6 +73,23 @@ std::size_t parsePrefetch(const std::string& text) {
     return depth;
 }
 
+constexpr int kMostRetries = 100;
+
+int parseRetries(const std::string& text) {
+    int retries = -1;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, retries);
+    if (ec != std::errc() || ptr != end || retries < 0 || retries > kMostRetries)
+        throw UsageError("--retries: \"" + text + "\" is not a whole number from 0 to " + std::to_string(kMostRetries));
+    return retries;
+}
+
+std::string parseInterface(const std::string& text) {
+    if (text != "rdb" && text != "features")
+        throw UsageError("--interface: \"" + text + "\" is not an interface of the service; give rdb or features");
+    return text;
+}
+
 RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, bool& help) {
     RunOptions o;
     using Setter = std::function<void(const std::string&)>;
@@ -89,6 +106,9 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         {"--fields", [&](const std::string& v) { o.fields = parseFields(v); }},
         {"--tstype", [&](const std::string& v) { o.tsType = v; }},
         {"--service", [&](const std::string& v) { o.service = v; }},
+        {"--interface", [&](const std::string& v) { o.interface = parseInterface(v); }},
+        {"--retries", [&](const std::string& v) { o.retries = parseRetries(v); }},
+        {"--api-key-file", [&](const std::string& v) { o.apiKeyFile = v; }},
         {"--timeout", [&](const std::string& v) { o.timeoutSeconds = parseTimeout(v); }},
         {"--prefetch", [&](const std::string& v) { o.prefetch = parsePrefetch(v); }},
         {"--save-map", [&](const std::string& v) { o.saveMap = v; }},

@@ -33,6 +33,9 @@ struct RunOptions {
     std::optional<std::array<std::string, 4>> fields;  // feature ID, type, date, value
     std::optional<std::string> tsType;
     std::optional<std::string> service;
+    std::optional<std::string> interface;   // "rdb" or "features"
+    std::optional<int> retries;             // tries after the first of a page
+    std::optional<std::string> apiKeyFile;  // the file holding the API key
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> prefetch;  // pages requested ahead; default kDefaultPrefetchDepth
     std::optional<std::string> saveMap;

@@ -2,8 +2,11 @@
 // output and exit status.
 #include "cli/run_program.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -19,6 +22,7 @@
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 
@@ -26,9 +30,42 @@ namespace durv::cli {
 
 namespace {
 
-std::string serviceFromEnvironment() {
-    const char* value = std::getenv(kServiceEnvironmentVariable);
+std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// The key of --api-key-file: its one line, without the line end. No message shows the key.
+std::string apiKeyFromFile(const std::string& path, std::ostream& err) {
+    constexpr std::size_t kLongestKey = 4096;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("--api-key-file: \"" + path + "\" cannot be read");
+    std::string key(kLongestKey + 3, '\0');
+    in.read(key.data(), static_cast<std::streamsize>(key.size()));
+    key.resize(static_cast<std::size_t>(in.gcount()));
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
+    if (key.empty()) throw UsageError("--api-key-file: \"" + path + "\" holds no key");
+    if (key.size() > kLongestKey) throw UsageError("--api-key-file: \"" + path + "\" is too long for an API key");
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+        err << "durv: --api-key-file: \"" << path << "\" can be read by other users; make it the owner's only (chmod 600)\n";
+    return key;
+}
+
+// The interface, the retries and the API key of the data service, for this run.
+void setServiceOptions(const RunOptions& options, std::ostream& err) {
+    setServiceInterface(options.interface ? parseServiceInterface(*options.interface) : ServiceInterface::Rdb);
+    RetrySettings retries = retrySettings();
+    retries.retries = options.retries.value_or(RetrySettings{}.retries);
+    setRetrySettings(std::move(retries));
+    const char* source = options.apiKeyFile ? "--api-key-file" : kApiKeyEnvironmentVariable;
+    const std::string key =
+        options.apiKeyFile ? apiKeyFromFile(*options.apiKeyFile, err) : fromEnvironment(kApiKeyEnvironmentVariable);
+    try {
+        setServiceApiKey(key);
+    } catch (const HostError& e) {
+        throw UsageError(std::string(source) + ": " + e.description());
+    }
 }
 
 // The path made absolute; a UsageError naming the option when its folder does not exist, so
@@ -54,12 +91,13 @@ RunOutcome outcomeOf(ReportCase kind) {
 RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     std::string service;
     try {
-        service = resolveServiceBaseAddress(options_.service.value_or(""), serviceFromEnvironment(), "");
+        service = resolveServiceBaseAddress(options_.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "");
     } catch (const HostError& e) {
         throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }
     // Without a service every gage would fail; say so before the dialogs rather than after them.
     if (service.empty()) throw UsageError(kServiceNotSetMessage);
+    setServiceOptions(options_, err);
     const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 

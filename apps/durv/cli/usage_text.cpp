@@ -55,8 +55,22 @@ Service and output:
                        http://127.0.0.1:8080; default: the environment variable
                        DURV_SERVICE; without either, durv stops before the dialogs
                        and says how to set one (exit status 2)
-  --timeout SECONDS    the longest wait for one gage's page (default 120, at most 86400);
-                       a gage whose page takes longer is given up and listed as failed
+  --interface rdb|features
+                       how the service is asked: rdb, its tab-delimited query form
+                       (default), or features, its OGC API - Features collection of
+                       daily values, whose pages are followed to the end; both write
+                       the same rows
+  --api-key-file PATH  a file holding the user's API key for the service (one line),
+                       sent in the X-Api-Key header to the service's own address only
+                       and never shown; default: the environment variable DURV_API_KEY
+  --retries N          how often a page is tried again after a busy answer (429, 502,
+                       503, 504), a refused or broken connection, or no answer in time
+                       (default 3, at most 100; 0: never): waits of 1 s, 2 s, 4 s ...
+                       with some jitter, or what the service's Retry-After asks, at
+                       most 60 s each; any other error answer is final
+  --timeout SECONDS    the longest wait for one try of a page (default 120, at most
+                       86400); a gage whose page takes longer is given up and listed
+                       as failed
   --prefetch N         request the pages of the next N gages while one is written
                        (default 4, at most 32); 0 sends one request at a time
   --save-map PATH      write the map document after the run, with the added tables and

@@ -12,6 +12,7 @@
 #include "gis/error.h"
 #include "platform/network/page_text.h"
 #include "platform/network/proxy_rules.h"
+#include "platform/network/qt_timer.h"
 #include "toolkit/clipboard.h"
 
 namespace durv::platform {
@@ -77,6 +78,14 @@ bool isDecompressionFailure(const QNetworkReply& reply) {
     return reply.error() == QNetworkReply::UnknownContentError && !reply.rawHeader("Content-Encoding").isEmpty();
 }
 
+ui::NavigateFailure failureKind(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError: return ui::NavigateFailure::ConnectionRefused;
+        case QNetworkReply::RemoteHostClosedError: return ui::NavigateFailure::ConnectionClosed;
+        default: return ui::NavigateFailure::Other;
+    }
+}
+
 QString limitText(std::int64_t bytes) {
     if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
     return QString::number(bytes) + " bytes";
@@ -93,8 +102,10 @@ QtWebBrowser::QtWebBrowser(QNetworkAccessManager& network, WebLimits limits)
     : network_(&network), limits_(limits) {
     timeout_.setSingleShot(true);
     QObject::connect(&timeout_, &QTimer::timeout, [this] {
+        // Only a service that never answered may be asked again; a page that stalls midway would.
         fail(QString("The page did not complete within %1 seconds.")
-                 .arg(static_cast<double>(limits_.timeout->count()) / 1000.0));
+                 .arg(static_cast<double>(limits_.timeout->count()) / 1000.0),
+             answered_ ? ui::NavigateFailure::Other : ui::NavigateFailure::NoAnswer);
     });
 }
 
@@ -112,6 +123,10 @@ void QtWebBrowser::navigate(const std::string& url) {
     abandon();
     pageText_.reset();
     selected_ = false;
+    answered_ = false;
+    httpStatus_ = 0;
+    retryAfter_.clear();
+    failure_ = ui::NavigateFailure::Other;
     readyState_ = ui::READYSTATE_LOADING;
     context_ = std::make_unique<QObject>();
 
@@ -135,7 +150,12 @@ void QtWebBrowser::navigate(const std::string& url) {
 
     QNetworkRequest request(target);
     // Qt follows redirects to http and https only, and never from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A header of the caller's own (an API key) never goes to another host: only redirects within
+    // the same scheme, host and port are followed while one is set.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, headers_.empty()
+                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       : QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto& [name, value] : headers_) request.setRawHeader(name, value);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     // Qt's own guard against compressed pages that expand enormously fails them without a
     // reason; the page size limit below applies to the decompressed page and says why.
@@ -158,6 +178,7 @@ void QtWebBrowser::navigate(const std::string& url) {
 }
 
 void QtWebBrowser::onMetaData() {
+    answered_ = true;
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     // A compressed answer announces its compressed length; its page is checked as it arrives.
     if (length.isValid() && reply_->rawHeader("Content-Encoding").isEmpty() &&
@@ -183,9 +204,12 @@ void QtWebBrowser::onFinished() {
     timeout_.stop();
     if (reply_->error() != QNetworkReply::NoError && !isCompleteErrorPage(*reply_)) {
         fail(isDecompressionFailure(*reply_) ? QString("The compressed page is damaged: it does not decompress.")
-                                             : reply_->errorString());
+                                             : reply_->errorString(),
+             failureKind(reply_->error()));
         return;
     }
+    httpStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    retryAfter_ = reply_->rawHeader("Retry-After").trimmed().toStdString();
     onReadyRead();
     if (!reply_) return;  // over the limit
     CopiedPageBuilder text;
@@ -201,8 +225,9 @@ void QtWebBrowser::onFinished() {
     if (onProgressChange) onProgressChange(size, size);  // last: the window may close on it
 }
 
-void QtWebBrowser::fail(const QString& description) {
+void QtWebBrowser::fail(const QString& description, ui::NavigateFailure kind) {
     abandon();
+    failure_ = kind;
     readyState_ = ui::READYSTATE_UNINITIALIZED;
     pageText_.reset();
     if (onNavigateError) onNavigateError(description.toStdString());  // last: the window may close on it
@@ -211,6 +236,14 @@ void QtWebBrowser::fail(const QString& description) {
 void QtWebBrowser::stop() {
     abandon();
     if (readyState_ == ui::READYSTATE_LOADING) readyState_ = ui::READYSTATE_UNINITIALIZED;
+}
+
+void QtWebBrowser::setRequestHeader(const std::string& name, const std::string& value) {
+    const QByteArray key = QByteArray::fromStdString(name);
+    if (value.empty())
+        headers_.erase(key);
+    else
+        headers_[key] = QByteArray::fromStdString(value);
 }
 
 void QtWebBrowser::execWB(int command, int /*option*/) {
@@ -229,6 +262,7 @@ void QtWebBrowser::execWB(int command, int /*option*/) {
 void installQtWebBrowser(WebLimits limits) {
     auto* app = QCoreApplication::instance();
     if (!app) throw HostError(err::ObjectNotSet, "The web browser needs the application object.");
+    installQtTimer();  // the download window's waits between tries
     static QPointer<QNetworkAccessManager> network;
     if (!network) {
         network = new QNetworkAccessManager(app);  // owned by the application

@@ -1,11 +1,13 @@
 // The embedded browser of the download window on Qt Network: GET with redirects followed
 // within http and https, stop, the ready state and progress notifications; select-all and
-// copy put the page's lines, each ended by CR LF, on the in-process clipboard. All browsers
+// copy put the page's lines, each ended by CR LF, on the in-process clipboard; the status,
+// Retry-After and the kind of a network failure for the callers that try again. All browsers
 // share one QNetworkAccessManager, so connections to the service stay open between gages.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,10 @@ public:
     void stop() override;
     int readyState() const override { return readyState_; }
     void execWB(int command, int option) override;
+    void setRequestHeader(const std::string& name, const std::string& value) override;
+    int httpStatus() const override { return httpStatus_; }
+    std::string retryAfter() const override { return retryAfter_; }
+    ui::NavigateFailure failure() const override { return failure_; }
 
 private:
     struct ReplyDeleter {
@@ -51,7 +57,7 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
-    void fail(const QString& description);
+    void fail(const QString& description, ui::NavigateFailure kind = ui::NavigateFailure::Other);
     void abandon();
 
     QPointer<QNetworkAccessManager> network_;
@@ -66,12 +72,18 @@ private:
     std::int64_t bodyBytes_ = 0;
     // Shared with the clipboard by the copy command.
     std::shared_ptr<const std::string> pageText_;
+    std::map<QByteArray, QByteArray> headers_;
+    bool answered_ = false;  // the answer's headers have arrived
+    int httpStatus_ = 0;
+    std::string retryAfter_;
+    ui::NavigateFailure failure_ = ui::NavigateFailure::Other;
     bool selected_ = false;
     int readyState_ = ui::READYSTATE_UNINITIALIZED;
 };
 
-// Installs the Qt browser as the toolkit's browser factory. Needs a QCoreApplication, which
-// owns the shared QNetworkAccessManager; call again to change the limits.
+// Installs the Qt browser as the toolkit's browser factory, and the Qt timer for the waits
+// between tries. Needs a QCoreApplication, which owns the shared QNetworkAccessManager; call
+// again to change the limits.
 void installQtWebBrowser(WebLimits limits = {});
 
 // Requests go through proxies by curl's rules (http_proxy, https_proxy, all_proxy, no_proxy;

@@ -1,0 +1,119 @@
+// The features interface's pages: checked, followed, cut when their links never end, and
+// turned into the rdb page text in day order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "gis/error.h"
+#include "retrieval/features_pages.h"
+
+namespace durv {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kFirst = "http://127.0.0.1:9/collections/daily/items?monitoring_location_id=USGS-01646500&limit=2";
+
+std::string feature(const std::string& day, const std::string& value, const std::string& extra = "") {
+    return R"({"type":"Feature","id":"x","geometry":{"type":"Point","coordinates":[0,0]},"properties":{"time":")" + day +
+           R"(","value":)" + value + R"(,"unit_of_measure":"ft^3/s","approval_status":"Approved","qualifier":null,)"
+           R"("monitoring_location_id":"USGS-01646500")" + extra + "}}";
+}
+
+std::string page(const std::vector<std::string>& features, const std::string& next = "", const std::string& more = "") {
+    std::string text = R"({"type":"FeatureCollection","features":[)";
+    for (std::size_t i = 0; i < features.size(); ++i) text += (i ? "," : "") + features[i];
+    text += R"(],"numberReturned":)" + std::to_string(features.size()) + more + R"(,"links":[{"rel":"self","href":"x"})";
+    if (!next.empty()) text += R"(,{"rel":"next","href":")" + next + R"("})";
+    return text + "]}";
+}
+
+std::string failureOf(FeaturesPages& pages, const std::string& text) {
+    try {
+        pages.addPage(text);
+    } catch (const HostError& e) {
+        return e.description();
+    }
+    return "accepted";
+}
+
+TEST(FeaturesPages, PagesFollowedToTheEndComeOutInDayOrderAsRdbText) {
+    FeaturesPages pages("USGS", "01646500", kFirst, {});
+    const std::string next = pages.addPage(page({feature("2000-01-03", R"("1.10")"), feature("2000-01-01", "null")},
+                                                "/collections/daily/items?cursor=2", R"(,"numberMatched":3)"));
+    EXPECT_EQ(next, "http://127.0.0.1:9/collections/daily/items?cursor=2");
+    EXPECT_EQ(pages.numberMatched(), 3);
+    EXPECT_EQ(pages.addPage(page({feature("2000-01-02", "12.5", R"(,"qualifier":["ICE","e"],"approval_status":"Provisional")")})), "");
+    EXPECT_EQ(pages.pages(), 2);
+    EXPECT_EQ(pages.records(), 3);
+    const std::string text = pages.pageText();
+    EXPECT_EQ(text.substr(text.find("\r\nagency_cd")),
+              "\r\nagency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\r\n"
+              "5s\t15s\t20d\t14n\t10s\r\n"
+              "USGS\t01646500\t2000-01-01\t\tA\r\n"
+              "USGS\t01646500\t2000-01-02\t12.5\tP:ICE:e\r\n"
+              "USGS\t01646500\t2000-01-03\t1.10\tA\r\n");
+    EXPECT_EQ(text.front(), '#');
+}
+
+TEST(FeaturesPages, AnEmptyCollectionGivesTheHeadOnly) {
+    FeaturesPages pages("USGS", "02035000", kFirst, {});
+    EXPECT_EQ(pages.addPage(R"({"type":"FeatureCollection","features":[],"numberReturned":0,"numberMatched":0})"), "");
+    const std::string text = pages.pageText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+TEST(FeaturesPages, NextLinksThatLoopOrNeverEndAreCut) {
+    FeaturesPages looped("USGS", "01646500", kFirst, {});
+    EXPECT_THAT(failureOf(looped, page({feature("2000-01-01", "1")}, kFirst)), HasSubstr("loop"));
+
+    FeaturesPages endless("USGS", "01646500", kFirst, featuresLimitsForPeriod("2000-01-01", "2000-01-05"));
+    std::string failure;
+    for (int i = 1; i < 100 && failure.empty(); ++i) {
+        try {
+            endless.addPage(page({feature("2000-01-01", "1")}, "?cursor=" + std::to_string(i)));
+        } catch (const HostError& e) {
+            failure = e.description();
+        }
+    }
+    EXPECT_THAT(failure, HasSubstr("do not end"));
+    EXPECT_LE(endless.pages(), 7);
+}
+
+TEST(FeaturesPages, PagesThatCannotBeRightFailWithTheReason) {
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"<html>busy</html>", "not a GeoJSON feature collection"},
+        {R"({"code":"x","description":"y"})", "not a GeoJSON feature collection"},
+        {R"({"type":"FeatureCollection"})", "no list of features"},
+        {page({feature("2000-01-01", "1", R"(,"unit_of_measure":"m^3/s")")}), "m^3/s"},
+        {page({feature("2000-01-01", "1", R"(,"monitoring_location_id":"USGS-01638500")")}), "USGS-01638500"},
+        {page({feature("01/02/2000", "1")}), "not a day"},
+        {page({feature("2000-02-30", "1")}), "accepted"},  // the population judges days as on the rdb path
+        {page({feature("2000-01-01", R"("1\t2")")}), "control character"},
+        {page({feature("2000-01-01", "true")}), "neither a number nor null"},
+        {page({feature("2000-01-01", "1")}, "file:///etc/passwd"), "not a web address"},
+    };
+    for (const Case& c : cases) {
+        FeaturesPages pages("USGS", "01646500", kFirst, {});
+        EXPECT_THAT(failureOf(pages, c.text), HasSubstr(c.says)) << c.text;
+    }
+}
+
+TEST(FeaturesPages, LinksAndOrigins) {
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "https://other/c?d"), "https://other/c?d");
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "/c?d=2"), "http://h:1/c?d=2");
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "?cursor=5"), "http://h:1/a/b?cursor=5");
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "//evil/x"), "");
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "c/d"), "");
+    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "/c\r\nX-Api-Key: 1"), "");
+    EXPECT_EQ(urlOrigin("HTTP://Host:80/x"), "http://host:80");
+    EXPECT_EQ(urlOrigin("http://user@host/x"), "");
+    EXPECT_EQ(urlOrigin("ftp://host/x"), "");
+    EXPECT_NE(urlOrigin("http://127.0.0.1:8080/a"), urlOrigin("http://127.0.0.1:8081/a"));
+}
+
+}  // namespace
+}  // namespace durv
