@@ -448,7 +448,7 @@ TEST_F(CommandLineRun, BothInterfacesWriteTheSameRows) {
         options.gdb = gdb;
         out.str("");
         err.str("");
-        EXPECT_EQ(run(), cli::kExitSuccess) << iface << "\n" << err.str();
+        EXPECT_EQ(run(), cli::RunOutcome::Success) << iface << "\n" << err.str();
         return readRows(gdb, "DailyFlow");
     };
     service->setPaging(64);
@@ -486,11 +486,11 @@ TEST_F(CommandLineRun, ABusyServiceIsTriedAgainAsOftenAsAsked) {
         options.interface = iface;
         options.retries = 3;
         service->setFault(ServiceFault::Status503, thrice);
-        EXPECT_EQ(run(), cli::kExitSuccess) << iface << "\n" << err.str();
+        EXPECT_EQ(run(), cli::RunOutcome::Success) << iface << "\n" << err.str();
         options.retries = 2;
         service->setFault(ServiceFault::Status503, thrice);
         err.str("");
-        EXPECT_EQ(run(), cli::kExitWarning) << iface;
+        EXPECT_EQ(run(), cli::RunOutcome::Warning) << iface;
         EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, the service answered with an error page "
                                          "(HTTP 503 Service Unavailable)\n"))
             << iface;
@@ -507,7 +507,7 @@ TEST_F(CommandLineRun, TheApiKeyReachesTheServiceAndNothingElse) {
     options.saveMap = tmp.file("after.durvmap");
     options.interface = "features";
     service->setFault(ServiceFault::Status404, "01699999");  // an error page: its gage line and message
-    EXPECT_EQ(run(), cli::kExitWarning) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     EXPECT_EQ(service->apiKeys(), std::vector<std::string>(3, key));
     EXPECT_THAT(out.str() + err.str(), ::testing::Not(HasSubstr(key)));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
