@@ -1,6 +1,7 @@
 // The main window on the sample map: the two contents views, selection by click and rubber
 // band, the attribute table, the File menu's add, save and open, and the settings.
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <cpl_error.h>
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "desktop/attribute_window.h"
@@ -399,6 +402,50 @@ TEST_F(MainWindowTest, TheTimeLimitForAPageIsNoneUntilOneIsSavedAndItIsKept) {
     EXPECT_EQ(again.timeLimitBox()->value(), 45);
     desktop::DesktopSettings::setPageTimeLimitSeconds(0);
     EXPECT_EQ(desktop::DesktopSettings::pageTimeLimitSeconds(), 0);
+}
+
+TEST_F(MainWindowTest, SettingsKeepTheInterfaceAndTheApiKeyInAnOwnerOnlyFile) {
+    desktop::SettingsDialog dialog(window.get());
+    EXPECT_EQ(dialog.apiKeyEdit()->echoMode(), QLineEdit::Password);
+    dialog.addressEdit()->setText("http://127.0.0.1:8089");
+    dialog.apiKeyEdit()->setText("two words");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.problemLabel()->text().isEmpty());
+    EXPECT_FALSE(dialog.problemLabel()->text().contains("two words"));
+    EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("service/apiKey"));
+
+    dialog.apiKeyEdit()->setText("s3cret-KEY");
+    dialog.interfaceList()->setCurrentIndex(dialog.interfaceList()->findData("features"));
+    screenshot(dialog, "settings_features_key");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(serviceInterface(), ServiceInterface::Features);
+    EXPECT_EQ(serviceApiKey(), "s3cret-KEY");
+    QSettings saved("DURV", "durv-desktop");
+    EXPECT_EQ(saved.value("service/interface").toString(), "features");
+    const auto perms = std::filesystem::status(saved.fileName().toStdString()).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+
+    // The next session takes both; DURV_API_KEY takes precedence over the saved key.
+    setServiceInterface(ServiceInterface::Rdb);
+    setServiceApiKey("");
+    desktop::applyServiceAddress("");
+    EXPECT_EQ(serviceInterface(), ServiceInterface::Features);
+    EXPECT_EQ(serviceApiKey(), "s3cret-KEY");
+    ::setenv(kApiKeyEnvironmentVariable, "from-the-environment", 1);
+    desktop::applyServiceAddress("");
+    ::unsetenv(kApiKeyEnvironmentVariable);
+    EXPECT_EQ(serviceApiKey(), "from-the-environment");
+
+    desktop::SettingsDialog again(window.get());
+    EXPECT_EQ(again.interfaceList()->currentData().toString(), "features");
+    again.apiKeyEdit()->clear();
+    again.interfaceList()->setCurrentIndex(again.interfaceList()->findData("rdb"));
+    again.accept();
+    EXPECT_EQ(serviceApiKey(), "");
+    EXPECT_EQ(serviceInterface(), ServiceInterface::Rdb);
+    EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("service/apiKey"));
     desktop::DesktopSettings::setServiceAddress("");
 }
 

@@ -1,7 +1,12 @@
 // The desktop's saved settings.
 #include "desktop/desktop_settings.h"
 
+#include <QFile>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +27,41 @@ constexpr auto kRecentKey = "files/recentMaps";
 constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
 constexpr auto kPrefetchKey = "download/prefetchDepth";
 constexpr auto kProxyKey = "network/proxy";
+constexpr auto kInterfaceKey = "service/interface";
+constexpr auto kApiKeyKey = "service/apiKey";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
+
+// The settings file, created empty for its owner alone before anything is written into it, so
+// that the key is never in a file others can read; kept so after every write.
+void keepOwnerOnly(const QSettings& settings) {
+    const QByteArray path = QFile::encodeName(settings.fileName());
+    if (path.isEmpty()) return;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(path.constData(), 0600);
+}
+
+// Writes one value (or removes it when it is empty) with the file owner-only before and after.
+void write(const char* key, const QVariant& value) {
+    auto settings = store();
+    keepOwnerOnly(settings);
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+        settings.remove(key);
+    else
+        settings.setValue(key, value);
+    settings.sync();
+    keepOwnerOnly(settings);
+}
+
+void applyApiKey(const QString& saved) {
+    const QByteArray environment = qgetenv(kApiKeyEnvironmentVariable);
+    try {
+        setServiceApiKey(environment.isEmpty() ? saved.toStdString() : environment.toStdString());
+    } catch (const HostError& e) {
+        throw HostError(e.number(), std::string(environment.isEmpty() ? "the saved setting" : kApiKeyEnvironmentVariable) +
+                                        ": " + e.description());
+    }
+}
 }  // namespace
 
 QString DesktopSettings::serviceAddress() { return store().value(kServiceKey).toString(); }
@@ -31,11 +70,26 @@ void DesktopSettings::setServiceAddress(const QString& address) {
     const QString trimmed = address.trimmed();
     const std::string normal = trimmed.isEmpty() ? std::string() : normalServiceBaseAddress(trimmed.toStdString());
     setServiceBaseAddress(normal);
-    auto settings = store();
-    if (normal.empty())
-        settings.remove(kServiceKey);
-    else
-        settings.setValue(kServiceKey, QString::fromStdString(normal));
+    write(kServiceKey, QString::fromStdString(normal));
+}
+
+QString DesktopSettings::serviceInterface() {
+    const QString saved = store().value(kInterfaceKey).toString();
+    return saved.isEmpty() ? QStringLiteral("rdb") : saved;
+}
+
+void DesktopSettings::setServiceInterface(const QString& name) {
+    durv::setServiceInterface(parseServiceInterface(name.toStdString()));
+    write(kInterfaceKey, name);
+}
+
+QString DesktopSettings::apiKey() { return store().value(kApiKeyKey).toString(); }
+
+void DesktopSettings::setApiKey(const QString& key) {
+    const QString trimmed = key.trimmed();
+    setServiceApiKey(trimmed.toStdString());  // checks it before anything is saved
+    write(kApiKeyKey, trimmed);
+    applyApiKey(trimmed);
 }
 
 int DesktopSettings::pageTimeLimitSeconds() {
@@ -44,11 +98,7 @@ int DesktopSettings::pageTimeLimitSeconds() {
 
 void DesktopSettings::setPageTimeLimitSeconds(int seconds) {
     seconds = std::clamp(seconds, 0, kMaxPageTimeLimitSeconds);
-    auto settings = store();
-    if (seconds == 0)
-        settings.remove(kTimeLimitKey);
-    else
-        settings.setValue(kTimeLimitKey, seconds);
+    write(kTimeLimitKey, seconds == 0 ? QVariant() : QVariant(seconds));
     applyDownloadSettings();
 }
 
@@ -85,11 +135,7 @@ void DesktopSettings::setProxy(const QString& proxy) {
         throw HostError(err::InvalidArgument, std::string("The proxy cannot be used: ") + e.what() + ".");
     }
     platform::setConfiguredProxy(text);
-    auto settings = store();
-    if (text.empty())
-        settings.remove(kProxyKey);
-    else
-        settings.setValue(kProxyKey, QString::fromStdString(text));
+    write(kProxyKey, QString::fromStdString(text));
 }
 
 void applyProxySetting() { platform::setConfiguredProxy(DesktopSettings::proxy().trimmed().toStdString()); }
@@ -100,12 +146,18 @@ void DesktopSettings::setRecentMaps(const QStringList& paths) { store().setValue
 
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
 
-void DesktopSettings::setLastFolder(const QString& folder) { store().setValue(kFolderKey, folder); }
+void DesktopSettings::setLastFolder(const QString& folder) { write(kFolderKey, folder); }
 
 void applyServiceAddress(const QString& commandLine) {
     const QByteArray environment = qgetenv(kServiceEnvironmentVariable);
     setServiceBaseAddress(resolveServiceBaseAddress(commandLine.toStdString(), environment.toStdString(),
                                                     DesktopSettings::serviceAddress().toStdString()));
+    try {
+        setServiceInterface(parseServiceInterface(DesktopSettings::serviceInterface().toStdString()));
+    } catch (const HostError&) {
+        setServiceInterface(ServiceInterface::Rdb);  // a name this version does not know
+    }
+    applyApiKey(DesktopSettings::apiKey());
 }
 
 }  // namespace durv::desktop

@@ -1,6 +1,8 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
-// "durv-desktop"): the data service's base address, the time limit for one gage's page, the
-// prefetch depth, the proxy and the folder last used for files.
+// "durv-desktop"): the data service's base address, its interface and the user's API key, the
+// time limit for one gage's page, the prefetch depth, the proxy and the folder last used for
+// files. The settings file is kept readable by its owner only, since it may hold the key (and a
+// proxy's password).
 #pragma once
 
 #include <QString>
@@ -16,6 +18,16 @@ public:
     // text unsets both. Throws HostError (5) for an address that is not valid; nothing is
     // saved then.
     static void setServiceAddress(const QString& address);
+    // "rdb" (also when none was saved) or "features".
+    static QString serviceInterface();
+    // Saves the interface and makes it the process's. Throws HostError (5) for another name.
+    static void setServiceInterface(const QString& name);
+    // The saved API key; empty when none was saved.
+    static QString apiKey();
+    // Saves the key (an empty text removes it) and makes it the process's, unless
+    // DURV_API_KEY gives one. Throws HostError (5), without the key in its words, for a key
+    // that cannot go in a header; nothing is saved then.
+    static void setApiKey(const QString& key);
     // The longest wait for one gage's page, in seconds; 0: none (the default). Saving it
     // installs the browser with that limit for the next runs.
     static int pageTimeLimitSeconds();
@@ -45,8 +57,9 @@ inline constexpr int kMaxPageTimeLimitSeconds = 86400;
 void applyDownloadSettings();
 
 // Sets the process's service address from the first of: the command line, the environment
-// variable DURV_SERVICE, the saved setting. Throws HostError (5) naming the source of an
-// address that is given but not valid.
+// variable DURV_SERVICE, the saved setting; and its interface and API key from the saved
+// settings (the key from DURV_API_KEY when that is set). Throws HostError (5) naming the
+// source of an address or key that is given but not valid.
 void applyServiceAddress(const QString& commandLine);
 
 // Makes the saved proxy, if any, the process's.

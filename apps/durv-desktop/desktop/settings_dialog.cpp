@@ -1,7 +1,9 @@
 // The settings dialog.
 #include "desktop/settings_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,22 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     const std::string current = serviceBaseAddress();
     address_->setText(current.empty() ? DesktopSettings::serviceAddress() : QString::fromStdString(current));
 
+    interface_ = new QComboBox(this);
+    interface_->setObjectName("serviceInterface");
+    interface_->addItem(tr("rdb (tab-delimited)"), QStringLiteral("rdb"));
+    interface_->addItem(tr("features (OGC API)"), QStringLiteral("features"));
+    interface_->setCurrentIndex(serviceInterface() == ServiceInterface::Features ? 1 : 0);
+    interface_->setToolTip(tr("How the service is asked: rdb, its tab-delimited query form, or features,\n"
+                              "its OGC API - Features collection of daily values. Both write the same rows."));
+
+    apiKey_ = new QLineEdit(this);
+    apiKey_->setObjectName("apiKey");
+    apiKey_->setEchoMode(QLineEdit::Password);
+    apiKey_->setPlaceholderText(tr("none"));
+    apiKey_->setText(DesktopSettings::apiKey());
+    apiKey_->setToolTip(tr("Your API key for the service, sent in the X-Api-Key header to this address only.\n"
+                           "DURV_API_KEY takes precedence."));
+
     timeLimit_ = new QSpinBox(this);
     timeLimit_->setObjectName("pageTimeLimit");
     timeLimit_->setRange(0, kMaxPageTimeLimitSeconds);
@@ -51,7 +69,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
                              "(default 4). 0: one request at a time. Like durv run's --prefetch."));
 
     auto* help = new QLabel(tr("The daily discharge data service: scheme, host and port, without a path.\n"
-                               "Requests go to <address>/durv/discharge?site_no=...\n"
+                               "rdb asks <address>/durv/discharge?site_no=...; features asks\n"
+                               "<address>/collections/daily/items?... and follows its pages.\n"
                                "Proxy: http://host:port or socks5://host:port (user:password@ allowed);\n"
                                "the hosts no_proxy names are still reached directly."),
                             this);
@@ -63,7 +82,11 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     problem_->hide();
 
     auto* form = new QFormLayout;
-    form->addRow(tr("&Data service:"), address_);
+    auto* service = new QHBoxLayout;
+    service->addWidget(address_, 1);
+    service->addWidget(interface_);
+    form->addRow(tr("&Data service:"), service);
+    form->addRow(tr("&API key:"), apiKey_);
     form->addRow(tr("&Time limit per gage:"), timeLimit_);
     form->addRow(tr("&Pages fetched ahead:"), prefetch_);
     form->addRow(tr("&Proxy:"), proxy_);
@@ -81,7 +104,12 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 
 void SettingsDialog::accept() {
     try {
-        DesktopSettings::setServiceAddress(address_->text());
+        // Both checked before anything is saved.
+        const QString address = address_->text().trimmed();
+        if (!address.isEmpty()) normalServiceBaseAddress(address.toStdString());
+        DesktopSettings::setApiKey(apiKey_->text());
+        DesktopSettings::setServiceAddress(address);
+        DesktopSettings::setServiceInterface(interface_->currentData().toString());
         DesktopSettings::setProxy(proxy_->text());
     } catch (const HostError& e) {
         problem_->setText(QString::fromStdString(e.description()));

@@ -1,11 +1,13 @@
 // Settings: the data service's base address (an http or https address of a host, with an
-// optional port), the time limit for one gage's page, the pages fetched ahead and the proxy,
-// if the environment's proxy variables are not to decide. OK saves them for later sessions;
-// an address or proxy that is not valid is refused with the reason, and the dialog stays open.
+// optional port), the interface it is asked through, the user's API key (typed hidden), the
+// time limit for one gage's page, the pages fetched ahead and the proxy, if the environment's
+// proxy variables are not to decide. OK saves them for later sessions; an address, key or
+// proxy that is not valid is refused with the reason, and the dialog stays open.
 #pragma once
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -18,6 +20,8 @@ public:
     explicit SettingsDialog(QWidget* parent = nullptr);
 
     QLineEdit* addressEdit() const { return address_; }
+    QComboBox* interfaceList() const { return interface_; }
+    QLineEdit* apiKeyEdit() const { return apiKey_; }
     QSpinBox* timeLimitBox() const { return timeLimit_; }
     QSpinBox* prefetchBox() const { return prefetch_; }
     QLineEdit* proxyEdit() const { return proxy_; }
@@ -26,6 +30,8 @@ public:
 
 private:
     QLineEdit* address_ = nullptr;
+    QComboBox* interface_ = nullptr;
+    QLineEdit* apiKey_ = nullptr;
     QSpinBox* timeLimit_ = nullptr;
     QSpinBox* prefetch_ = nullptr;
     QLineEdit* proxy_ = nullptr;
