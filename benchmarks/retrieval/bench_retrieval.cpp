@@ -1,7 +1,9 @@
 // The page capture of one gage (the download window, the Qt Network browser and the atomic
 // file replacement) against a plain HTTP fetch of the same page from the local test service.
 // Pages of 3,000 days, about 100 KiB. The browser alone, in an event loop of its own, shows
-// what the window and the file add.
+// what the window and the file add. The same days from the features interface (GeoJSON,
+// about 1.2 MB, in one page or in pages of 1,000) show what the JSON, the paging and the
+// sorting into the page text add.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -66,6 +68,28 @@ void BM_CapturePage(benchmark::State& state) {
 }
 BENCHMARK(BM_CapturePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_CaptureFeatures(benchmark::State& state) {
+    test::TestService svc(fixture().dir.path());
+    svc.setPaging(static_cast<int>(state.range(0)));
+    ui::ScriptedToolkit toolkit;
+    toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
+    setFileSystem(&platform::localFileSystem());
+    platform::installQtWebBrowser();
+    const std::string url = FeaturesUrl(svc.baseUrl(), "USGS", kSite, "1900-01-01", "2100-12-31");
+    const std::string temp = fixture().dir.file("tempDURVdata.txt");
+    const DownloadRequest request{ServiceInterface::Features, "1900-01-01", "2100-12-31"};
+    for (auto _ : state) {
+        bool flag = false;
+        DownloadGageData(url, temp, kSite, flag, nullptr, request);
+        if (flag || g_blnCancel) state.SkipWithError("the pages were not captured");
+    }
+    state.counters["gages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ui::unloadForm<frmSplash>();
+    ui::setBrowserFactory(nullptr);
+    setFileSystem(nullptr);
+}
+BENCHMARK(BM_CaptureFeatures)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The browser alone, in an event loop of its own.
 void BM_BrowserOnly(benchmark::State& state) {
     test::TestService svc(fixture().dir.path());
@@ -93,6 +117,16 @@ void BM_PlainFetch(benchmark::State& state) {
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The features' one page fetched plainly: what the service itself takes to build it.
+void BM_PlainFetchFeatures(benchmark::State& state) {
+    test::TestService svc(fixture().dir.path());
+    const std::string url = FeaturesUrl(svc.baseUrl(), "USGS", kSite, "1900-01-01", "2100-12-31");
+    const std::string target = url.substr(url.find("/collections/"));
+    for (auto _ : state) benchmark::DoNotOptimize(svc.fetch("GET", target));
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainFetchFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
