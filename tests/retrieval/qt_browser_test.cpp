@@ -193,6 +193,59 @@ TEST_F(QtBrowserTest, ARefusedConnectionIsAFailure) {
     EXPECT_TRUE(out.failure);
 }
 
+// What the download window's retries go by: the kind of a failure, and the status and
+// Retry-After of a page.
+TEST_F(QtBrowserTest, TellsTheKindOfFailureTheStatusAndRetryAfter) {
+    QTcpServer silent;  // accepts connections and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QtWebBrowser quiet(network, WebLimits{1 << 20, 300ms});
+    EXPECT_TRUE(load(quiet, "http://127.0.0.1:" + std::to_string(silent.serverPort()) + kTarget).failure);
+    EXPECT_EQ(quiet.failure(), ui::NavigateFailure::NoAnswer);
+
+    svc.setFault(ServiceFault::Stall);  // the headers came: a stall midway is not tried again
+    EXPECT_TRUE(load(quiet, svc.baseUrl() + kTarget).failure);
+    EXPECT_EQ(quiet.failure(), ui::NavigateFailure::Other);
+
+    QtWebBrowser b(network, {});
+    svc.setFault(ServiceFault::Reset);
+    EXPECT_TRUE(load(b, svc.baseUrl() + kTarget).failure);
+    EXPECT_EQ(b.failure(), ui::NavigateFailure::ConnectionClosed);
+    silent.close();
+    EXPECT_TRUE(load(b, "http://127.0.0.1:" + std::to_string(silent.serverPort()) + kTarget).failure);
+    EXPECT_EQ(b.failure(), ui::NavigateFailure::ConnectionRefused);
+
+    svc.setFault(ServiceFault::Status429);
+    ASSERT_TRUE(load(b, svc.baseUrl() + kTarget).copied);
+    EXPECT_EQ(b.httpStatus(), 429);
+    EXPECT_EQ(b.retryAfter(), "1");
+    svc.setFault(ServiceFault::None);
+    b.setRequestHeader("X-Api-Key", "k");
+    ASSERT_TRUE(load(b, svc.baseUrl() + kTarget).copied);
+    EXPECT_EQ(b.httpStatus(), 200);
+    EXPECT_EQ(b.retryAfter(), "");
+    b.setRequestHeader("X-Api-Key", "");
+    ASSERT_TRUE(load(b, svc.baseUrl() + kTarget).copied);
+    const auto keys = svc.apiKeys();
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2], "k");
+    EXPECT_EQ(keys.back(), "-");
+}
+
+// A header of the caller's own never follows a redirect to another host.
+TEST_F(QtBrowserTest, WithAHeaderSetARedirectToAnotherHostIsNotFollowed) {
+    svc.setFault(ServiceFault::RedirectHost);
+    QtWebBrowser b(network, {});
+    ASSERT_TRUE(load(b, svc.baseUrl() + kTarget).copied);  // without a header: followed
+    EXPECT_EQ(svc.requests().back(), std::string("/moved") + kTarget);
+    svc.reset();
+    svc.setFault(ServiceFault::RedirectHost);
+    b.setRequestHeader("X-Api-Key", "k");
+    const Outcome out = load(b, svc.baseUrl() + kTarget);
+    EXPECT_TRUE(out.failure);
+    EXPECT_FALSE(out.copied);
+    EXPECT_EQ(svc.apiKeys(), std::vector<std::string>{"k"});
+}
+
 TEST_F(QtBrowserTest, AnAddressThatIsNotAWebAddressFailsOnceTheWindowWaits) {
     for (const char* url : {"file:///etc/hostname", "not a url at all", ""}) {
         QtWebBrowser b(network, {});

@@ -63,6 +63,7 @@ Fault modes:
   gzipbomb      a small gzip-encoded answer that expands to about <size> bytes of data lines
   redirect      302 to /moved/durv/discharge with the same query, which answers normally
   redirectfile  302 to a file: URL (a redirect a client must not follow)
+  redirecthost  302 to the same path on http://localhost:<port>, another host by its name
   nextloop      (newer interface) every page's next link points to the page itself
   nextendless   (newer interface) every page has a next link to a new cursor and the
                 same features
@@ -107,8 +108,8 @@ STATUS_FAULTS = {"status404": 404, "status429": 429, "status500": 500, "status50
                  "status503": 503, "status504": 504}
 FAULT_MODES = set(STATUS_FAULTS) | {
     "none", "html", "empty", "truncate", "reset", "stall", "chunked", "gzip",
-    "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile", "nextloop", "nextendless",
-    "otherunit",
+    "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile", "redirecthost", "nextloop",
+    "nextendless", "otherunit",
 }
 DEFAULT_PAGE_SIZE = 50000
 NUMBER_RE = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
@@ -387,6 +388,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.redirect(MOVED_PREFIX + DISCHARGE_PATH + "?" + parsed.query)
         if mode == "redirectfile":
             return self.redirect("file:///etc/hostname")
+        if mode == "redirecthost":
+            return self.redirect(f"http://localhost:{self.server.server_address[1]}{MOVED_PREFIX}{path}?{parsed.query}")
         if mode == "large":
             return self.send_large(site, size)
         if mode == "endless":

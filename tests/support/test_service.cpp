@@ -51,6 +51,7 @@ const char* faultName(ServiceFault fault) {
         case ServiceFault::GzipBomb: return "gzipbomb";
         case ServiceFault::Redirect: return "redirect";
         case ServiceFault::RedirectFile: return "redirectfile";
+        case ServiceFault::RedirectHost: return "redirecthost";
         case ServiceFault::NextLoop: return "nextloop";
         case ServiceFault::NextEndless: return "nextendless";
         case ServiceFault::OtherUnit: return "otherunit";

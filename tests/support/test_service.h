@@ -34,6 +34,7 @@ enum class ServiceFault {
     GzipBomb,      // a small gzip-encoded answer that expands to largeSize bytes
     Redirect,      // 302 to another path on the service that answers normally
     RedirectFile,  // 302 to a file: URL
+    RedirectHost,  // 302 to the same page on http://localhost:<port>: another host by name
     NextLoop,      // features interface: every page's next link points to the page itself
     NextEndless,   // features interface: next links to ever new cursors, the same features
     OtherUnit,     // features interface: the values in m^3/s
