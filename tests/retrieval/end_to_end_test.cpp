@@ -376,6 +376,35 @@ TEST_F(QtEndToEnd, APageLandsInTheFileByteForByteWithCrLf) {
     EXPECT_EQ(readFile(tempPath), expectedPage("01638500", "2000-01-05", "2000-01-20"));
 }
 
+// The real window counts a wait down in its label, then follows the features' pages.
+TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
+    svc.setPaging(5);
+    FaultOptions once;
+    once.times = 1;
+    once.retryAfter = "1";
+    svc.setFault(ServiceFault::Status503, once);
+    std::vector<std::string> shown;
+    driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
+        bool pictured = false;
+        ASSERT_TRUE(driver.waitUntil(
+            [&] {
+                const std::string label = ui::QtTestDriver::text(window, "lblProg");
+                if (shown.empty() || shown.back() != label) shown.push_back(label);
+                if (!pictured && label.rfind("Waiting", 0) == 0) {
+                    ui::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash_waiting.png");
+                    pictured = true;
+                }
+                return !f.isShown();
+            },
+            15s));
+    });
+    ASSERT_FALSE(downloadFeatures("01638500")) << notes.failure;
+    EXPECT_THAT(shown, ::testing::Contains(std::string("Waiting 1 s: the service is busy (503)")));
+    EXPECT_THAT(shown, ::testing::Contains(std::string("100 % Complete")));
+    EXPECT_EQ(dataLines(readFile(tempPath)).size(), 16u);
+    EXPECT_EQ(svc.requests().size(), 1u + 4u);
+}
+
 // The buttons' captions are longer than their design width and must wrap, not be cut off.
 TEST_F(QtEndToEnd, TheWindowShowsEveryCaptionWhole) {
     svc.setFault(ServiceFault::Stall);
