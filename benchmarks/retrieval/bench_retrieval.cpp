@@ -69,6 +69,7 @@ void BM_CapturePage(benchmark::State& state) {
 BENCHMARK(BM_CapturePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CaptureFeatures(benchmark::State& state) {
+    const ServicesScope services;
     test::TestService svc(fixture().dir.path());
     svc.setPaging(static_cast<int>(state.range(0)));
     ui::ScriptedToolkit toolkit;
@@ -84,9 +85,6 @@ void BM_CaptureFeatures(benchmark::State& state) {
         if (flag || g_blnCancel) state.SkipWithError("the pages were not captured");
     }
     state.counters["gages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    ui::unloadForm<frmSplash>();
-    ui::setBrowserFactory(nullptr);
-    setFileSystem(nullptr);
 }
 BENCHMARK(BM_CaptureFeatures)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -22,7 +22,8 @@ constexpr const char* kDischargeUnit = "ft^3/s";
 
 bool isDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    static constexpr std::size_t kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (std::size_t i : kDigits)
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
 }

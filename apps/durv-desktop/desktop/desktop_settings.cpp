@@ -109,11 +109,7 @@ int DesktopSettings::prefetchDepth() {
 
 void DesktopSettings::setPrefetchDepth(int depth) {
     depth = std::clamp(depth, 0, static_cast<int>(kLargestPrefetchDepth));
-    auto settings = store();
-    if (depth == static_cast<int>(kDefaultPrefetchDepth))
-        settings.remove(kPrefetchKey);
-    else
-        settings.setValue(kPrefetchKey, depth);
+    write(kPrefetchKey, depth == static_cast<int>(kDefaultPrefetchDepth) ? QVariant() : QVariant(depth));
     applyDownloadSettings();
 }
 
