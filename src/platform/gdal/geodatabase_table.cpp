@@ -142,6 +142,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for clang 14 (the fuzz build), which does not deduce an aggregate's arguments.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Binds a value to a statement parameter; text is bound without a copy, so the value must
 // outlive the statement's step.
