@@ -14,6 +14,6 @@ void clsDURV::OnCreate(std::shared_ptr<IApplication> hook) {
     ui::form<frmDURVLayers>().Application(pApp);
 }
 
-void clsDURV::OnClick() { RetrievalRun(observer_).execute(); }
+void clsDURV::OnClick() { RetrievalRun(observer_, settings_).execute(); }
 
 }  // namespace durv

@@ -4,6 +4,7 @@
 
 #include "command/icommand.h"
 #include "command/run_observer.h"
+#include "command/run_settings.h"
 
 namespace durv {
 
@@ -27,9 +28,13 @@ public:
 
     // A program that watches the runs (the command line); null: none.
     void setObserver(RunObserver* observer) { observer_ = observer; }
+    // What the next clicks ask of their runs besides the dialogs (codes, updates).
+    void setSettings(const RunSettings& settings) { settings_ = settings; }
+    const RunSettings& settings() const { return settings_; }
 
 private:
     RunObserver* observer_ = nullptr;
+    RunSettings settings_;
 };
 
 }  // namespace durv

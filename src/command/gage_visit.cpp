@@ -118,7 +118,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     step_ = "14a";
     std::int64_t stored = 0;
     PopulateDURVSFTable(target_, featureId, tsTypeId_, inputs_.featureIdField, inputs_.typeField, inputs_.dateField,
-                        inputs_.valueField, lines, gageError_, app_, &stored);
+                        inputs_.valueField, lines, gageError_, app_, &stored, codeField_);
     ui::DoEvents();
     step_ = "15";
     if (g_blnCancel) return GageOutcome::EndRun;
@@ -211,9 +211,10 @@ bool RetrievalRun::openTargetTable() {
         }
         // What was there before the run, so that a cancel can say how many rows it kept.
         if (first) rowsBefore_ = target_->rowCount();
+        codeField_ = findCodeField(target_->fields());
         return true;
     }
-    target_ = MakeTSTable(inputs_.tableName, inputs_.folder, inputs_.databaseName);
+    target_ = MakeTSTable(inputs_.tableName, inputs_.folder, inputs_.databaseName, settings_.keepCodes);
     if (!target_) {
         ui::MsgBox(inputs_.tableName + " could not be created.", ui::Icon::None, "Table Creation Error");
         return false;
@@ -223,6 +224,7 @@ bool RetrievalRun::openTargetTable() {
     inputs_.typeField = 2;
     inputs_.dateField = 3;
     inputs_.valueField = 4;
+    codeField_ = findCodeField(target_->fields());
     return true;
 }
 

@@ -18,7 +18,8 @@ std::int64_t roundedSeconds(std::chrono::steady_clock::duration d) {
     return static_cast<std::int64_t>(std::nearbyint(std::chrono::duration<double>(d).count()));
 }
 
-RetrievalRun::RetrievalRun(RunObserver* observer) : observer_(observer) {}
+RetrievalRun::RetrievalRun(RunObserver* observer, RunSettings settings)
+    : observer_(observer), settings_(settings) {}
 
 void RetrievalRun::execute() {
     try {

@@ -12,6 +12,7 @@
 #include "command/input_record.h"
 #include "command/run_observer.h"
 #include "command/run_report.h"
+#include "command/run_settings.h"
 #include "gis/host.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/page_prefetch.h"
@@ -21,7 +22,7 @@ namespace durv {
 class RetrievalRun {
 public:
     // The run uses the run state's host application; `observer` may be null.
-    explicit RetrievalRun(RunObserver* observer = nullptr);
+    explicit RetrievalRun(RunObserver* observer = nullptr, RunSettings settings = {});
     RetrievalRun(const RetrievalRun&) = delete;
     RetrievalRun& operator=(const RetrievalRun&) = delete;
 
@@ -54,6 +55,7 @@ private:
     void cleanUp();
 
     RunObserver* observer_;
+    RunSettings settings_;
     std::string step_ = "1";
 
     std::shared_ptr<IApplication> app_;
@@ -82,6 +84,7 @@ private:
     RunTotals totals_;
     std::shared_ptr<ITable> target_;
     std::int64_t rowsBefore_ = 0;  // the target table's rows when the run first opened it
+    int codeField_ = -1;  // the target table's TSCode field, -1 when it has none
 };
 
 // Whole seconds of a duration, a half rounded to the even number.

@@ -35,4 +35,11 @@ std::optional<std::string_view> findValueColumn(std::string_view line, std::size
     return line.substr(third + 1, end - third - 1);
 }
 
+std::string_view findCodeColumn(std::string_view line, std::string_view value) {
+    const auto start = static_cast<std::size_t>(value.data() - line.data()) + value.size() + 1;
+    if (start > line.size()) return {};
+    const std::size_t end = findTab(line, start, line.size());
+    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 }  // namespace durv

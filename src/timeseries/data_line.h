@@ -19,4 +19,9 @@ std::optional<DateColumn> findDateColumn(std::string_view line);
 // third tab follows the second, or no tab follows the value.
 std::optional<std::string_view> findValueColumn(std::string_view line, std::size_t secondTab);
 
+// The day's code, the column after the value ("A", "P", "A:e", "Ice" ...): from the tab that
+// ends the value up to the next tab or the end of the line. `value` is the view that
+// findValueColumn gave for the same line.
+std::string_view findCodeColumn(std::string_view line, std::string_view value);
+
 }  // namespace durv

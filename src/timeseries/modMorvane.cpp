@@ -54,7 +54,7 @@ Fields tableFields(const std::string& folder, const std::string& databaseName, c
 }  // namespace
 
 std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::string& folder,
-                                    const std::string& databaseName) {
+                                    const std::string& databaseName, bool withCodes) {
     if (tableName.empty() || folder.empty() || databaseName.empty()) return nullptr;
 
     // Only the stages that can fail record their code; "2", "7", "9", "11" and "12" merely
@@ -75,6 +75,7 @@ std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::str
         step = "10";
         Fields fields;
         for (auto& field : schema) fields.addField(std::move(field));
+        if (withCodes) fields.addField(newField(kCodeFieldName, FieldType::String));
         step = "13";
         return workspace->createTable(tableName, fields, {}, {}, {});
     } catch (...) {
@@ -93,6 +94,11 @@ bool GetTSFields(const std::string& folder, const std::string& databaseName, con
     dateIndex = (*found)[2];
     valueIndex = (*found)[3];
     return true;
+}
+
+int findCodeField(const Fields& fields) {
+    const int index = fields.findField(kCodeFieldName);
+    return index >= 0 && fields.field(index).type == FieldType::String ? index : -1;
 }
 
 bool GetTSTypeFields(const std::string& folder, const std::string& databaseName, const std::string& tableName,

@@ -14,15 +14,22 @@ bool GetTSTypeFields(const std::string& folder, const std::string& databaseName,
                      int& tsTypeIdIndex, int& variableIndex, int& unitsIndex, int& isRegularIndex,
                      int& tsIntervalIndex, int& dataTypeIndex, int& originIndex);
 
+// With `withCodes`, the table gets a sixth field, the text field TSCode, for the day's code.
 std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::string& folder,
-                                    const std::string& databaseName);
+                                    const std::string& databaseName, bool withCodes = false);
 
 bool GetTSFields(const std::string& folder, const std::string& databaseName, const std::string& tableName,
                  int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex);
 
+// The field that keeps the day's code: TSCode, a text field; -1 when the table has none.
+inline constexpr const char* kCodeFieldName = "TSCode";
+int findCodeField(const Fields& fields);
+
+// `codeIndex`: the field that gets each line's code column (see findCodeField), or -1.
 void PopulateDURVSFTable(const std::shared_ptr<ITable>& table, std::int32_t featureId, std::int32_t tsTypeId,
                          int featureIdIndex, int typeIndex, int dateIndex, int valueIndex, const DataLines& lines,
                          bool& errorFlag, const std::shared_ptr<IApplication>& app,
-                         std::int64_t* rowsStored = nullptr);  // out: the rows the table took
+                         std::int64_t* rowsStored = nullptr,  // out: the rows the table took
+                         int codeIndex = -1);
 
 }  // namespace durv

@@ -23,9 +23,11 @@ constexpr std::string_view kProgressText = "Writing Record ";
 class Population {
 public:
     Population(ITable* table, std::int32_t featureId, std::int32_t tsTypeId, int featureIdIndex, int typeIndex,
-               int dateIndex, int valueIndex, const DataLines& lines, const std::shared_ptr<IApplication>& app)
+               int dateIndex, int valueIndex, int codeIndex, const DataLines& lines,
+               const std::shared_ptr<IApplication>& app)
         : table_(table), featureId_(featureId), tsTypeId_(tsTypeId), featureIdIndex_(featureIdIndex),
-          typeIndex_(typeIndex), dateIndex_(dateIndex), valueIndex_(valueIndex), lines_(lines), app_(app) {}
+          typeIndex_(typeIndex), dateIndex_(dateIndex), valueIndex_(valueIndex), codeIndex_(codeIndex), lines_(lines),
+          app_(app) {}
 
     // Writes the rows; false when the gage failed (the message has been shown).
     bool run();
@@ -46,6 +48,7 @@ private:
     int typeIndex_;
     int dateIndex_;
     int valueIndex_;
+    int codeIndex_;  // -1: the table keeps no codes
     const DataLines& lines_;
     const std::shared_ptr<IApplication>& app_;
 
@@ -131,6 +134,10 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
     if (!value) return kBadValue;
     step_ = "10";
     setValueField(*row, *value);
+    if (codeIndex_ >= 0) {
+        const std::string_view code = findCodeColumn(line, *value);
+        row->setValue(codeIndex_, code.empty() ? Value(Null{}) : Value(std::string(code)));
+    }
     step_ = "11";
     row->store();
     ++stored_;
@@ -154,9 +161,10 @@ void Population::setValueField(IRow& row, std::string_view valueText) {
 
 void PopulateDURVSFTable(const std::shared_ptr<ITable>& table, std::int32_t featureId, std::int32_t tsTypeId,
                          int featureIdIndex, int typeIndex, int dateIndex, int valueIndex, const DataLines& lines,
-                         bool& errorFlag, const std::shared_ptr<IApplication>& app, std::int64_t* rowsStored) {
-    Population population(table.get(), featureId, tsTypeId, featureIdIndex, typeIndex, dateIndex, valueIndex, lines,
-                          app);
+                         bool& errorFlag, const std::shared_ptr<IApplication>& app, std::int64_t* rowsStored,
+                         int codeIndex) {
+    Population population(table.get(), featureId, tsTypeId, featureIdIndex, typeIndex, dateIndex, valueIndex,
+                          codeIndex, lines, app);
     if (!population.run()) errorFlag = true;
     if (rowsStored) *rowsStored = population.rowsStored();
 }

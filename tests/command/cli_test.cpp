@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <QTimer>
+#include <gdal.h>
+#include <ogr_api.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -124,6 +126,10 @@ TEST(CommandLine, HelpAndVersion) {
                                "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
                                "Ctrl-C"})
         EXPECT_THAT(help, HasSubstr(option));
+    EXPECT_THAT(help, HasSubstr("--keep-codes"));
+    EXPECT_TRUE(parseCommandLine(with({"--keep-codes"})).run.keepCodes);
+    EXPECT_FALSE(parseCommandLine(kRequired).run.keepCodes);
+    EXPECT_THROW(parseCommandLine(with({"--keep-codes=yes"})), UsageError);
 }
 
 // Every option the README's table lists is explained by --help, and the help text ends with a
@@ -187,6 +193,44 @@ TEST_F(CommandLineRun, WritesTheRowsAndTheReport) {
                                "6 rows created\r\nWeb time: [0-9]+ seconds\r\nTable Creation Time: [0-9]+ seconds\r\n"));
     EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: written, 3 rows\n"));
     EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: written, 3 rows\n"));
+}
+
+TEST_F(CommandLineRun, KeepCodesAddsTheCodeFieldToANewTable) {
+    options.select = "HydroID = 2001";
+    options.keepCodes = true;
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(columnNames(gdbPath(), "DailyFlow"),
+              (std::vector<std::string>{"OBJECTID", "FeatureID", "TSTypeID", "TSDateTime", "TSValue", "TSCode"}));
+    EXPECT_EQ(readCodes(gdbPath(), "DailyFlow"), (std::vector<std::string>{"A", "A", "A"}));
+}
+
+TEST_F(CommandLineRun, WithoutKeepCodesTheTableIsTheStandardOne) {
+    options.select = "HydroID = 2001";
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(columnNames(gdbPath(), "DailyFlow"),
+              (std::vector<std::string>{"OBJECTID", "FeatureID", "TSTypeID", "TSDateTime", "TSValue"}));
+}
+
+// A table that got a TSCode text field from another tool receives codes without the option.
+TEST_F(CommandLineRun, AnExistingTableWithACodeFieldReceivesCodes) {
+    options.select = "HydroID = 2001";
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    {
+        GDALAllRegister();
+        const char* drivers[] = {"GPKG", nullptr};
+        GDALDatasetH ds = GDALOpenEx(gdbPath().c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, nullptr, nullptr);
+        ASSERT_NE(ds, nullptr);
+        OGRLayerH layer = GDALDatasetGetLayerByName(ds, "DailyFlow");
+        ASSERT_NE(layer, nullptr);
+        OGRFieldDefnH code = OGR_Fld_Create("TSCode", OFTString);
+        EXPECT_EQ(OGR_L_CreateField(layer, code, TRUE), OGRERR_NONE);
+        OGR_Fld_Destroy(code);
+        GDALClose(ds);
+    }
+    options.select = "HydroID = 2002";
+    out.str("");
+    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(readCodes(gdbPath(), "DailyFlow"), (std::vector<std::string>{"Null", "Null", "Null", "A", "A", "A"}));
 }
 
 TEST_F(CommandLineRun, AFailedGageGivesTheWarningStatus) {

@@ -14,6 +14,7 @@
 
 #include "cli/host_session.h"
 #include "command/clsDURV.h"
+#include "cli/run_program.h"
 #include "platform/console/silent.h"
 #include "platform/gdal/install.h"
 #include "platform/network/qt_web_browser.h"
@@ -151,6 +152,25 @@ long long countRows(const std::string& gdb, const std::string& table) {
     return sqlite3_column_int64(s.get(), 0);
 }
 
+std::vector<std::string> columnNames(const std::string& gdb, const std::string& table) {
+    auto db = openDatabase(gdb);
+    auto s = prepare(db.get(), "SELECT name FROM pragma_table_info('" + table + "')");
+    std::vector<std::string> names;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    return names;
+}
+
+std::vector<std::string> readCodes(const std::string& gdb, const std::string& table) {
+    auto db = openDatabase(gdb);
+    auto s = prepare(db.get(), "SELECT TSCode FROM " + quoted(table) + " ORDER BY OBJECTID");
+    std::vector<std::string> codes;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        codes.emplace_back(code ? code : "Null");
+    }
+    return codes;
+}
+
 RunTest::RunTest() {
     platform::installGdalHost();
     platform::installSilentProgress();
@@ -194,6 +214,7 @@ void RunTest::runCommand() {
     if (beforeClick) beforeClick(*app);
     clsDURV command;
     command.setObserver(&observer);
+    command.setSettings(cli::runSettingsFor(options));
     command.OnCreate(app);
     command.OnClick();
     ASSERT_FALSE(toolkit.failure()) << *toolkit.failure();

@@ -49,6 +49,10 @@ struct StoredRow {
 };
 std::vector<StoredRow> readRows(const std::string& gdb, const std::string& table);
 long long countRows(const std::string& gdb, const std::string& table);
+// The table's column names in their order, as SQLite lists them.
+std::vector<std::string> columnNames(const std::string& gdb, const std::string& table);
+// The TSCode column of every row in OBJECTID order; "Null" for a row without one.
+std::vector<std::string> readCodes(const std::string& gdb, const std::string& table);
 
 // Records what the run shows of its progress.
 struct RecordingObserver : RunObserver {

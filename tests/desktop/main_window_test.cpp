@@ -1,5 +1,6 @@
 // The main window on the sample map: the two contents views, selection by click and rubber
 // band, the attribute table, the File menu's add, save and open, and the settings.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command/clsDURV.h"
 #include "desktop/attribute_window.h"
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
@@ -490,6 +492,19 @@ TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {
     desktop::DesktopSettings::setProxy("");
     desktop::DesktopSettings::setServiceAddress("");
     EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("network/proxy"));
+}
+
+TEST_F(MainWindowTest, TheCodeSettingIsKeptBetweenSessions) {
+    auto* codes = window->findChild<QAction*>("keepCodesAction");
+    ASSERT_NE(codes, nullptr);
+    EXPECT_TRUE(codes->isCheckable());
+    EXPECT_FALSE(codes->isChecked());
+    codes->trigger();
+    EXPECT_TRUE(desktop::DesktopSettings::keepCodes());
+    desktop::MainWindow next(std::make_unique<clsDURV>());
+    EXPECT_TRUE(next.findChild<QAction*>("keepCodesAction")->isChecked());
+    codes->trigger();
+    EXPECT_FALSE(desktop::DesktopSettings::keepCodes());
 }
 
 TEST_F(MainWindowTest, WithoutADataServiceTheCommandSaysHowToSetOneBeforeItsDialogs) {

@@ -172,6 +172,33 @@ TEST_F(PopulateTest, AValueFieldOfAnotherTypeGetsTheText) {
     EXPECT_THAT(shown(), IsEmpty());
 }
 
+// The code column of each line goes to the code field as it stands; an empty one is Null.
+TEST_F(PopulateTest, ATableWithCodesKeepsEachDaysCode) {
+    table_ = MakeTSTable("Coded", folder(), "Flows", true);
+    ASSERT_NE(table_, nullptr);
+    const Fields fields = table_->fields();
+    ASSERT_EQ(fields.fieldCount(), 6);
+    EXPECT_EQ(fields.field(5).name, "TSCode");
+    EXPECT_EQ(fields.field(5).type, FieldType::String);
+    EXPECT_EQ(findCodeField(fields), 5);
+    bool flag = false;
+    PopulateDURVSFTable(table_, kFeatureId, kTypeId, 1, 2, 3, 4,
+                        {"USGS\t01646500\t1998-01-01\t123\tA", "USGS\t01646500\t1998-01-02\t124\tP:e",
+                         "USGS\t01646500\t1998-01-03\tIce\tIce\tmore", "USGS\t01646500\t1998-01-04\t9\t"},
+                        flag, nullptr, nullptr, 5);
+    EXPECT_FALSE(flag);
+    std::vector<std::string> codes;
+    auto cursor = OpenMdbTable(folder(), "Flows", "Coded")->search();
+    while (auto row = cursor->nextRow()) codes.push_back(isNull(row->value(5)) ? "Null" : valueText(row->value(5)));
+    EXPECT_THAT(codes, ElementsAre("A", "P:e", "Ice", "Null"));
+}
+
+TEST_F(PopulateTest, OnlyATextFieldNamedTSCodeKeepsCodes) {
+    EXPECT_EQ(findCodeField(Fields({field("OBJECTID", FieldType::OID), field("tscode", FieldType::String)})), 1);
+    EXPECT_EQ(findCodeField(Fields({field("OBJECTID", FieldType::OID), field("TSCode", FieldType::Integer)})), -1);
+    EXPECT_EQ(findCodeField(Fields({field("OBJECTID", FieldType::OID), field("Code", FieldType::String)})), -1);
+}
+
 TEST_F(PopulateTest, AValueFieldRefusingTheTextFailsAtStage10) {
     auto workspace = newAccessWorkspaceFactory()->openFromFile(folder() + "/Flows.mdb");
     auto longs = makeTable(*workspace, "Longs",

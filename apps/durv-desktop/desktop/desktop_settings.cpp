@@ -29,6 +29,7 @@ constexpr auto kPrefetchKey = "download/prefetchDepth";
 constexpr auto kProxyKey = "network/proxy";
 constexpr auto kInterfaceKey = "service/interface";
 constexpr auto kApiKeyKey = "service/apiKey";
+constexpr auto kKeepCodesKey = "run/keepCodes";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
 
 // The settings file, created empty for its owner alone before anything is written into it, so
@@ -139,6 +140,10 @@ void applyProxySetting() { platform::setConfiguredProxy(DesktopSettings::proxy()
 QStringList DesktopSettings::recentMaps() { return store().value(kRecentKey).toStringList(); }
 
 void DesktopSettings::setRecentMaps(const QStringList& paths) { store().setValue(kRecentKey, paths); }
+
+bool DesktopSettings::keepCodes() { return store().value(kKeepCodesKey, false).toBool(); }
+
+void DesktopSettings::setKeepCodes(bool keep) { write(kKeepCodesKey, keep); }
 
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
 

@@ -1,8 +1,8 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
 // "durv-desktop"): the data service's base address, its interface and the user's API key, the
-// time limit for one gage's page, the prefetch depth, the proxy and the folder last used for
-// files. The settings file is kept readable by its owner only, since it may hold the key (and a
-// proxy's password).
+// time limit for one gage's page, the prefetch depth, the proxy, the folder last used for files
+// and whether new time series tables keep the day's code. The settings file is kept readable by
+// its owner only, since it may hold the key (and a proxy's password).
 #pragma once
 
 #include <QString>
@@ -45,6 +45,9 @@ public:
     // The map documents opened or saved lately, most recent first.
     static QStringList recentMaps();
     static void setRecentMaps(const QStringList& paths);
+    // Whether a new time series table gets the TSCode field (default: no).
+    static bool keepCodes();
+    static void setKeepCodes(bool keep);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
 };

@@ -165,6 +165,13 @@ void MainWindow::buildMenus() {
     selection->addAction(tr("&Invert Selection"), this, &MainWindow::invertSelection)->setObjectName("invertSelectionAction");
     auto* settings = menuBar()->addMenu(tr("Se&ttings"));
     settings->addAction(tr("&Data Service..."), this, &MainWindow::showSettings)->setObjectName("settingsAction");
+    auto* codes = settings->addAction(tr("&Keep the Day's Code (TSCode) in New Tables"));
+    codes->setObjectName("keepCodesAction");
+    codes->setCheckable(true);
+    codes->setChecked(DesktopSettings::keepCodes());
+    codes->setStatusTip(tr("A new time series table gets the text field TSCode with each day's code (A approved, P "
+                           "provisional ...), which update runs need to replace revised days"));
+    connect(codes, &QAction::toggled, this, [](bool keep) { DesktopSettings::setKeepCodes(keep); });
 
     auto* tools = addToolBar(tr("Standard"));
     tools->setObjectName("standardToolbar");
@@ -392,6 +399,11 @@ void MainWindow::runCommand() {
     commandAction_->setEnabled(false);
     statusBar()->showMessage(QString::fromStdString(command_->Message()));
     runWatch_.cancelled.reset();
+    if (auto* durv = dynamic_cast<clsDURV*>(command_.get())) {
+        RunSettings settings = durv->settings();
+        settings.keepCodes = DesktopSettings::keepCodes();
+        durv->setSettings(settings);
+    }
     try {
         command_->OnClick();
     } catch (const std::exception& e) {

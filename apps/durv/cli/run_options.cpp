@@ -115,6 +115,10 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         {"--oo", [&](const std::string& v) { o.openOptions.push_back(parseOpenOption(v)); }},
     };
     const std::set<std::string> repeatable = {"--oo"};
+    // Options that take no value.
+    const std::map<std::string, std::function<void()>> flags = {
+        {"--keep-codes", [&] { o.keepCodes = true; }},
+    };
     std::set<std::string> given;
     for (std::size_t i = first; i < args.size(); ++i) {
         std::string name = args[i];
@@ -126,6 +130,12 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name.resize(eq);
+        }
+        if (const auto flag = flags.find(name); flag != flags.end()) {
+            if (value) throw UsageError(name + " takes no value");
+            if (!given.insert(name).second) throw UsageError(name + " is given twice");
+            flag->second();
+            continue;
         }
         const auto it = options.find(name);
         if (it == options.end()) {

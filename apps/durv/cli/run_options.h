@@ -39,6 +39,7 @@ struct RunOptions {
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> prefetch;  // pages requested ahead; default kDefaultPrefetchDepth
     std::optional<std::string> saveMap;
+    bool keepCodes = false;  // a new table gets TSCode, the day's code
 };
 
 enum class Action { Run, Help, Version };

@@ -88,6 +88,12 @@ RunOutcome outcomeOf(ReportCase kind) {
 
 }  // namespace
 
+RunSettings runSettingsFor(const RunOptions& options) {
+    RunSettings settings;
+    settings.keepCodes = options.keepCodes;
+    return settings;
+}
+
 RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     std::string service;
     try {
@@ -150,6 +156,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
 
     clsDURV command;
     command.setObserver(&progress);
+    command.setSettings(runSettingsFor(options_));
     command.OnCreate(host.application());
     command.OnClick();
 

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/run_options.h"
+#include "command/run_settings.h"
 
 namespace durv::cli {
 
@@ -17,6 +18,9 @@ enum class RunOutcome {
     NoReport,   // the run ended without a report (cancel, error report, table error)
     Refused,    // an option that a dialog does not accept
 };
+
+// What the options ask of the run besides the dialogs' answers.
+RunSettings runSettingsFor(const RunOptions& options);
 
 class RunProgram {
 public:

@@ -76,6 +76,11 @@ Service and output:
   --save-map PATH      write the map document after the run, with the added tables and
                        the contents view
 
+Codes and updates:
+  --keep-codes         a new time series table gets the text field TSCode with each day's
+                       code from the page ("A" approved, "P" provisional, "A:e", "Ice" ...);
+                       a table that has a TSCode text field receives codes in any case
+
 A choice the dialogs do not offer (a layer that is not a point layer, a field of the wrong
 type) or a date the dialog refuses ends the program before anything is downloaded, with the
 dialog's message and a line naming the option.

@@ -1,0 +1,20 @@
+// What a run is asked for besides the dialogs' answers, set by the program that clicks the
+// command: the command line's options, the desktop's settings and its update command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace durv {
+
+struct RunSettings {
+    // A new time series table gets the text field TSCode, which receives each day's code
+    // ("A", "P", "A:e" ...). A table that has such a field receives codes in any case.
+    bool keepCodes = false;
+    // Brings the table up to date in place: each gage's request starts after its last stored
+    // day (at its first provisional day when the table keeps codes), days sent again that were
+    // provisional are replaced, and no day is stored twice.
+    bool update = false;
+};
+
+}  // namespace durv
