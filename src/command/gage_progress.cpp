@@ -14,6 +14,7 @@ const char* outcomeText(GageOutcome outcome) {
         case GageOutcome::DownloadFailed: return "failed, the page was not downloaded";
         case GageOutcome::NoDataLines: return "failed, the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "failed while its rows were written";
+        case GageOutcome::UpToDate: return "up to date, nothing new";
         case GageOutcome::EndRun: return "run ended";
     }
     return "";
@@ -32,6 +33,8 @@ std::string describeGage(const GageProgress& gage) {
     if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) line += " (" + gage.failure + ")";
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         line += ", " + std::to_string(gage.rows) + " rows";
+    if (gage.update && gage.outcome == GageOutcome::Written)
+        line += " (" + std::to_string(gage.added) + " added, " + std::to_string(gage.replaced) + " replaced)";
     return line;
 }
 

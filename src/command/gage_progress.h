@@ -13,6 +13,7 @@ enum class GageOutcome {
     DownloadFailed,  // the page was not captured: listed in the report's failed gages
     NoDataLines,     // the page held no data lines: listed likewise
     WriteFailed,     // the population failed after some rows: listed likewise
+    UpToDate,        // an update found nothing new for it: the table holds its record already
     EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
 };
 
@@ -27,11 +28,15 @@ struct GageProgress {
     std::string siteNumber;     // zero-filled; empty for a skipped feature
     GageOutcome outcome = GageOutcome::Skipped;
     std::int64_t rows = 0;      // rows the table took (all the data lines, unless writing failed)
+    bool update = false;        // an update run: the two counts below apply
+    std::int64_t added = 0;     // rows of days the table did not hold
+    std::int64_t replaced = 0;  // rows that took the place of provisional days sent again
     std::string failure;        // why the page was not downloaded, when the window says
     int httpStatus = 0;         // the status of the page captured (an error page is one)
 };
 
-// "gage 3/12 01636500: written, 1249 rows", or what failed and why:
+// "gage 3/12 01636500: written, 1249 rows" (in an update run "written, 9 rows (7 added, 2
+// replaced)" or "up to date, nothing new"), or what failed and why:
 // "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",
 // "gage 4/12 01646500: failed, the service answered with an error page (HTTP 503 Service Unavailable)".
 std::string describeGage(const GageProgress& gage);

@@ -53,6 +53,7 @@ RetrievalRun::LoopEnd RetrievalRun::visitGages() {
     while (feature) {
         GageProgress progress;  // a fresh one for each feature
         progress.position = ++position;
+        totals_.gagesVisited = position;
         progress.count = featureCount_;
         progress.outcome = visitGage(*feature, progress);
         totals_.gages.push_back(progress);
@@ -86,13 +87,26 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
 
     step_ = "10";
     if (!typeStageDone_ && !serviceIsSet()) return GageOutcome::EndRun;
-    const std::string url = requestUrl(siteNumber);
     if (!typeStageDone_) {
         typeStageDone_ = true;
         auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_);
         if (!typeId) return GageOutcome::EndRun;
         tsTypeId_ = *typeId;
     }
+    std::string begin = beginDate_;
+    bool hadRows = false;
+    if (settings_.update) {
+        progress.update = true;
+        bool endRun = false;
+        auto updateBegin = updateBeginDate(featureId, hadRows, endRun);
+        if (endRun) return GageOutcome::EndRun;
+        if (!updateBegin) {
+            ++totals_.successfulGages;
+            return GageOutcome::UpToDate;  // nothing to ask for
+        }
+        begin = *updateBegin;
+    }
+    const std::string url = requestUrl(siteNumber, begin);
 
     if (prefetch_) fetchAhead(url);
     if (!download(url, siteNumber, progress)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
@@ -112,10 +126,26 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     SortData(tempFile_, gageError_, lines, app_);
     ui::DoEvents();
     if (g_blnCancel) return GageOutcome::EndRun;
-    if (lines.empty()) return GageOutcome::NoDataLines;
+    if (lines.empty()) {
+        // An update's short request finds no new day: a page of the service without data lines
+        // for a gage the table already holds.
+        if (settings_.update && hadRows && !gageError_) {
+            ++totals_.successfulGages;
+            return GageOutcome::UpToDate;
+        }
+        return GageOutcome::NoDataLines;
+    }
 
     step_ = "14";
     step_ = "14a";
+    if (settings_.update) {
+        const GageOutcome outcome = writeUpdate(featureId, lines, progress);
+        ui::DoEvents();
+        step_ = "15";
+        totals_.tableSeconds += roundedSeconds(Clock::now() - readStart);
+        if (outcome == GageOutcome::Written || outcome == GageOutcome::UpToDate) ++totals_.successfulGages;
+        return outcome;
+    }
     std::int64_t stored = 0;
     PopulateDURVSFTable(target_, featureId, tsTypeId_, inputs_.featureIdField, inputs_.typeField, inputs_.dateField,
                         inputs_.valueField, lines, gageError_, app_, &stored, codeField_);
@@ -124,6 +154,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     if (g_blnCancel) return GageOutcome::EndRun;
     const auto rows = static_cast<std::int64_t>(lines.size());
     totals_.rowsCreated += rows;
+    totals_.rowsAdded += stored;
     progress.rows = stored;
     totals_.tableSeconds += roundedSeconds(Clock::now() - readStart);
     if (gageError_) return GageOutcome::WriteFailed;
@@ -132,10 +163,9 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
 }
 
 // The gage's request (the first page's, with the features interface).
-std::string RetrievalRun::requestUrl(const std::string& siteNumber) const {
-    if (interface_ == ServiceInterface::Features)
-        return FeaturesUrl(serviceBase_, "USGS", siteNumber, beginDate_, endDate_);
-    return DischargeUrl(serviceBase_, siteNumber, beginDate_, endDate_);
+std::string RetrievalRun::requestUrl(const std::string& siteNumber, const std::string& begin) const {
+    if (interface_ == ServiceInterface::Features) return FeaturesUrl(serviceBase_, "USGS", siteNumber, begin, endDate_);
+    return DischargeUrl(serviceBase_, siteNumber, begin, endDate_);
 }
 
 std::unique_ptr<IRow> RetrievalRun::nextFeature() {
@@ -165,7 +195,7 @@ std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) const {
         const Value idValue = feature.value(featureIdField_);
         if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return std::nullopt;
         featureIdFromValue(idValue);
-        return requestUrl(zeroFillSiteNumber(valueText(siteValue)));
+        return requestUrl(zeroFillSiteNumber(valueText(siteValue)), beginDate_);
     } catch (const HostError&) {
         return std::nullopt;
     }

@@ -16,6 +16,7 @@
 #include "gis/host.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/page_prefetch.h"
+#include "timeseries/modUSGSData.h"
 
 namespace durv {
 
@@ -44,10 +45,18 @@ private:
     void fetchAhead(const std::string& currentUrl);
     // The request URL of a feature read ahead, or none when it would be skipped.
     std::optional<std::string> aheadUrl(IRow& feature) const;
-    std::string requestUrl(const std::string& siteNumber) const;
+    std::string requestUrl(const std::string& siteNumber, const std::string& begin) const;
     bool serviceIsSet();
     bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress);
     bool openTargetTable();
+    // Update runs (update_visit.cpp). The request's first day for the gage, nothing when the
+    // table holds the period already; `hadRows` tells whether the table holds days of it,
+    // `endRun` that the table could not be opened (after its message).
+    std::optional<std::string> updateBeginDate(std::int32_t featureId, bool& hadRows, bool& endRun);
+    // Writes the page's days the table lacks or holds as provisional, all or nothing.
+    GageOutcome writeUpdate(std::int32_t featureId, const DataLines& lines, GageProgress& progress);
+    // The target table's series store, with its index made sure of; made at the first need.
+    ISeriesStore& seriesStore();
     void addTableToMap();
     void showReport();
     void showErrorReport(const std::string& description);
@@ -85,6 +94,7 @@ private:
     std::shared_ptr<ITable> target_;
     std::int64_t rowsBefore_ = 0;  // the target table's rows when the run first opened it
     int codeField_ = -1;  // the target table's TSCode field, -1 when it has none
+    std::unique_ptr<ISeriesStore> series_;
 };
 
 // Whole seconds of a duration, a half rounded to the even number.

@@ -19,17 +19,18 @@ RunReport composeMessage(const RunTotals& totals) {
         text += "Data for " + std::to_string(totals.successfulGages);
         text += totals.successfulGages == 1 ? " gage was downloaded successfully."
                                             : " gages were downloaded successfully.";
-        return {ReportCase::Warning, {text, "Warning:  Internet Errors Occurred", ui::Icon::Information}};
+        return {ReportCase::Warning, {text, "Warning:  Internet Errors Occurred", ui::Icon::Information}, totals};
     }
     if (totals.rowsCreated != 0) {
         std::string text = std::to_string(totals.rowsCreated) + " rows created" + kCrLf;
         text += "Web time: " + std::to_string(totals.webSeconds) + " seconds" + kCrLf;
         text += "Table Creation Time: " + std::to_string(totals.tableSeconds) + " seconds" + kCrLf;
-        return {ReportCase::Success, {text, "Data Processed Successfully", ui::Icon::Information}};
+        return {ReportCase::Success, {text, "Data Processed Successfully", ui::Icon::Information}, totals};
     }
     return {ReportCase::NothingCreated,
             {"No time series records created.  Check gage ID or period of record for data retrieval", "",
-             ui::Icon::None}};
+             ui::Icon::None},
+            totals};
 }
 
 std::string gageDetails(const std::vector<GageProgress>& gages) {

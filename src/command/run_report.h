@@ -16,10 +16,13 @@ namespace durv {
 struct RunTotals {
     std::vector<std::string> failedGages;  // site numbers, in visiting order
     std::int64_t successfulGages = 0;
-    std::int64_t rowsCreated = 0;
+    std::int64_t rowsCreated = 0;  // rows written (in an update run: added plus replaced)
     std::int64_t webSeconds = 0;
     std::int64_t tableSeconds = 0;
     std::vector<GageProgress> gages = {};  // every feature visited, in order
+    std::int64_t rowsAdded = 0;
+    std::int64_t rowsReplaced = 0;
+    std::int64_t gagesVisited = 0;  // features visited, skipped ones included
 };
 
 enum class ReportCase {

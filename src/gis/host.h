@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gis/error.h"
+#include "gis/series_store.h"
 #include "gis/value.h"
 
 namespace durv {
@@ -112,6 +113,9 @@ public:
     virtual std::unique_ptr<IRow> createRowBuffer();
     // Commits the rows stored so far (stores are batched; see the platform layer).
     virtual void flush() {}
+    // What update runs ask of a time series table with these fields; nullptr when the table
+    // cannot answer (it is then only appended to).
+    virtual std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields&) { return nullptr; }
 };
 
 class IFeatureClass : public ITable {

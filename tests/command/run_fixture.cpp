@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -115,6 +116,10 @@ void writeGageLayer(const std::string& path, const std::vector<GageRow>& rows, S
 }
 
 void writePage(const std::filesystem::path& folder, const std::string& site, int days) {
+    writeCodedPage(folder, site, days, days);
+}
+
+void writeCodedPage(const std::filesystem::path& folder, const std::string& site, int days, int firstProvisional) {
     std::filesystem::create_directories(folder);
     std::ofstream page(folder / (site + ".rdb"), std::ios::binary);
     page << "# Daily discharge, test page\n# site " << site << "\n";
@@ -124,7 +129,8 @@ void writePage(const std::filesystem::path& folder, const std::string& site, int
     for (int i = 0; i < days; ++i) {
         char date[32];
         std::snprintf(date, sizeof date, "2000-%02d-%02d", month + 1, day);
-        page << "USGS\t" << site << "\t" << date << "\t" << 100 + i << "\tA\n";
+        page << "USGS\t" << site << "\t" << date << "\t" << 100 + i << "\t" << (i < firstProvisional ? "A" : "P")
+             << "\n";
         if (++day > monthDays[month]) {
             day = 1;
             month = (month + 1) % 12;
@@ -158,6 +164,25 @@ std::vector<std::string> columnNames(const std::string& gdb, const std::string& 
     std::vector<std::string> names;
     while (sqlite3_step(s.get()) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     return names;
+}
+
+std::vector<std::string> readSeries(const std::string& gdb, const std::string& table) {
+    const auto columns = columnNames(gdb, table);
+    const bool codes = std::find(columns.begin(), columns.end(), "TSCode") != columns.end();
+    std::string sql = "SELECT FeatureID || '|' || TSTypeID || '|' || TSDateTime || '|' || ifnull(TSValue, '')";
+    if (codes) sql += " || '|' || ifnull(TSCode, '')";
+    return queryColumn(gdb, sql + " FROM " + quoted(table) + " ORDER BY FeatureID, TSTypeID, TSDateTime, OBJECTID");
+}
+
+std::vector<std::string> queryColumn(const std::string& gdb, const std::string& sql) {
+    auto db = openDatabase(gdb);
+    auto s = prepare(db.get(), sql);
+    std::vector<std::string> values;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        values.emplace_back(text ? text : "");
+    }
+    return values;
 }
 
 std::vector<std::string> readCodes(const std::string& gdb, const std::string& table) {

@@ -38,6 +38,8 @@ void writeGageLayer(const std::string& path, const std::vector<GageRow>& rows,
 // A service page for the site with `days` daily values from 2000-01-01 on; the value of day
 // i is 100 + i.
 void writePage(const std::filesystem::path& folder, const std::string& site, int days);
+// The same with the code "P" (provisional) from day `firstProvisional` (0-based) on, "A" before.
+void writeCodedPage(const std::filesystem::path& folder, const std::string& site, int days, int firstProvisional);
 
 // A row as read back: feature ID, type ID, date text, value.
 struct StoredRow {
@@ -51,6 +53,11 @@ std::vector<StoredRow> readRows(const std::string& gdb, const std::string& table
 long long countRows(const std::string& gdb, const std::string& table);
 // The table's column names in their order, as SQLite lists them.
 std::vector<std::string> columnNames(const std::string& gdb, const std::string& table);
+// Every row as "featureID|typeID|date|value|code" (code only when the table has TSCode, the
+// value as SQLite prints it), sorted by feature, type and date: tables compared day by day.
+std::vector<std::string> readSeries(const std::string& gdb, const std::string& table);
+// The result of one SQL query's first column, as text, row after row.
+std::vector<std::string> queryColumn(const std::string& gdb, const std::string& sql);
 // The TSCode column of every row in OBJECTID order; "Null" for a row without one.
 std::vector<std::string> readCodes(const std::string& gdb, const std::string& table);
 

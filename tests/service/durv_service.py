@@ -42,8 +42,18 @@ Control endpoints (never logged, never reached by the real service's clients):
   POST /_control/delay        form body: ms=<milliseconds>; every discharge answer is held
                               back that long before its first byte, as a distant service's
                               is (requests under way at once wait side by side)
+  POST /_control/record       form body: [approve=YYYY-MM-DD][&add=<days>][&site=<site_no>]
+                              or original=1 (back to the fixture pages);
+                              the record changes as it does at the real service over time
+                              ("a week later"): every provisional day (code beginning with
+                              "P") up to the approve date comes back approved ("P" becomes
+                              "A", a qualifier such as ":e" stays) with a revised value (the
+                              old one times 1.1, rounded to 2 decimals), then <days> new
+                              provisional days follow the last one (code "P", the last
+                              day's value). Changes add up, for every site or one; the
+                              fixture files are not touched
   POST /_control/reset        forget the log, the fault, the paging, the delay and the
-                              in-flight peak
+                              in-flight peak (the record changes stay)
 
 Fault modes:
   none          answer normally
@@ -78,6 +88,7 @@ Python 3 standard library only.
 """
 
 import argparse
+import datetime
 import email.utils
 import gzip
 import json
@@ -135,6 +146,46 @@ class Page:
         return "".join(line + "\n" for line in self.head + kept).encode("utf-8")
 
 
+def revised(value):
+    try:
+        return f"{round(float(value) * 1.1, 2):g}"
+    except ValueError:
+        return value  # a word such as "Ice" stays
+
+
+def approve(line, until):
+    cols = line.split("\t")
+    if len(cols) >= 5 and cols[4].startswith("P") and cols[2] <= until:
+        cols[3] = revised(cols[3])
+        cols[4] = "A" + cols[4][1:]
+    return "\t".join(cols)
+
+
+def added_days(data, count, site):
+    cols = data[-1].split("\t") if data else ["USGS", site, "1999-12-31", "100"]
+    agency, last, value = cols[0], datetime.date.fromisoformat(cols[2][:10]), cols[3]
+    return [f"{agency}\t{site}\t{last + datetime.timedelta(days=k)}\t{value}\tP" for k in range(1, count + 1)]
+
+
+class Changes:
+    """One change of a record: days approved up to a date, days added at the end."""
+
+    def __init__(self, approve_until, add, site):
+        self.approve_until, self.add, self.site = approve_until, add, site
+
+    def apply(self, page, site):
+        if self.site and self.site != site:
+            return page
+        data = page.data
+        if self.approve_until:
+            data = [approve(line, self.approve_until) for line in data]
+        if self.add:
+            data = data + added_days(data, self.add, site)
+        changed = Page("")
+        changed.head, changed.data = page.head, data
+        return changed
+
+
 def date_of(line):
     cols = line.split("\t")
     return cols[2] if len(cols) > 2 else ""
@@ -187,7 +238,8 @@ class State:
         self.fault = Fault()
         self.paging = (DEFAULT_PAGE_SIZE, True)  # largest page, numberMatched sent
         self.release = threading.Event()  # set to end stalls
-        self.pages = {}  # site -> (mtime, Page)
+        self.pages = {}  # site -> (mtime, number of changes, Page)
+        self.changes = []  # Changes, oldest first
         self.delay = 0.0  # seconds each discharge answer is held back
         self.inflight = 0  # discharge requests being answered now
         self.inflight_peak = 0
@@ -199,12 +251,15 @@ class State:
         except OSError:
             return None
         with self.lock:
+            changes = list(self.changes)
             cached = self.pages.get(site)
-            if cached and cached[0] == mtime:
-                return cached[1]
+            if cached and cached[0] == mtime and cached[1] == len(changes):
+                return cached[2]
         page = Page(path.read_text(encoding="utf-8"))
+        for change in changes:
+            page = change.apply(page, site)
         with self.lock:
-            self.pages[site] = (mtime, page)
+            self.pages[site] = (mtime, len(changes), page)
         return page
 
     def fault_for(self, site):
@@ -274,6 +329,18 @@ class Handler(BaseHTTPRequestHandler):
                 self.state.inflight_peak = self.state.inflight
                 self.state.release.set()
                 self.state.release = threading.Event()
+            return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/record":
+            if form.get("original", [""])[0] == "1":
+                with self.state.lock:
+                    self.state.changes.clear()
+                return self.send_text(200, "ok\n")
+            until = form.get("approve", [""])[0]
+            add = form.get("add", ["0"])[0]
+            if (until and not DATE_RE.match(until)) or not add.isdigit():
+                return self.send_text(400, "approve=YYYY-MM-DD and add=<days> expected\n")
+            with self.state.lock:
+                self.state.changes.append(Changes(until, int(add), form.get("site", [""])[0]))
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/fault":
             mode = form.get("mode", ["none"])[0]

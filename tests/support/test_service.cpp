@@ -223,6 +223,12 @@ void TestService::setDelay(std::chrono::milliseconds delay) {
 }
 
 int TestService::inflightPeak() const { return std::stoi(control("GET", "/_control/inflight")); }
+void TestService::changeRecord(const std::string& approveUntil, int addDays, const std::string& site) {
+    control("POST", "/_control/record",
+            "approve=" + formEncode(approveUntil) + "&add=" + std::to_string(addDays) + "&site=" + formEncode(site));
+}
+
+void TestService::originalRecord() { control("POST", "/_control/record", "original=1"); }
 
 void TestService::setFault(ServiceFault fault, const FaultOptions& options) {
     std::string body = std::string("mode=") + faultName(fault) + "&site=" + formEncode(options.site) +

@@ -95,8 +95,14 @@ public:
     void setDelay(std::chrono::milliseconds delay);
     // The most discharge requests that were under way at one time since the last reset.
     int inflightPeak() const;
+    // The record changes as it does at the service over time: the provisional days up to
+    // `approveUntil` ("YYYY-MM-DD", empty: none) come back approved with revised values, then
+    // `addDays` provisional days follow the last one; for every site, or only `site`'s.
+    void changeRecord(const std::string& approveUntil, int addDays, const std::string& site = {});
+    // Back to the fixture pages as they are.
+    void originalRecord();
     // Forgets the request log, the fault, the paging, the delay and the in-flight peak (and
-    // ends any stall).
+    // ends any stall); record changes stay.
     void reset();
 
     // One request on a connection of its own (not logged when it is a control request);

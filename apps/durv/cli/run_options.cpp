@@ -118,6 +118,7 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
     // Options that take no value.
     const std::map<std::string, std::function<void()>> flags = {
         {"--keep-codes", [&] { o.keepCodes = true; }},
+        {"--update", [&] { o.update = true; }},
     };
     std::set<std::string> given;
     for (std::size_t i = first; i < args.size(); ++i) {

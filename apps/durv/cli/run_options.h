@@ -40,6 +40,7 @@ struct RunOptions {
     std::optional<std::size_t> prefetch;  // pages requested ahead; default kDefaultPrefetchDepth
     std::optional<std::string> saveMap;
     bool keepCodes = false;  // a new table gets TSCode, the day's code
+    bool update = false;     // bring the table up to date in place
 };
 
 enum class Action { Run, Help, Version };

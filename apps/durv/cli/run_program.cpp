@@ -91,6 +91,7 @@ RunOutcome outcomeOf(ReportCase kind) {
 RunSettings runSettingsFor(const RunOptions& options) {
     RunSettings settings;
     settings.keepCodes = options.keepCodes;
+    settings.update = options.update;
     return settings;
 }
 

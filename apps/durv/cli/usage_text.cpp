@@ -80,6 +80,12 @@ Codes and updates:
   --keep-codes         a new time series table gets the text field TSCode with each day's
                        code from the page ("A" approved, "P" provisional, "A:e", "Ice" ...);
                        a table that has a TSCode text field receives codes in any case
+  --update             bring the table up to date instead of appending the whole period:
+                       each gage's request starts the day after its last stored day (at
+                       its first provisional day when the table keeps codes, so that
+                       revised days replace the provisional ones); no day is stored twice,
+                       and a gage whose writing fails or is cancelled keeps its old rows.
+                       Give the options of the first run with a new --to
 
 A choice the dialogs do not offer (a layer that is not a point layer, a field of the wrong
 type) or a date the dialog refuses ends the program before anything is downloaded, with the

@@ -288,7 +288,7 @@ void GeodatabaseFile::commit() {
             if (!firstFailure) firstFailure = std::current_exception();
         }
     }
-    if (!inBatch_) {
+    if (!inBatch_ || inSection_) {
         if (firstFailure) std::rethrow_exception(firstFailure);
         return;
     }
@@ -305,6 +305,34 @@ void GeodatabaseFile::commit() {
         if (!sqlite3_get_autocommit(db())) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sql::throwSqlite(db(), rc, "commit the rows stored in " + path_);
+}
+
+void GeodatabaseFile::beginSection() {
+    if (inSection_) throw HostError(err::GdbIo, "A gage's rows are being written to " + path_ + " already.");
+    commit();
+    beginStore();
+    inSection_ = true;
+}
+
+void GeodatabaseFile::keepSection() {
+    inSection_ = false;
+    commit();
+}
+
+void GeodatabaseFile::undoSection() noexcept {
+    inSection_ = false;
+    // The rows held back go into the transaction first, so that rolling it back takes them too.
+    for (HeldRows* rows : std::vector<HeldRows*>(held_)) {
+        try {
+            rows->writeHeldRowsForFile();
+        } catch (const HostError&) {
+            // Dropped with the rest.
+        }
+    }
+    if (inBatch_) {
+        inBatch_ = false;
+        if (!sqlite3_get_autocommit(db())) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void GeodatabaseFile::throwWriteFailure(int rc, const std::string& what) {

@@ -62,6 +62,12 @@ public:
     // rows have been written and committed. A commit that found the file busy keeps the
     // batch open for the next try.
     void commit();
+    // One gage's writing as a whole (update runs): commits what is open, then holds every
+    // commit back (commit() only writes the rows held back) until the section is kept, which
+    // commits it, or undone, which rolls back everything written since it began.
+    void beginSection();
+    void keepSection();
+    void undoSection() noexcept;
     // Throws the HostError of a failed row write (`rc`, `what` as in sql::throwSqlite). When
     // SQLite rolled the whole batch back (it does so for some I/O failures) the batch is
     // over, and the message says that the rows stored since the last commit are lost.
@@ -83,6 +89,7 @@ private:
     bool logChecked_ = false;
     // The journal mode to give back when the file is closed; empty when it keeps its own.
     std::string journalModeToRestore_;
+    bool inSection_ = false;
     std::vector<HeldRows*> held_;
     int batchRows_ = 0;
     std::chrono::steady_clock::time_point batchStart_{};

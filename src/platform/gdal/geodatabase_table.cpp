@@ -13,6 +13,7 @@
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
 #include "platform/gdal/geopackage_contents.h"
+#include "platform/gdal/geodatabase_series.h"
 
 namespace durv::platform {
 
@@ -251,12 +252,13 @@ bool GeodatabaseTable::canHoldRows() const {
                                       nullptr, nullptr, nullptr, &autoincrement) != SQLITE_OK ||
         !autoincrement)
         return false;
-    // Anything that could refuse a row: NOT NULL fields, triggers, indexes (UNIQUE), CHECK,
+    // Anything that could refuse a row: NOT NULL fields, triggers, unique indexes, CHECK,
     // foreign keys, STRICT typing, virtual tables. The text test errs on the side of caution.
     auto stmt = sql::prepare(
         db,
         "SELECT (SELECT COUNT(*) FROM pragma_table_info(?1) WHERE \"notnull\" AND pk = 0) + "
-        "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type IN ('trigger', 'index')) + "
+        "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type = 'trigger') + "
+        "(SELECT COUNT(*) FROM pragma_index_list(?1) WHERE \"unique\") + "
         "(SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND type = 'table' AND "
         "(upper(sql) LIKE '%CHECK%' OR upper(sql) LIKE '%UNIQUE%' OR upper(sql) LIKE '%REFERENCES%' OR "
         "upper(sql) LIKE '%STRICT%' OR upper(sql) LIKE 'CREATE VIRTUAL%'))",
@@ -367,6 +369,10 @@ std::unique_ptr<IRow> GeodatabaseTable::createRow() {
 }
 
 std::unique_ptr<IRow> GeodatabaseTable::createRowBuffer() { return std::make_unique<RowBuffer>(shared_from_this()); }
+
+std::unique_ptr<ISeriesStore> GeodatabaseTable::seriesStore(const SeriesFields& fields) {
+    return newGeodatabaseSeries(file_, name_, fields_, fields);
+}
 
 void GeodatabaseTable::flush() {
     writeHeldRows();

@@ -87,6 +87,7 @@ public:
     // Its stores go into the many-row statements like any row's, with no row to tell.
     std::unique_ptr<IRow> createRowBuffer() override;
     void flush() override;
+    std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& fields) override;
 
     // For the rows of this table.
     const Fields& fieldList() const { return fields_; }

@@ -1,0 +1,51 @@
+// What an update run asks of a time series table besides rows: one gage's series (its
+// feature ID and type ID) looked up through an index, the rows of given days removed, and one
+// gage's writing made all or nothing. A table that cannot do this has no series store.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gis/value.h"
+
+namespace durv {
+
+// The positions of the series' fields in the table's field list; `code` is -1 when the table
+// keeps no codes.
+struct SeriesFields {
+    int featureId = -1;
+    int type = -1;
+    int date = -1;
+    int code = -1;
+};
+
+// A code that marks a provisional day: it begins with "P" ("P", "P:e").
+bool isProvisionalCode(const Value& code);
+
+class ISeriesStore {
+public:
+    virtual ~ISeriesStore() = default;
+
+    // Makes sure the table has an index that leads with (feature ID, type, date), made so that
+    // other programs keep it; true when it was added now.
+    virtual bool ensureSeriesIndex() = 0;
+    // The last day stored for the series, and the first stored day with a provisional code
+    // (never one without a code field); nothing when there is none.
+    virtual std::optional<Date> lastDay(std::int32_t featureId, std::int32_t typeId) = 0;
+    virtual std::optional<Date> firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) = 0;
+    // The days stored for the series from `first` on, each with whether it is provisional.
+    virtual std::map<Date, bool> daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) = 0;
+    // Removes the series' rows of these days; gives the number of rows removed.
+    virtual std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) = 0;
+
+    // One gage's removals and stored rows as a whole: after beginGage nothing is committed
+    // until keepGage; undoGage takes all of it back. Throw HostError.
+    virtual void beginGage() = 0;
+    virtual void keepGage() = 0;
+    virtual void undoGage() noexcept = 0;
+};
+
+}  // namespace durv

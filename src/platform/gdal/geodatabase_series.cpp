@@ -1,0 +1,199 @@
+// Update runs on a geodatabase table: the series index, the look-ups by gage and the gage
+// transaction.
+#include "platform/gdal/geodatabase_series.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gis/value_parse.h"
+
+namespace durv::platform {
+
+namespace {
+
+std::string dateText(const Date& d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::optional<Date> columnDate(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!text) return std::nullopt;
+    return parseIsoDate(std::string_view(text).substr(0, std::min<std::size_t>(10, std::strlen(text))));
+}
+
+class GeodatabaseSeries final : public ISeriesStore {
+public:
+    GeodatabaseSeries(std::shared_ptr<GeodatabaseFile> file, std::string table, std::string featureId,
+                      std::string type, std::string date, std::string code)
+        : file_(std::move(file)), table_(std::move(table)), featureId_(std::move(featureId)), type_(std::move(type)),
+          date_(std::move(date)), code_(std::move(code)) {}
+    ~GeodatabaseSeries() override {
+        if (inGage_) undoGage();
+    }
+
+    bool ensureSeriesIndex() override;
+    std::optional<Date> lastDay(std::int32_t featureId, std::int32_t typeId) override;
+    std::optional<Date> firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) override;
+    std::map<Date, bool> daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) override;
+    std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) override;
+    void beginGage() override;
+    void keepGage() override;
+    void undoGage() noexcept override;
+
+private:
+    std::string q(const std::string& name) const { return sql::quoteIdentifier(name); }
+    // "FROM t WHERE fid = ?1 AND type = ?2"
+    std::string seriesWhere() const {
+        return " FROM " + q(table_) + " WHERE " + q(featureId_) + " = ?1 AND " + q(type_) + " = ?2";
+    }
+    // The cached statement, prepared at its first use, reset and bound to the series.
+    sqlite3_stmt* series(sql::StatementPtr& cache, const std::string& text, std::int32_t featureId,
+                         std::int32_t typeId, const std::string& what);
+    std::optional<Date> oneDay(sqlite3_stmt* stmt, const std::string& what);
+
+    std::shared_ptr<GeodatabaseFile> file_;
+    std::string table_, featureId_, type_, date_, code_;
+    sql::StatementPtr last_, firstProvisional_, daysFrom_, remove_;
+    bool inGage_ = false;
+};
+
+bool GeodatabaseSeries::ensureSeriesIndex() {
+    file_->commit();
+    sqlite3* db = file_->db();
+    const std::string what = "index the table " + table_;
+    // Any index whose first three columns are the series' fields serves.
+    auto indexes = sql::prepare(db, "SELECT name FROM pragma_index_list(?1)", what);
+    sqlite3_bind_text(indexes.get(), 1, table_.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
+        const std::string index = reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0));
+        auto columns = sql::prepare(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno LIMIT 3", what);
+        sqlite3_bind_text(columns.get(), 1, index.c_str(), -1, SQLITE_TRANSIENT);
+        int matched = 0;
+        for (const std::string* wanted : {&featureId_, &type_, &date_}) {
+            if (sqlite3_step(columns.get()) != SQLITE_ROW) break;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+            if (!name || sqlite3_stricmp(name, wanted->c_str()) != 0) break;
+            ++matched;
+        }
+        if (matched == 3) return false;
+    }
+    // A plain index in the table's own schema: GDAL re-creates such indexes when it rebuilds a
+    // table, and QGIS edits GeoPackages through GDAL.
+    std::string name = table_ + "_series_idx";
+    for (int n = 2;; ++n) {
+        auto taken = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", what);
+        sqlite3_bind_text(taken.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(taken.get()) != SQLITE_ROW) break;
+        name = table_ + "_series_idx" + std::to_string(n);
+    }
+    const std::string ddl = "CREATE INDEX " + q(name) + " ON " + q(table_) + " (" + q(featureId_) + ", " + q(type_) +
+                            ", " + q(date_) + ")";
+    sql::exec(db, ddl.c_str(), what);
+    return true;
+}
+
+sqlite3_stmt* GeodatabaseSeries::series(sql::StatementPtr& cache, const std::string& text, std::int32_t featureId,
+                                        std::int32_t typeId, const std::string& what) {
+    file_->commit();  // rows held back are written first, so the answer counts them
+    if (!cache) cache = sql::prepare(file_->db(), text, what);
+    sqlite3_stmt* stmt = cache.get();
+    sqlite3_reset(stmt);
+    sqlite3_bind_int(stmt, 1, featureId);
+    sqlite3_bind_int(stmt, 2, typeId);
+    return stmt;
+}
+
+std::optional<Date> GeodatabaseSeries::oneDay(sqlite3_stmt* stmt, const std::string& what) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) sql::throwSqlite(file_->db(), rc, what);
+    auto day = columnDate(stmt, 0);
+    sqlite3_reset(stmt);
+    return day;
+}
+
+std::optional<Date> GeodatabaseSeries::lastDay(std::int32_t featureId, std::int32_t typeId) {
+    const std::string what = "find the last day stored in " + table_;
+    return oneDay(series(last_, "SELECT max(" + q(date_) + ")" + seriesWhere(), featureId, typeId, what), what);
+}
+
+std::optional<Date> GeodatabaseSeries::firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) {
+    if (code_.empty()) return std::nullopt;
+    const std::string what = "find the provisional days stored in " + table_;
+    return oneDay(series(firstProvisional_,
+                         "SELECT min(" + q(date_) + ")" + seriesWhere() + " AND substr(" + q(code_) + ", 1, 1) = 'P'",
+                         featureId, typeId, what),
+                  what);
+}
+
+std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) {
+    const std::string what = "read the days stored in " + table_;
+    const std::string code = code_.empty() ? "NULL" : q(code_);
+    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + code + seriesWhere() + " AND " + q(date_) +
+                                               " >= ?3", featureId, typeId, what);
+    const std::string from = dateText(first);
+    sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
+    std::map<Date, bool> days;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto day = columnDate(stmt, 0);
+        if (!day) continue;
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        const bool provisional = code && code[0] == 'P';
+        // A day stored twice counts as provisional only when every row of it is.
+        auto [it, added] = days.emplace(*day, provisional);
+        if (!added) it->second = it->second && provisional;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+    return days;
+}
+
+std::int64_t GeodatabaseSeries::removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) {
+    if (days.empty()) return 0;
+    const std::string what = "remove the days sent again from " + table_;
+    file_->beginStore();
+    std::int64_t removed = 0;
+    for (const Date& day : days) {
+        sqlite3_stmt* stmt =
+            series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
+        const std::string text = dateText(day);
+        sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
+        removed += sqlite3_changes(file_->db());
+    }
+    return removed;
+}
+
+void GeodatabaseSeries::beginGage() {
+    file_->beginSection();
+    inGage_ = true;
+}
+
+void GeodatabaseSeries::keepGage() {
+    inGage_ = false;
+    file_->keepSection();
+}
+
+void GeodatabaseSeries::undoGage() noexcept {
+    inGage_ = false;
+    file_->undoSection();
+}
+
+}  // namespace
+
+std::unique_ptr<ISeriesStore> newGeodatabaseSeries(std::shared_ptr<GeodatabaseFile> file, std::string table,
+                                                   const Fields& fields, const SeriesFields& series) {
+    auto name = [&](int index) { return fields.field(index).name; };  // throws for an index outside the list
+    return std::make_unique<GeodatabaseSeries>(std::move(file), std::move(table), name(series.featureId),
+                                               name(series.type), name(series.date),
+                                               series.code >= 0 ? name(series.code) : std::string());
+}
+
+}  // namespace durv::platform
