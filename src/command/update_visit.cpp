@@ -1,6 +1,6 @@
 // The update run's part of a gage's visit: where its request begins, and its page written
 // against the days the table holds, all or nothing.
-#include "command/modGlobals.h"
+#include "runstate/modGlobals.h"
 #include "command/retrieval_run.h"
 #include "command/update_days.h"
 #include "timeseries/modMorvane.h"

@@ -198,7 +198,7 @@ TEST_F(CommandLineRun, WritesTheRowsAndTheReport) {
 TEST_F(CommandLineRun, KeepCodesAddsTheCodeFieldToANewTable) {
     options.select = "HydroID = 2001";
     options.keepCodes = true;
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(columnNames(gdbPath(), "DailyFlow"),
               (std::vector<std::string>{"OBJECTID", "FeatureID", "TSTypeID", "TSDateTime", "TSValue", "TSCode"}));
     EXPECT_EQ(readCodes(gdbPath(), "DailyFlow"), (std::vector<std::string>{"A", "A", "A"}));
@@ -206,7 +206,7 @@ TEST_F(CommandLineRun, KeepCodesAddsTheCodeFieldToANewTable) {
 
 TEST_F(CommandLineRun, WithoutKeepCodesTheTableIsTheStandardOne) {
     options.select = "HydroID = 2001";
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(columnNames(gdbPath(), "DailyFlow"),
               (std::vector<std::string>{"OBJECTID", "FeatureID", "TSTypeID", "TSDateTime", "TSValue"}));
 }
@@ -214,7 +214,7 @@ TEST_F(CommandLineRun, WithoutKeepCodesTheTableIsTheStandardOne) {
 // A table that got a TSCode text field from another tool receives codes without the option.
 TEST_F(CommandLineRun, AnExistingTableWithACodeFieldReceivesCodes) {
     options.select = "HydroID = 2001";
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     {
         GDALAllRegister();
         const char* drivers[] = {"GPKG", nullptr};
@@ -229,7 +229,7 @@ TEST_F(CommandLineRun, AnExistingTableWithACodeFieldReceivesCodes) {
     }
     options.select = "HydroID = 2002";
     out.str("");
-    EXPECT_EQ(run(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(readCodes(gdbPath(), "DailyFlow"), (std::vector<std::string>{"Null", "Null", "Null", "A", "A", "A"}));
 }
 

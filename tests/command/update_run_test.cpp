@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "command/cli/run_program.h"
+#include "cli/run_program.h"
 #include "run_fixture.h"
 
 namespace durv::test {
@@ -25,7 +25,7 @@ protected:
         for (const char* site : {"01646500", "01638500"}) writeCodedPage(pages(), site, 10, 7);
         writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002}});
     }
-    int run(bool update) {
+    cli::RunOutcome run(bool update) {
         options.update = update;
         out.str("");
         err.str("");
@@ -49,7 +49,7 @@ protected:
         options.update = false;
         out.str("");
         cli::RunProgram program(options);
-        EXPECT_EQ(program.run(out, err), cli::kExitSuccess) << err.str();
+        EXPECT_EQ(program.run(out, err), cli::RunOutcome::Success) << err.str();
         auto rows = readSeries(gdbPath(), "Fresh");
         options = first;
         return rows;
@@ -62,9 +62,9 @@ protected:
 };
 
 TEST_F(UpdateRun, AsksOnlyForTheDaysAfterEachGagesLastDayAndAddsThem) {
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     service->changeRecord("", 4);  // four more days at the service
-    EXPECT_EQ(run(true), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-11", "2000-01-11"}));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 28);
     EXPECT_EQ(distinctDays().size(), 28u);
@@ -73,11 +73,11 @@ TEST_F(UpdateRun, AsksOnlyForTheDaysAfterEachGagesLastDayAndAddsThem) {
 }
 
 TEST_F(UpdateRun, ASecondUpdateAddsNothingAndSendsOnlyTheShortRequests) {
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     service->changeRecord("", 2);
-    ASSERT_EQ(run(true), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     const auto before = readSeries(gdbPath(), "DailyFlow");
-    EXPECT_EQ(run(true), cli::kExitNoRecords) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::NoRecords) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-13", "2000-01-13"}));
     EXPECT_EQ(readSeries(gdbPath(), "DailyFlow"), before);
     EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: up to date, nothing new\n"));
@@ -85,19 +85,19 @@ TEST_F(UpdateRun, ASecondUpdateAddsNothingAndSendsOnlyTheShortRequests) {
 
 TEST_F(UpdateRun, AGageWhoseTableHoldsTheWholePeriodIsNotAskedAtAll) {
     options.to = cli::TypedDate{"1", "10", "2000"};
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
-    EXPECT_EQ(run(true), cli::kExitNoRecords) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::NoRecords) << err.str();
     EXPECT_THAT(service->requests(), IsEmpty());
     EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: up to date, nothing new\n"));
 }
 
 TEST_F(UpdateRun, WithCodesRevisedProvisionalDaysAreReplacedAndApprovedOnesAreUntouched) {
     options.keepCodes = true;
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     const auto approvedIds =
         queryColumn(gdbPath(), "SELECT OBJECTID FROM DailyFlow WHERE TSCode = 'A' ORDER BY OBJECTID");
     service->changeRecord("2000-01-09", 2);  // days 8 and 9 approved, 10 still provisional, 11 and 12 new
-    EXPECT_EQ(run(true), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-08", "2000-01-08"}));
     EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: written, 5 rows (2 added, 3 replaced)\n"));
     EXPECT_EQ(queryColumn(gdbPath(), "SELECT OBJECTID FROM DailyFlow WHERE TSDateTime < '2000-01-08' ORDER BY OBJECTID"),
@@ -110,10 +110,10 @@ TEST_F(UpdateRun, WithCodesRevisedProvisionalDaysAreReplacedAndApprovedOnesAreUn
 }
 
 TEST_F(UpdateRun, ATableWithoutCodesIsNeverReplaced) {
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     const auto before = readSeries(gdbPath(), "DailyFlow");
     service->changeRecord("2000-01-31", 1);
-    EXPECT_EQ(run(true), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-11", "2000-01-11"}));
     auto after = readSeries(gdbPath(), "DailyFlow");
     EXPECT_EQ(after.size(), before.size() + 2);
@@ -123,21 +123,21 @@ TEST_F(UpdateRun, ATableWithoutCodesIsNeverReplaced) {
 
 TEST_F(UpdateRun, AGageNewToTheTableGetsItsWholePeriod) {
     options.select = "HydroID = 2001";
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     options.select.reset();
-    EXPECT_EQ(run(true), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-11", "2000-01-01"}));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 20);
 }
 
 TEST_F(UpdateRun, AGageWhoseWritingFailsKeepsItsOldRows) {
     options.keepCodes = true;
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     const auto before = readSeries(gdbPath(), "DailyFlow");
     service->changeRecord("2000-01-31", 0);
     // A line the writing refuses after the revised days of the first gage.
     std::ofstream(pages() / "01646500.rdb", std::ios::app) << "USGS\t01646500\t2000-01-11\t5\n";
-    EXPECT_EQ(run(true), cli::kExitWarning) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Warning) << err.str();
     EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: failed while its rows were written"));
     const auto after = readSeries(gdbPath(), "DailyFlow");
     for (const auto& row : before)
@@ -155,11 +155,11 @@ TEST_F(UpdateRun, AGageWhoseWritingFailsKeepsItsOldRows) {
 // give the table a first download of the final record gives.
 TEST_F(UpdateRun, FirstRunWeekLaterAndRevisionEqualAFreshDownloadOfTheFinalRecord) {
     options.keepCodes = true;
-    ASSERT_EQ(run(false), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     service->changeRecord("2000-01-08", 7);  // a week later: day 8 approved, seven new days
-    ASSERT_EQ(run(true), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     service->changeRecord("2000-01-15", 0);  // the revision: every provisional day up to the 15th approved
-    ASSERT_EQ(run(true), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-09", "2000-01-09"}));
     const auto updated = readSeries(gdbPath(), "DailyFlow");
     const auto fresh = freshDownload();
