@@ -89,7 +89,10 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     if (!typeStageDone_ && !serviceIsSet()) return GageOutcome::EndRun;
     if (!typeStageDone_) {
         typeStageDone_ = true;
-        auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_);
+        TypeChoice choice;
+        if (settings_.repeat) choice = {settings_.typeId, false};
+        else if (settings_.update) choice.proposal = recordedTypeId();
+        auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_, choice);
         if (!typeId) return GageOutcome::EndRun;
         tsTypeId_ = *typeId;
     }

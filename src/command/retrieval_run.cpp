@@ -24,6 +24,7 @@ RetrievalRun::RetrievalRun(RunObserver* observer, RunSettings settings)
 void RetrievalRun::execute() {
     try {
         if (!start() || !prepare()) return;  // cancelled, or nothing to visit: no clean-up
+        prepared_ = true;
         if (visitGages() == LoopEnd::AllVisited) {
             addTableToMap();
             showReport();
@@ -33,14 +34,17 @@ void RetrievalRun::execute() {
         cleanUp();
     } catch (const std::exception& e) {
         const auto* host = dynamic_cast<const HostError*>(&e);
+        errorReported_ = true;
         showErrorReport(host ? host->description() : e.what());
         cleanUp();  // a failure here reaches the host
     }
+    recordRun();
     waitCursor_.reset();
 }
 
 bool RetrievalRun::start() {
     step_ = "1";
+    startTime_ = std::chrono::system_clock::now();
     app_ = pApp;
     if (!app_) throwObjectNotSet();
     document_ = app_->document();
@@ -50,6 +54,10 @@ bool RetrievalRun::start() {
     serviceBase_ = serviceBaseAddress();
     interface_ = serviceInterface();
 
+    if (settings_.repeat) {  // the run state holds the answers of the run repeated
+        g_blnCancel = false;
+        return true;
+    }
     return startDialogChain(app_);
 }
 
@@ -71,6 +79,7 @@ bool RetrievalRun::prepare() {
     endDate_ = inputs_.endDate();
     bool selected = false;
     OpenLayerCursor(*gageLayer_, features_, featureCount_, selected);
+    if (selected) selectedIds_ = gageLayer_->selectionSet().ids();
     if (featureCount_ == 0) {
         ui::MsgBox("No records found in " + gageLayer_->name() + ", exiting", ui::Icon::None, "No records found");
         return false;
@@ -88,6 +97,7 @@ void RetrievalRun::showReport() {
     step_ = "17";
     step_ = "Error creating output message";
     const RunReport report = composeRunReport(totals_);
+    reportShown_ = report.kind;
     if (observer_) observer_->reportShowing(report);
     ui::MsgBox(report.message);
 }

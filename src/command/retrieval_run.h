@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command/input_record.h"
 #include "command/run_observer.h"
@@ -62,6 +63,11 @@ private:
     void showErrorReport(const std::string& description);
     void tellCancel();
     void cleanUp();
+    // One row in the geodatabase's DURV_Runs for a run that got past its preparation; a
+    // failure to record is told, never passed on.
+    void recordRun();
+    // The type identifier of the last run recorded into the target table, if any.
+    std::optional<std::int32_t> recordedTypeId();
 
     RunObserver* observer_;
     RunSettings settings_;
@@ -95,6 +101,13 @@ private:
     std::int64_t rowsBefore_ = 0;  // the target table's rows when the run first opened it
     int codeField_ = -1;  // the target table's TSCode field, -1 when it has none
     std::unique_ptr<ISeriesStore> series_;
+
+    // For the record of the run.
+    std::chrono::system_clock::time_point startTime_;
+    bool prepared_ = false;
+    std::vector<std::int64_t> selectedIds_;  // empty: every feature was visited
+    std::optional<ReportCase> reportShown_;
+    bool errorReported_ = false;
 };
 
 // Whole seconds of a duration, a half rounded to the even number.

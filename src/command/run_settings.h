@@ -15,6 +15,10 @@ struct RunSettings {
     // day (at its first provisional day when the table keeps codes), days sent again that were
     // provisional are replaced, and no day is stored twice.
     bool update = false;
+    // A repeated run: the dialogs' answers are in the run state already, so the dialogs are not
+    // shown, and the type identifier is this one, without the question.
+    bool repeat = false;
+    std::int32_t typeId = 0;
 };
 
 }  // namespace durv

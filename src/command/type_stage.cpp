@@ -30,7 +30,8 @@ std::int32_t proposeTypeId(const KeyedCollection& known) {
 }
 
 std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
-                                         const std::string& tableName, IMap* focusMap, std::string& step) {
+                                         const std::string& tableName, IMap* focusMap, std::string& step,
+                                         const TypeChoice& choice) {
     step = "10a";
     if (!TableExists(folder, databaseName, kTypeTable) || tableName == kTypeTable) return 0;
 
@@ -67,10 +68,11 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
 
     step = "10k";
     step = "10l";
-    const std::int32_t proposed = proposeTypeId(known);
+    const std::int32_t proposed = choice.proposal.value_or(proposeTypeId(known));
 
     step = "10m";
-    for (;;) {
+    if (!choice.ask) typeId = proposed;
+    while (choice.ask) {
         const std::string answer = ui::InputBox("Enter TSTypeID for this data", {}, std::to_string(proposed));
         if (answer.empty()) return std::nullopt;
         if (auto id = typeIdFromAnswer(answer)) {

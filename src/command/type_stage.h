@@ -15,8 +15,16 @@ namespace durv {
 // table, or the time series table is itself named TSType), or std::nullopt when the user
 // gave an empty answer and the run is to end. Records its step codes in `step`; failures
 // of the host reach the caller, which reports them under the step code recorded last.
+// `proposal` replaces the smallest free identifier as the question's default answer (an update
+// run proposes the identifier its table's last recorded run used); with `ask` false it is taken
+// without the question (a repeated run).
+struct TypeChoice {
+    std::optional<std::int32_t> proposal;
+    bool ask = true;
+};
 std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
-                                         const std::string& tableName, IMap* focusMap, std::string& step);
+                                         const std::string& tableName, IMap* focusMap, std::string& step,
+                                         const TypeChoice& choice = {});
 
 // The smallest positive identifier whose decimal text is not a key of the known ones.
 std::int32_t proposeTypeId(const KeyedCollection& known);

@@ -1,0 +1,179 @@
+// Writing and reading DURV_Runs through the workspace, so that any geodatabase kind keeps it.
+#include "command/run_record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "gis/value_parse.h"
+
+namespace durv {
+
+namespace {
+
+enum Column {
+    kWhen, kVersion, kService, kInterface, kPeriodBegin, kPeriodEnd, kLayerSource, kLayerName, kSiteField, kIdField,
+    kSelection, kTable, kTableFields, kTypeId, kUpdate, kGagesVisited, kGagesWritten, kGagesFailed, kRowsAdded,
+    kRowsReplaced, kOutcome, kExitStatus, kColumnCount
+};
+
+struct ColumnSpec {
+    const char* name;
+    FieldType type;
+};
+
+constexpr ColumnSpec kColumns[kColumnCount] = {
+    {"RunTime", FieldType::String},      {"DurvVersion", FieldType::String},  {"Service", FieldType::String},
+    {"Interface", FieldType::String},    {"PeriodBegin", FieldType::Date},    {"PeriodEnd", FieldType::Date},
+    {"LayerSource", FieldType::String},  {"LayerName", FieldType::String},    {"SiteField", FieldType::String},
+    {"IDField", FieldType::String},      {"Selection", FieldType::String},    {"TargetTable", FieldType::String},
+    {"TableFields", FieldType::String},  {"TSTypeID", FieldType::Integer},    {"UpdateRun", FieldType::SmallInteger},
+    {"GagesVisited", FieldType::Integer}, {"GagesWritten", FieldType::Integer}, {"GagesFailed", FieldType::Integer},
+    {"RowsAdded", FieldType::Double},    {"RowsReplaced", FieldType::Double}, {"Outcome", FieldType::String},
+    {"ExitStatus", FieldType::SmallInteger},
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& p : parts) text += (text.empty() ? "" : ",") + p;
+    return text;
+}
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    std::string::size_type begin = 0;
+    for (;;) {
+        const auto end = text.find(',', begin);
+        parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+std::int32_t clamped(std::int64_t n) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, INT32_MAX));
+}
+
+// The same name as the geodatabase compares names: ASCII letters in either case.
+bool sameName(const std::string& a, const std::string& b) {
+    return Fields({Field{a, FieldType::String, {}, 0}}).findField(b) == 0;
+}
+
+std::shared_ptr<ITable> findRunsTable(IWorkspace& workspace) {
+    for (const std::string& name : workspace.tableNames())
+        if (sameName(name, kRunsTable)) return workspace.openTable(name);
+    return nullptr;
+}
+
+std::shared_ptr<ITable> openOrCreate(IWorkspace& workspace) {
+    if (auto table = findRunsTable(workspace)) return table;
+    Fields fields;
+    fields.addField(Field{"OBJECTID", FieldType::OID, "OBJECTID", 0});
+    for (const ColumnSpec& c : kColumns) fields.addField(Field{c.name, c.type, {}, 0});
+    return workspace.createTable(kRunsTable, fields);
+}
+
+std::string text(const IRow& row, int index) {
+    if (index < 0) return {};
+    const Value v = row.value(index);
+    return isNull(v) ? std::string() : valueText(v);
+}
+
+std::int64_t number(const IRow& row, int index) {
+    const std::string t = text(row, index);
+    const auto n = parseNumber(t);
+    return n ? static_cast<std::int64_t>(*n) : 0;
+}
+
+}  // namespace
+
+std::string addressWithoutSecrets(const std::string& address) {
+    std::string kept = address.substr(0, address.find_first_of("?#"));
+    const auto scheme = kept.find("://");
+    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto pathStart = kept.find('/', hostStart);
+    const auto at = kept.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= hostStart) kept.erase(hostStart, at + 1 - hostStart);
+    return kept;
+}
+
+void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
+    auto table = openOrCreate(workspace);
+    const Fields fields = table->fields();
+    auto row = table->createRow();
+    auto set = [&](Column c, Value v) {
+        const int index = fields.findField(kColumns[c].name);
+        if (index >= 0) row->setValue(index, std::move(v));
+    };
+    std::vector<std::string> selection;
+    for (std::int64_t id : r.selection) selection.push_back(std::to_string(id));
+    set(kWhen, r.when);
+    set(kVersion, r.version);
+    set(kService, addressWithoutSecrets(r.service));
+    set(kInterface, r.interface);
+    set(kPeriodBegin, r.periodBegin);
+    set(kPeriodEnd, r.periodEnd);
+    set(kLayerSource, r.layerSource);
+    set(kLayerName, r.layerName);
+    set(kSiteField, r.siteField);
+    set(kIdField, r.idField);
+    set(kSelection, joined(selection));
+    set(kTable, r.table);
+    set(kTableFields, joined(r.tableFields));
+    set(kTypeId, r.typeId);
+    set(kUpdate, std::int16_t{r.update ? std::int16_t{1} : std::int16_t{0}});
+    set(kGagesVisited, clamped(r.gagesVisited));
+    set(kGagesWritten, clamped(r.gagesWritten));
+    set(kGagesFailed, clamped(r.gagesFailed));
+    set(kRowsAdded, static_cast<double>(r.rowsAdded));
+    set(kRowsReplaced, static_cast<double>(r.rowsReplaced));
+    set(kOutcome, r.outcome);
+    set(kExitStatus, static_cast<std::int16_t>(r.exitStatus));
+    row->store();
+    table->flush();
+}
+
+std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& tableName) {
+    const std::shared_ptr<ITable> table = findRunsTable(workspace);
+    if (!table) return std::nullopt;
+    const Fields fields = table->fields();
+    int index[kColumnCount];
+    for (int c = 0; c < kColumnCount; ++c) index[c] = fields.findField(kColumns[c].name);
+    std::optional<RunRecord> last;
+    auto cursor = table->search();  // in the order of the object identifiers: the last one wins
+    while (auto row = cursor->nextRow()) {
+        const std::string target = text(*row, index[kTable]);
+        if (!sameName(target, tableName)) continue;
+        RunRecord r;
+        r.when = text(*row, index[kWhen]);
+        r.version = text(*row, index[kVersion]);
+        r.service = text(*row, index[kService]);
+        r.interface = text(*row, index[kInterface]);
+        r.periodBegin = text(*row, index[kPeriodBegin]);
+        r.periodEnd = text(*row, index[kPeriodEnd]);
+        r.layerSource = text(*row, index[kLayerSource]);
+        r.layerName = text(*row, index[kLayerName]);
+        r.siteField = text(*row, index[kSiteField]);
+        r.idField = text(*row, index[kIdField]);
+        for (const std::string& id : split(text(*row, index[kSelection]))) {
+            std::int64_t n = 0;
+            if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc()) r.selection.push_back(n);
+        }
+        r.table = target;
+        r.tableFields = split(text(*row, index[kTableFields]));
+        r.typeId = static_cast<std::int32_t>(number(*row, index[kTypeId]));
+        r.update = number(*row, index[kUpdate]) != 0;
+        r.gagesVisited = number(*row, index[kGagesVisited]);
+        r.gagesWritten = number(*row, index[kGagesWritten]);
+        r.gagesFailed = number(*row, index[kGagesFailed]);
+        r.rowsAdded = number(*row, index[kRowsAdded]);
+        r.rowsReplaced = number(*row, index[kRowsReplaced]);
+        r.outcome = text(*row, index[kOutcome]);
+        r.exitStatus = static_cast<int>(number(*row, index[kExitStatus]));
+        last = std::move(r);
+    }
+    return last;
+}
+
+}  // namespace durv

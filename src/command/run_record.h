@@ -1,0 +1,45 @@
+// The record of runs that a geodatabase keeps: one row of the attribute table DURV_Runs per
+// run, saying what the run was asked (service, period, gage layer, selection, table, type) and
+// what it did (gages, rows added and replaced, outcome). The desktop's update command repeats
+// a table's last recorded run from it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+
+namespace durv {
+
+inline constexpr const char* kRunsTable = "DURV_Runs";
+
+struct RunRecord {
+    std::string when;       // UTC, "YYYY-MM-DDTHH:MM:SSZ"
+    std::string version;    // DURV's
+    std::string service;    // the base address, without user information, query or fragment
+    std::string interface;  // how the service was asked: "rdb"
+    std::string periodBegin, periodEnd;  // "YYYY-MM-DD"
+    std::string layerSource, layerName, siteField, idField;
+    std::vector<std::int64_t> selection;  // the selected gages' object identifiers; empty: all
+    std::string table;
+    std::vector<std::string> tableFields;  // the feature ID, type, date and value fields
+    std::int32_t typeId = 0;
+    bool update = false;
+    std::int64_t gagesVisited = 0, gagesWritten = 0, gagesFailed = 0;
+    std::int64_t rowsAdded = 0, rowsReplaced = 0;
+    std::string outcome;  // "success", "warning", "nothing created", "cancelled", "failed"
+    int exitStatus = 1;   // as `durv run` exits: 0, 3, 4 or 1
+};
+
+// The address as it may be kept: "scheme://host[:port][/path]", whatever else it carried.
+std::string addressWithoutSecrets(const std::string& address);
+
+// Adds the record, creating DURV_Runs when the geodatabase has none. Throws HostError.
+void appendRunRecord(IWorkspace& workspace, const RunRecord& record);
+// The last recorded run into the table (names compared as the geodatabase compares them);
+// nothing when the geodatabase records none. Throws HostError.
+std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table);
+
+}  // namespace durv

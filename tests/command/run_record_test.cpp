@@ -1,0 +1,115 @@
+// DURV_Runs: every run that got past its dialogs leaves one row saying what it was asked and
+// what it did, in an attribute table that GDAL lists; the service address is kept without
+// anything secret; an update run proposes the type identifier its table was written with.
+#include <gdal.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ogr_api.h>
+
+#include <sstream>
+
+#include "cli/run_program.h"
+#include "command/run_record.h"
+#include "run_fixture.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RunRecordTest : public RunTest {
+protected:
+    RunRecordTest() {
+        for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 5);
+        writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002},
+                                     {std::string("01699999"), 2003}});
+    }
+    cli::RunOutcome run() {
+        out.str("");
+        err.str("");
+        cli::RunProgram program(options);
+        return program.run(out, err);
+    }
+    std::string column(const std::string& name) {
+        const auto values = queryColumn(gdbPath(), "SELECT " + name + " FROM DURV_Runs ORDER BY OBJECTID");
+        return values.empty() ? "<none>" : values.back();
+    }
+    std::ostringstream out, err;
+};
+
+TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
+    options.select = "HydroID >= 2002";
+    ASSERT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 1);
+    EXPECT_THAT(column("RunTime"), ::testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9:]+Z"));
+    EXPECT_EQ(column("DurvVersion"), DURV_VERSION);
+    EXPECT_EQ(column("Service"), service->baseUrl());
+    EXPECT_EQ(column("Interface"), "rdb");
+    EXPECT_EQ(column("PeriodBegin"), "2000-01-01");
+    EXPECT_EQ(column("PeriodEnd"), "2000-12-31");
+    EXPECT_EQ(column("LayerSource"), options.map);
+    EXPECT_EQ(column("LayerName"), "Gages");
+    EXPECT_EQ(column("SiteField") + "," + column("IDField"), "GageID,HydroID");
+    EXPECT_EQ(column("Selection"), "2,3");
+    EXPECT_EQ(column("TargetTable"), "DailyFlow");
+    EXPECT_EQ(column("TableFields"), "FeatureID,TSTypeID,TSDateTime,TSValue");
+    EXPECT_EQ(column("TSTypeID"), "0");
+    EXPECT_EQ(column("UpdateRun"), "0");
+    EXPECT_EQ(column("GagesVisited") + "/" + column("GagesWritten") + "/" + column("GagesFailed"), "2/1/1");
+    EXPECT_EQ(column("RowsAdded") + "/" + column("RowsReplaced"), "5.0/0.0");
+    EXPECT_EQ(column("Outcome") + "/" + column("ExitStatus"), "warning/3");
+
+    options.update = true;
+    options.select.reset();
+    ASSERT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 2);
+    EXPECT_EQ(column("UpdateRun"), "1");
+    EXPECT_EQ(column("Selection"), "");
+    EXPECT_EQ(column("RowsAdded"), "5.0");
+
+    // An attribute table of the GeoPackage, which GDAL opens and lists.
+    EXPECT_THAT(queryColumn(gdbPath(), "SELECT data_type FROM gpkg_contents WHERE table_name = 'DURV_Runs'"),
+                ElementsAre("attributes"));
+    GDALAllRegister();
+    const char* drivers[] = {"GPKG", nullptr};
+    GDALDatasetH ds = GDALOpenEx(gdbPath().c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayerByName(ds, "DURV_Runs");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(OGR_L_GetFeatureCount(layer, TRUE), 2);
+    EXPECT_GE(OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "RowsReplaced"), 0);
+    GDALClose(ds);
+}
+
+TEST_F(RunRecordTest, AnUpdateProposesTheTypeItsTableWasWrittenWith) {
+    // The first run files its data under 5 in a TSType table; without the record, the update's
+    // question would propose 1, the smallest free identifier.
+    {
+        auto workspace = newAccessWorkspaceFactory()->create(tmp.path().string(), "Potomac");
+        Fields f;
+        for (const char* name : {"TSTypeID", "IsRegular", "TSInterval", "DataType", "Origin"})
+            f.addField({name, FieldType::Integer, {}, 0});
+        f.addField({"Variable", FieldType::String, {}, 0});
+        f.addField({"Units", FieldType::String, {}, 0});
+        workspace->createTable("TSType", f);
+    }
+    options.select = "HydroID = 2001";
+    options.tsType = "5";
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    options.tsType.reset();  // the update takes the proposal
+    options.update = true;
+    writePage(pages(), "01646500", 7);
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(queryColumn(gdbPath(), "SELECT DISTINCT TSTypeID FROM DailyFlow"), ElementsAre("5"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 7);
+}
+
+TEST(RunRecordAddress, KeepsNoUserInformationQueryOrFragment) {
+    EXPECT_EQ(addressWithoutSecrets("http://127.0.0.1:8080"), "http://127.0.0.1:8080");
+    EXPECT_EQ(addressWithoutSecrets("https://user:secret@waterdata.example.org/nwis?api_key=abc#x"),
+              "https://waterdata.example.org/nwis");
+    EXPECT_EQ(addressWithoutSecrets("https://host/path@v2"), "https://host/path@v2");
+}
+
+}  // namespace
+}  // namespace durv::test
