@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "command/clsDURV.h"
+#include "command/clsDURVUpdate.h"
 #include "desktop/desktop_services.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/main_window.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     }
     durv::desktop::DesktopServices services;
     durv::desktop::MainWindow window(std::make_unique<durv::clsDURV>());
+    window.addCommand(std::make_unique<durv::clsDURVUpdate>());
     if (!parser.positionalArguments().isEmpty()) window.openDocument(parser.positionalArguments().front());
     window.show();
     return app.exec();

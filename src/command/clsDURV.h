@@ -32,6 +32,9 @@ public:
     void setSettings(const RunSettings& settings) { settings_ = settings; }
     const RunSettings& settings() const { return settings_; }
 
+protected:
+    RunObserver* observer() const { return observer_; }
+
 private:
     RunObserver* observer_ = nullptr;
     RunSettings settings_;

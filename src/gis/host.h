@@ -192,6 +192,8 @@ public:
     virtual int currentContentsView() const = 0;
     virtual void setCurrentContentsView(int index) = 0;
     virtual void updateContents() = 0;
+    // The standalone table chosen in the table of contents; nullptr when none is.
+    virtual std::shared_ptr<IStandaloneTable> selectedTable() { return nullptr; }
 };
 
 using WindowHandle = void*;

@@ -75,6 +75,8 @@ ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(par
     refresh();
 }
 
+const void* ContentsPanel::currentKey() const { return keyOf(tree_->currentItem()); }
+
 const void* ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
     return item ? static_cast<const void*>(item->data(0, kKeyRole).value<void*>()) : nullptr;
 }

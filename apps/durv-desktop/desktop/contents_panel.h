@@ -36,6 +36,8 @@ public:
     QTreeWidgetItem* itemNamed(const QString& name) const;
     // The context menu of an item; nullptr for items that are no layer or table.
     std::unique_ptr<QMenu> contextMenu(QTreeWidgetItem* item);
+    // The key of the layer or table chosen in the tree; nullptr when none is.
+    const void* currentKey() const;
     // Rebuilds from the document (its current view and the map's contents).
     void refresh();
 

@@ -203,28 +203,32 @@ void MainWindow::updateNavigation() {
     nextExtent_->setEnabled(canvas_->hasNextExtent());
 }
 
-void MainWindow::buildCommand() {
-    if (auto* durv = dynamic_cast<clsDURV*>(command_.get())) durv->setObserver(&runWatch_);
-    command_->OnCreate(app_);
-    const QString category = QString::fromStdString(command_->Category());
-    commandAction_ = new QAction(QString::fromStdString(command_->Caption()), this);
-    commandAction_->setObjectName(QString::fromStdString(command_->Name()));
-    commandAction_->setToolTip(QString::fromStdString(command_->Tooltip()));
-    commandAction_->setStatusTip(QString::fromStdString(command_->Message()));
-    commandAction_->setEnabled(command_->Enabled());
-    commandAction_->setCheckable(command_->Checked());
-    connect(commandAction_, &QAction::triggered, this, &MainWindow::runCommand);
+QAction* MainWindow::commandActionFor(ICommand& command) {
+    if (auto* durv = dynamic_cast<clsDURV*>(&command)) durv->setObserver(&runWatch_);
+    command.OnCreate(app_);
+    auto* action = new QAction(QString::fromStdString(command.Caption()), this);
+    action->setObjectName(QString::fromStdString(command.Name()));
+    action->setToolTip(QString::fromStdString(command.Tooltip()));
+    action->setStatusTip(QString::fromStdString(command.Message()));
+    action->setEnabled(command.Enabled());
+    action->setCheckable(command.Checked());
+    connect(action, &QAction::triggered, this, [this, &command] { runCommand(command); });
+    return action;
+}
 
+void MainWindow::buildCommand() {
+    commandAction_ = commandActionFor(*command_);
+    const QString category = QString::fromStdString(command_->Category());
     // The menu is the command's category with its first letter as mnemonic; the command's
     // own caption stays as it is, with a shortcut of its own.
     commandAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    auto* menu = menuBar()->addMenu("&" + QString(category).replace("&", "&&"));
-    menu->setObjectName("commandMenu");
-    menu->addAction(commandAction_);
-    auto* bar = addToolBar(category);
-    bar->setObjectName("commandToolbar");
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(commandAction_);
+    commandMenu_ = menuBar()->addMenu("&" + QString(category).replace("&", "&&"));
+    commandMenu_->setObjectName("commandMenu");
+    commandMenu_->addAction(commandAction_);
+    commandBar_ = addToolBar(category);
+    commandBar_->setObjectName("commandToolbar");
+    commandBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    commandBar_->addAction(commandAction_);
 
     auto* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&About DURV Desktop..."), this, &MainWindow::showAbout)->setObjectName("aboutAction");
@@ -381,12 +385,27 @@ void MainWindow::updateRecent() {
     recent_->setEnabled(!list.isEmpty());
 }
 
+QAction* MainWindow::addCommand(std::unique_ptr<ICommand> command) {
+    QAction* action = commandActionFor(*command);
+    commandMenu_->addAction(action);
+    commandBar_->addAction(action);
+    moreCommands_.emplace_back(std::move(command), action);
+    return action;
+}
+
+void MainWindow::enableCommands(bool enable) {
+    commandAction_->setEnabled(enable && command_->Enabled());
+    for (auto& [command, action] : moreCommands_) action->setEnabled(enable && command->Enabled());
+}
+
 bool MainWindow::busy() {
     if (running_) statusBar()->showMessage(tr("%1 is running; its own windows end it.").arg(commandAction_->text()), 5000);
     return running_;
 }
 
-void MainWindow::runCommand() {
+void MainWindow::runCommand() { runCommand(*command_); }
+
+void MainWindow::runCommand(ICommand& command) {
     // One run at a time, on the map it started with: the run yields to the window, whose
     // button, shortcuts and menus would otherwise start another or replace the map.
     if (busy()) return;
@@ -396,21 +415,24 @@ void MainWindow::runCommand() {
         return;
     }
     running_ = true;
-    commandAction_->setEnabled(false);
-    statusBar()->showMessage(QString::fromStdString(command_->Message()));
+    enableCommands(false);
+    statusBar()->showMessage(QString::fromStdString(command.Message()));
     runWatch_.cancelled.reset();
-    if (auto* durv = dynamic_cast<clsDURV*>(command_.get())) {
+    // The table chosen in the contents, for a command that acts on it.
+    const auto chosen = session_.entry(contents_->currentKey());
+    app_->mapDocument()->setSelectedTable(chosen ? chosen->table : nullptr);
+    if (auto* durv = dynamic_cast<clsDURV*>(&command)) {
         RunSettings settings = durv->settings();
         settings.keepCodes = DesktopSettings::keepCodes();
         durv->setSettings(settings);
     }
     try {
-        command_->OnClick();
+        command.OnClick();
     } catch (const std::exception& e) {
         fail(tr("The retrieval stopped"), e);
     }
     running_ = false;
-    commandAction_->setEnabled(command_->Enabled());
+    enableCommands(true);
     statusBar()->clearMessage();
     session_.notifyContentsChanged();
     // A cancelled run shows no report; the status bar says what it kept.

@@ -23,6 +23,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QTreeWidget;
+class QToolBar;
 
 namespace durv::desktop {
 
@@ -61,6 +62,11 @@ public:
     HydrographWindow* openHydrograph(const void* key);
     // Runs the command as a click of its button does.
     void runCommand();
+    // Another command, on the toolbar and menu of its category beside the first one (the
+    // update command beside "Get DURV Data"); the window calls its OnCreate. Its action.
+    QAction* addCommand(std::unique_ptr<ICommand> command);
+    // Runs one of the window's commands as a click of its button does.
+    void runCommand(ICommand& command);
 
     // The Selection menu: by attributes in the chosen or first gage layer (false when refused
     // or nothing to select in), and the inverse of the chosen or gage layers' selection.
@@ -83,6 +89,9 @@ protected:
 private:
     void buildMenus();
     void buildCommand();
+    QAction* commandActionFor(ICommand& command);
+    // Every command's action, enabled as the command says, or all disabled while one runs.
+    void enableCommands(bool enable);
     void setDocument(std::shared_ptr<platform::Document> document);
     void updateTitle();
     void updateSelectionCount();
@@ -122,6 +131,9 @@ private:
     ContentsPanel* contents_ = nullptr;
     MapCanvas* canvas_ = nullptr;
     QAction* commandAction_ = nullptr;
+    std::vector<std::pair<std::unique_ptr<ICommand>, QAction*>> moreCommands_;
+    QMenu* commandMenu_ = nullptr;
+    QToolBar* commandBar_ = nullptr;
     QLabel* position_ = nullptr;
     QLabel* selectionCount_ = nullptr;
     QLabel* system_ = nullptr;

@@ -162,8 +162,11 @@ public:
     int currentContentsView() const override { return currentView_; }
     void setCurrentContentsView(int index) override;
     void updateContents() override;
+    std::shared_ptr<IStandaloneTable> selectedTable() override { return selectedTable_; }
 
     std::shared_ptr<Map> map() const { return map_; }
+    // The host's table of contents tells which standalone table is chosen there.
+    void setSelectedTable(std::shared_ptr<IStandaloneTable> table) { selectedTable_ = std::move(table); }
     // The document's file, empty for a map not saved yet or opened from a data source.
     const std::string& path() const { return path_; }
     void setPath(std::string path) { path_ = std::move(path); }
@@ -177,6 +180,7 @@ private:
     int contentsUpdates_ = 0;
     std::string path_;
     std::function<void()> contentsListener_;
+    std::shared_ptr<IStandaloneTable> selectedTable_;
 };
 
 class Application final : public IApplication {
