@@ -192,13 +192,19 @@ void RetrievalRun::fetchAhead(const std::string& currentUrl) {
 
 // As the visit will compute it; a feature whose values fail to convert is left to its visit,
 // where the failure is reported.
-std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) const {
+std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) {
     try {
         const Value siteValue = feature.value(siteField_);
         const Value idValue = feature.value(featureIdField_);
         if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return std::nullopt;
-        featureIdFromValue(idValue);
-        return requestUrl(zeroFillSiteNumber(valueText(siteValue)), beginDate_);
+        const std::int32_t featureId = featureIdFromValue(idValue);
+        std::string begin = beginDate_;
+        if (settings_.update) {
+            auto updateBegin = updateBeginAhead(featureId);
+            if (!updateBegin) return std::nullopt;
+            begin = *updateBegin;
+        }
+        return requestUrl(zeroFillSiteNumber(valueText(siteValue)), begin);
     } catch (const HostError&) {
         return std::nullopt;
     }

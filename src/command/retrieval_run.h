@@ -45,7 +45,7 @@ private:
     // the prefetch pool, reading features ahead from the cursor as needed.
     void fetchAhead(const std::string& currentUrl);
     // The request URL of a feature read ahead, or none when it would be skipped.
-    std::optional<std::string> aheadUrl(IRow& feature) const;
+    std::optional<std::string> aheadUrl(IRow& feature);
     std::string requestUrl(const std::string& siteNumber, const std::string& begin) const;
     bool serviceIsSet();
     bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress);
@@ -54,6 +54,9 @@ private:
     // table holds the period already; `hadRows` tells whether the table holds days of it,
     // `endRun` that the table could not be opened (after its message).
     std::optional<std::string> updateBeginDate(std::int32_t featureId, bool& hadRows, bool& endRun);
+    // The same for a gage read ahead, once the table is open: its first day from what the
+    // table holds now, nothing when it is not to be asked.
+    std::optional<std::string> updateBeginAhead(std::int32_t featureId);
     // Writes the page's days the table lacks or holds as provisional, all or nothing.
     GageOutcome writeUpdate(std::int32_t featureId, const DataLines& lines, GageProgress& progress);
     // The target table's series store, with its index made sure of; made at the first need.

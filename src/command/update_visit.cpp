@@ -45,6 +45,13 @@ ISeriesStore& RetrievalRun::seriesStore() {
     return *series_;
 }
 
+std::optional<std::string> RetrievalRun::updateBeginAhead(std::int32_t featureId) {
+    if (!inputs_.tableExists) return beginDate_;
+    if (!series_) return std::nullopt;  // the visit opens the table first
+    bool hadRows = false, endRun = false;
+    return updateBeginDate(featureId, hadRows, endRun);
+}
+
 std::optional<std::string> RetrievalRun::updateBeginDate(std::int32_t featureId, bool& hadRows, bool& endRun) {
     hadRows = false;
     if (!inputs_.tableExists) return beginDate_;  // a new table: every gage gets its whole period
