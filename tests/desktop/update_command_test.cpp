@@ -1,0 +1,208 @@
+// The desktop's "Update DURV Data": on the DURV toolbar and menu beside "Get DURV Data", it
+// repeats the last recorded run into the table chosen in the contents up to a new end day,
+// through the download window and the report; a first run, an update a "week later" and a
+// revision give the table a fresh download of the final record gives. Without a chosen table
+// or a recorded run it says so.
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "command/clsDURVUpdate.h"
+#include "desktop/contents_panel.h"
+#include "desktop/desktop_settings.h"
+#include "desktop_fixture.h"
+#include "gis/modUtilsGeneral.h"
+#include "platform/gdal/geodatabase.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/service_setting.h"
+#include "support/test_service.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ui::QtTestDriver;
+
+class DesktopUpdate : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        service = std::make_unique<TestService>(samplePath("service"));
+        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+        desktop::DesktopSettings::setKeepCodes(true);
+        driver = std::make_unique<QtTestDriver>(services->toolkit());
+        openSample();
+        update = window->addCommand(std::make_unique<clsDURVUpdate>());
+        std::filesystem::create_directories(outDir);
+        driver->onForm("frmSplash", [this](ui::Form& form, QDialog&) {
+            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+        });
+        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
+            shown.push_back(request.title + "|" + request.prompt);
+        });
+    }
+    void TearDown() override {
+        driver.reset();
+        desktop::DesktopSettings::setKeepCodes(false);
+        setServiceBaseAddress("");
+        DesktopTest::TearDown();
+    }
+
+    // "Get DURV Data" through its dialogs, from the proposed start to 12/31 of `endYear`, into
+    // `table` of out/flows.mdb (made by the first run).
+    void getData(const std::string& table, const std::string& endMonthDay, const std::string& endYear) {
+        driver->onForm("frmDURVLayers", [](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+        driver->onForm("frmDURVinputs", [=, this](ui::Form&, QDialog& w) {
+            QtTestDriver::type(w, "txtEMonth", endMonthDay.substr(0, 2));
+            QtTestDriver::type(w, "txtEDay", endMonthDay.substr(2, 2));
+            QtTestDriver::type(w, "txtEYear", endYear);
+            const bool exists = std::filesystem::exists(gdbPath());
+            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
+                auto* location = browse.findChild<QLineEdit*>("txtLocation");
+                location->setText(QString::fromStdString(exists ? gdbPath() : outDir.string()));
+                emit location->returnPressed();
+                if (!exists) {
+                    whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
+                        auto& input = static_cast<QInputDialog&>(ask);
+                        input.setTextValue("flows");
+                        input.accept();
+                    });
+                    browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
+                }
+                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
+                browse.findChild<QPushButton*>("cmdSave")->click();
+            });
+            QtTestDriver::click(w, "cmdOK");
+        });
+        window->commandAction()->trigger();
+        ASSERT_FALSE(driver->failure()) << *driver->failure();
+    }
+    // "Update DURV Data" on the table chosen in the contents, answering the end day.
+    void updateTable(const QString& table, const std::string& endDay) {
+        auto* item = window->contents()->itemNamed(table);
+        ASSERT_NE(item, nullptr);
+        window->contents()->tree()->setCurrentItem(item);
+        driver->setNextAnswer(endDay);
+        service->reset();
+        update->trigger();
+        ASSERT_FALSE(driver->failure()) << *driver->failure();
+    }
+    std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
+    // Every row as "feature|type|date|value|code", in day order per gage.
+    std::vector<std::string> series(const std::string& table) const {
+        auto rows = platform::openGeodatabase(gdbPath())->openTable(table);
+        const Fields fields = rows->fields();
+        const int code = fields.findField("TSCode");
+        std::vector<std::string> out;
+        auto cursor = rows->search();
+        while (auto row = cursor->nextRow()) {
+            std::string text;
+            for (int i : {fields.findField("FeatureID"), fields.findField("TSTypeID"), fields.findField("TSDateTime"),
+                          fields.findField("TSValue"), code})
+                text += (text.empty() ? "" : "|") + (i < 0 ? std::string("-") : valueText(row->value(i)));
+            out.push_back(text);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> begins() const {
+        std::vector<std::string> dates;
+        for (const auto& target : service->requests()) {
+            const auto at = target.find("begin_date=");
+            if (at != std::string::npos) dates.push_back(target.substr(at + 11, 10));
+        }
+        std::sort(dates.begin(), dates.end());
+        dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+        return dates;
+    }
+
+    std::filesystem::path outDir = dir.path() / "out";
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<QtTestDriver> driver;
+    QAction* update = nullptr;
+    std::vector<std::string> shown;
+};
+
+TEST_F(DesktopUpdate, SitsBesideGetDurvDataOnTheToolbarAndMenu) {
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->text(), "Update DURV Data");
+    auto* bar = window->findChild<QToolBar*>("commandToolbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_THAT(bar->actions(), SizeIs(2));
+    EXPECT_EQ(bar->actions().at(1), update);
+    EXPECT_TRUE(window->findChild<QMenu*>("commandMenu")->actions().contains(update));
+}
+
+TEST_F(DesktopUpdate, WithoutAChosenTableItSaysSoAndRunsNothing) {
+    window->contents()->tree()->setCurrentItem(nullptr);
+    update->trigger();
+    ASSERT_THAT(shown, SizeIs(1));
+    EXPECT_THAT(shown[0], HasSubstr("Choose the time series table"));
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(DesktopUpdate, FirstRunWeekLaterAndRevisionEqualAFreshDownloadOfTheFinalRecord) {
+    getData("DailyFlow", "1231", "2002");
+    const auto first = series("DailyFlow");
+    ASSERT_FALSE(first.empty());
+
+    // A week later: seven new provisional days at the service.
+    service->changeRecord("", 7);
+    shown.clear();
+    updateTable("DailyFlow", "1/7/2003");
+    EXPECT_EQ(begins(), (std::vector<std::string>{"1998-08-01", "2003-01-01"}));  // unknown gages: their whole period
+    ASSERT_FALSE(shown.empty());
+    EXPECT_THAT(shown.back(), HasSubstr("Errors occurred downloading data"));  // the three unknown gages
+    const auto weekLater = series("DailyFlow");
+    EXPECT_EQ(weekLater.size(), first.size() + 9 * 7);
+
+    // The revision: the provisional days up to the 5th approved with new values, three days more.
+    service->changeRecord("2003-01-05", 3);
+    updateTable("DailyFlow", "1/10/2003");
+    EXPECT_EQ(begins(), (std::vector<std::string>{"1998-08-01", "2003-01-01"}));
+    const auto revised = series("DailyFlow");
+    EXPECT_EQ(revised.size(), first.size() + 9 * 10);
+
+    getData("Fresh", "0110", "2003");
+    EXPECT_EQ(revised, series("Fresh"));
+    // DURV_Runs holds the four runs; the updates are marked.
+    auto runs = platform::openGeodatabase(gdbPath())->openTable("DURV_Runs");
+    EXPECT_EQ(runs->rowCount(), 4);
+}
+
+TEST_F(DesktopUpdate, WithoutARecordedRunItSaysSoAndOffersTheDialogs) {
+    {
+        auto workspace = platform::GeodatabaseFactory().create(outDir.string(), "flows");
+        Fields f;
+        f.addField({"OBJECTID", FieldType::OID, {}, 0});
+        f.addField({"FeatureID", FieldType::Integer, {}, 0});
+        f.addField({"TSTypeID", FieldType::Integer, {}, 0});
+        f.addField({"TSDateTime", FieldType::Date, {}, 0});
+        f.addField({"TSValue", FieldType::Double, {}, 0});
+        workspace->createTable("Imported", f);
+    }
+    ASSERT_TRUE(window->addData(QString::fromStdString(gdbPath()), "Imported"));
+    bool dialogs = false;
+    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, "cmdCancel");
+    });
+    updateTable("Imported", "1/7/2003");
+    ASSERT_THAT(shown, SizeIs(1));
+    EXPECT_THAT(shown[0], HasSubstr("No run into Imported is recorded"));
+    EXPECT_TRUE(dialogs);
+    EXPECT_TRUE(service->requests().empty());
+}
+
+}  // namespace
+}  // namespace durv::test
