@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -33,13 +34,15 @@ protected:
         cli::RunProgram program(options);
         return program.run(out, err);
     }
-    // The begin_date of each request since the last run, in order.
+    // The begin_date of each request since the last run, sorted: pages fetched ahead may
+    // reach the service in either order.
     std::vector<std::string> begins() const {
         std::vector<std::string> dates;
         for (const auto& target : service->requests()) {
             const auto at = target.find("begin_date=");
             dates.push_back(target.substr(at + 11, 10));
         }
+        std::sort(dates.begin(), dates.end());
         return dates;
     }
     // The table a first download of the service's record as it is now gives.
@@ -126,7 +129,7 @@ TEST_F(UpdateRun, AGageNewToTheTableGetsItsWholePeriod) {
     ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
     options.select.reset();
     EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
-    EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-11", "2000-01-01"}));
+    EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-01", "2000-01-11"}));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 20);
 }
 
@@ -149,6 +152,38 @@ TEST_F(UpdateRun, AGageWhoseWritingFailsKeepsItsOldRows) {
     // The other gage's revision went in.
     EXPECT_EQ(queryColumn(gdbPath(), "SELECT count(*) FROM DailyFlow WHERE FeatureID = 2002 AND TSCode = 'P'"),
               std::vector<std::string>{"0"});
+}
+
+// Cancelled while its rows are written, an update leaves the gage exactly as it was.
+TEST_F(UpdateRun, AGageCancelledWhileItsRowsAreWrittenKeepsItsOldRows) {
+    // The fixture's own scripted user throughout (a program run brings its own).
+    options.keepCodes = true;
+    runCommand();
+    ASSERT_TRUE(observer.report);
+    const auto before = readSeries(gdbPath(), "DailyFlow");
+    service->changeRecord("2000-01-31", 2);
+    observer = {};
+    // The second cancel tracker of the run is the first gage's writing (the first is its
+    // reading): it says to stop at its third question, after two rows were stored.
+    struct StopAfter : ICancelTracker {
+        explicit StopAfter(int questions) : left(questions) {}
+        bool continues() override { return !(stopped = stopped || left-- <= 0); }
+        void cancel() override { stopped = true; }
+        int left;
+        bool stopped = false;
+    };
+    beforeClick = [](IApplication&) {
+        hostServices().cancelTracker = [made = 0]() mutable -> std::unique_ptr<ICancelTracker> {
+            return std::make_unique<StopAfter>(++made == 2 ? 2 : 1 << 30);
+        };
+    };
+    options.update = true;
+    service->reset();
+    runCommand();
+    EXPECT_FALSE(observer.report);
+    ASSERT_FALSE(observer.gages.empty());
+    EXPECT_EQ(observer.gages.front().outcome, GageOutcome::EndRun);
+    EXPECT_EQ(readSeries(gdbPath(), "DailyFlow"), before);
 }
 
 // A first run, an update a week later and an update after the provisional days were revised
