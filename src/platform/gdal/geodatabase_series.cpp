@@ -132,8 +132,8 @@ std::optional<Date> GeodatabaseSeries::firstProvisionalDay(std::int32_t featureI
 
 std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) {
     const std::string what = "read the days stored in " + table_;
-    const std::string code = code_.empty() ? "NULL" : q(code_);
-    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + code + seriesWhere() + " AND " + q(date_) +
+    const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
+    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " + q(date_) +
                                                " >= ?3", featureId, typeId, what);
     const std::string from = dateText(first);
     sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
