@@ -81,7 +81,7 @@ GageOutcome RetrievalRun::writeUpdate(std::int32_t featureId, const DataLines& l
     }
     store.removeDays(featureId, tsTypeId_, changes.replacedDays);
     PopulateDURVSFTable(target_, featureId, tsTypeId_, inputs_.featureIdField, inputs_.typeField, inputs_.dateField,
-                        inputs_.valueField, changes.lines, gageError_, app_, codeField_);
+                        inputs_.valueField, changes.lines, gageError_, app_, nullptr, codeField_);
     if (g_blnCancel || gageError_) {
         section.undo();  // the gage keeps its old rows
         return g_blnCancel ? GageOutcome::EndRun : GageOutcome::WriteFailed;
