@@ -12,7 +12,7 @@ namespace durv {
 
 namespace {
 
-std::optional<Date> lineDate(const std::string& line) {
+std::optional<Date> lineDate(std::string_view line) {
     const auto column = findDateColumn(line);
     if (!column) return std::nullopt;
     return parseIsoDate(column->date);
@@ -49,7 +49,7 @@ std::optional<Date> updateBegin(const Date& chosenBegin, const Date& chosenEnd, 
 
 std::optional<Date> firstLineDate(const DataLines& lines) {
     std::optional<Date> first;
-    for (const std::string& line : lines)
+    for (std::string_view line : lines)
         if (auto day = lineDate(line); day && (!first || *day < *first)) first = day;
     return first;
 }
@@ -57,7 +57,7 @@ std::optional<Date> firstLineDate(const DataLines& lines) {
 PageChanges sortOutPage(const DataLines& lines, const std::map<Date, bool>& stored, bool replaceProvisional) {
     PageChanges changes;
     std::set<Date> seen;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const auto day = lineDate(line);
         if (!day) {
             changes.lines.push_back(line);
