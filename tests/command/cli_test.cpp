@@ -253,7 +253,6 @@ TEST_F(CommandLineRun, NoRecordsGivesItsStatus) {
 }
 
 TEST_F(CommandLineRun, CtrlCActsAsCancelAllGages) {
-    options.prefetch = 0;  // one request at a time: the third request is the third gage's
     writePage(pages(), "01699999", 3);  // a page of several lines, so that the stall holds it
     service->setFault(ServiceFault::Stall, "01699999");
     // Ctrl-C once the third gage's page is under way.

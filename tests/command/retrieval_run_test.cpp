@@ -8,7 +8,6 @@
 
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
-#include "retrieval/prefetch_setting.h"
 #include "run_fixture.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/control.h"
@@ -192,7 +191,6 @@ TEST_F(RetrievalRun, AppendsToAnExistingTableAndAddsItToTheMapOnce) {
 }
 
 TEST_F(RetrievalRun, ATableThatCannotBeCreatedEndsTheRunWithoutReport) {
-    setPrefetchDepth(0);  // so that the requests show where the run stopped
     writePages({"01646500", "01638500"});
     writeGageLayer(options.map, gages({"01646500", "01638500"}));
     options.table = "gpkg_flow";  // a name the geodatabase keeps for itself

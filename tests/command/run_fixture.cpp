@@ -212,6 +212,11 @@ RunTest::RunTest() {
     RetrySettings fast;
     fast.firstDelay = std::chrono::milliseconds(5);
     setRetrySettings(fast);
+    // One request at a time, so that the service's log is in visiting order: two requests
+    // under way at once may reach its threads in either order. The prefetch tests ask for
+    // their depth.
+    options.prefetch = 0;
+    setPrefetchDepth(0);
 }
 
 RunTest::~RunTest() {
