@@ -19,7 +19,7 @@ struct RunRecord {
     std::string when;       // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     std::string version;    // DURV's
     std::string service;    // the base address, without user information, query or fragment
-    std::string interface;  // how the service was asked: "rdb"
+    std::string interface;  // how the service was asked: "rdb" or "features"
     std::string periodBegin, periodEnd;  // "YYYY-MM-DD"
     std::string layerSource, layerName, siteField, idField;
     std::vector<std::int64_t> selection;  // the selected gages' object identifiers; empty: all

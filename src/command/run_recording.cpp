@@ -3,6 +3,7 @@
 #include "command/run_record.h"
 #include "command/update_days.h"
 #include "gis/filesystem.h"
+#include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/toolkit.h"
 
@@ -56,7 +57,7 @@ void RetrievalRun::recordRun() {
         r.when = utcText(startTime_);
         r.version = DURV_VERSION;
         r.service = serviceBase_;
-        r.interface = "rdb";
+        r.interface = serviceInterfaceName(interface_);
         r.periodBegin = requestDate(typedDate(inputs_.beginYear, inputs_.beginMonth, inputs_.beginDay));
         r.periodEnd = requestDate(typedDate(inputs_.endYear, inputs_.endMonth, inputs_.endDay));
         if (gageLayer_ && gageLayer_->asDataset()) r.layerSource = gageLayer_->asDataset()->workspacePathName();
