@@ -2,6 +2,7 @@
 // band, the attribute table, the File menu's add, save and open, and the settings.
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -365,6 +366,9 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted);
     EXPECT_FALSE(dialog.problemLabel()->text().isEmpty());
+    // The dialog grows when its layout next runs, as the event loop would have it do.
+    QCoreApplication::processEvents();
+    dialog.layout()->activate();
     screenshot(dialog, "settings_refused");
     // The reason is shown whole: the dialog grew to hold it.
     auto* problem = dialog.problemLabel();
