@@ -285,7 +285,11 @@ TEST_F(ScriptedEndToEnd, TheApiKeyGoesToTheServiceOnlyInItsHeader) {
     ASSERT_FALSE(download("01638500"));
     svc.setFault(ServiceFault::Redirect);  // to the same host: the key goes along
     ASSERT_FALSE(download("01638500"));
-    EXPECT_EQ(svc.apiKeys(), std::vector<std::string>(4 + 1 + 2, "k3y-0f-the-user"));
+    // Every request carried it: five pages, one page, the redirect and its target (Qt may
+    // send a request again on a kept-open connection the service has closed meanwhile).
+    const auto keys = svc.apiKeys();
+    EXPECT_GE(keys.size(), 4u + 1 + 2);
+    for (const auto& key : keys) EXPECT_EQ(key, "k3y-0f-the-user");
     for (const auto& target : svc.requests()) EXPECT_EQ(target.find("k3y"), std::string::npos) << target;
     EXPECT_EQ(readFile(tempPath).find("k3y"), std::string::npos);
 
