@@ -9,6 +9,7 @@ packages=(
   libgdal-dev gdal-bin
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
+  libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-gdal openssl
   dpkg-dev file lintian desktop-file-utils man-db groff-base

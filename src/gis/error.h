@@ -32,6 +32,7 @@ inline constexpr int GdbLocked = 3006;            // the file is locked by anoth
 inline constexpr int GdbReadOnly = 3007;          // the file or its folder cannot be written
 inline constexpr int GdbBadName = 3008;           // a table or field name the geodatabase refuses
 inline constexpr int GdbIo = 3009;                // any other failure of the database engine
+inline constexpr int GdbConnection = 3010;        // the database server cannot be reached, or the connection was lost
 inline constexpr int GdbLast = 3099;
 }  // namespace err
 

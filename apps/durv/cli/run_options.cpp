@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "gis/error.h"
+#include "platform/postgres/pg_target.h"
 #include "retrieval/prefetch_setting.h"
 
 namespace durv::cli {
@@ -102,6 +104,7 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         {"--from", [&](const std::string& v) { o.from = parseDate("--from", v); }},
         {"--to", [&](const std::string& v) { o.to = parseDate("--to", v); }},
         {"--gdb", [&](const std::string& v) { o.gdb = v; }},
+        {"--schema", [&](const std::string& v) { o.schema = v; }},
         {"--table", [&](const std::string& v) { o.table = v; }},
         {"--fields", [&](const std::string& v) { o.fields = parseFields(v); }},
         {"--tstype", [&](const std::string& v) { o.tsType = v; }},
@@ -151,9 +154,23 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
         it->second(*value);
     }
     if (o.map.empty()) throw UsageError("--map is required: the map document or GDAL vector data source of the gages");
-    if (o.gdb.empty()) throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb)");
-    if (geodatabaseExtensionOf(o.gdb).empty())
-        throw UsageError("--gdb: \"" + o.gdb + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
+    if (o.gdb.empty())
+        throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb), or a PostgreSQL "
+                         "connection string (PG:\"dbname=...\" or postgresql://...)");
+    if (platform::pg::isConnectionString(o.gdb)) {
+        if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
+        try {
+            platform::pg::parseTarget(o.gdb, o.schema.value_or(""));
+        } catch (const HostError& e) {
+            throw UsageError("--gdb: " + e.description());  // the description never repeats the text
+        }
+    } else {
+        if (geodatabaseExtensionOf(o.gdb).empty())
+            throw UsageError("--gdb: \"" + o.gdb +
+                             "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL "
+                             "database (PG:\"dbname=...\" or postgresql://...)");
+        if (o.schema) throw UsageError("--schema: only a PostgreSQL target (--gdb PG:... or postgresql://...) has schemas");
+    }
     if (o.table.empty()) throw UsageError("--table is required: the time series table's name");
     return o;
 }

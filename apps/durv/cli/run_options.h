@@ -28,7 +28,9 @@ struct RunOptions {
     std::optional<std::string> layer, siteField, idField;
     std::optional<std::string> select;  // attribute filter: the gage layer's selection
     std::optional<TypedDate> from, to;
-    std::string gdb;    // the geodatabase file, ending in ".mdb" or ".gpkg" (any letter case)
+    std::string gdb;    // the geodatabase file, ending in ".mdb" or ".gpkg" (any letter case), or a
+                        // PostgreSQL connection string
+    std::optional<std::string> schema;  // the database's schema (with a connection string only)
     std::string table;  // the time series table's name
     std::optional<std::array<std::string, 4>> fields;  // feature ID, type, date, value
     std::optional<std::string> tsType;

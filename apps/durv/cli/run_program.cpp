@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/database_target.h"
 #include "cli/dialog_answers.h"
 #include "cli/host_session.h"
 #include "cli/progress_printer.h"
@@ -19,6 +20,7 @@
 #include "platform/console/console_progress.h"
 #include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/ogr_handles.h"
+#include "platform/postgres/pg_target.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
@@ -105,7 +107,9 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     // Without a service every gage would fail; say so before the dialogs rather than after them.
     if (service.empty()) throw UsageError(kServiceNotSetMessage);
     setServiceOptions(options_, err);
-    const auto gdbPath = pathInExistingFolder("--gdb", options_.gdb);
+    const bool toDatabase = platform::pg::isConnectionString(options_.gdb);
+    std::string gdbPath;
+    if (!toDatabase) gdbPath = pathInExistingFolder("--gdb", options_.gdb).string();
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
@@ -115,7 +119,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
         std::string before = geodatabaseExtension();
         explicit ExtensionForTheRun(std::string extension) { setGeodatabaseExtension(std::move(extension)); }
         ~ExtensionForTheRun() { setGeodatabaseExtension(before); }
-    } extension(geodatabaseExtensionOf(options_.gdb));
+    } extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
     // What GDAL says that matters, in the program's words, on stderr.
     struct GdalMessagesToStderr {
         platform::GdalMessageSink before;
@@ -136,6 +140,14 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
 
     HostSession host(options_.map, options_.timeoutSeconds);
     setServiceBaseAddress(service);
+    // A database is reached before anything is downloaded; its workspace factory serves the run
+    // inside the session's scope (it goes before the session does).
+    std::optional<DatabaseTarget> database;
+    if (toDatabase) {
+        database.emplace(options_.gdb, options_.schema.value_or(""));
+        database->install();
+        gdbPath = database->standInPath();
+    }
     // The host's objects go with the session, not at exit from the run state.
     struct ReleaseRunState {
         ~ReleaseRunState() { pApp.reset(); }
@@ -149,7 +161,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     hooks.interrupted = platform::interruptRequested;
     hooks.note = [&err](const std::string& line) { err << "durv: " << escapeControls(line) << '\n'; };
     hooks.downloadLimit = host.downloadLimit();
-    DialogAnswers answers(options_, gdbPath.string(), toolkit, hooks);
+    DialogAnswers answers(options_, gdbPath, toolkit, hooks);
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) {
         answers.messageShown(m);
         progress.message(m);

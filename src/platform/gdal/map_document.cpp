@@ -23,6 +23,16 @@ constexpr int kFormatVersion = 1;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QJsonValue& v) { return v.toString().toStdString(); }
 
+// A data source named by a connection string ("PG:dbname=...", "postgresql://...") rather than
+// a path: a driver or scheme prefix of two or more letters before a colon (a drive letter is one).
+bool isConnectionSource(const QString& source) {
+    const int colon = source.indexOf(':');
+    if (colon < 2) return false;
+    for (int i = 0; i < colon; ++i)
+        if (!source[i].isLetterOrNumber() && source[i] != '+' && source[i] != '.' && source[i] != '-') return false;
+    return source[0].isLetter();
+}
+
 [[noreturn]] void badDocument(const std::string& path, const std::string& why) {
     throw HostError(err::InvalidArgument, "The map document " + path + " cannot be read: " + why + ".");
 }
@@ -35,6 +45,7 @@ struct Reader {
         const QString text = source.toString();
         if (text.isEmpty()) return {};
         if (text.startsWith("/vsi")) return text.toStdString();  // GDAL's virtual paths stay as written
+        if (isConnectionSource(text)) return text.toStdString();
         return QDir::cleanPath(folder.absoluteFilePath(text)).toStdString();
     }
 
@@ -84,6 +95,7 @@ struct Writer {
     QString relative(const std::string& path) const {
         if (path.empty()) return {};
         if (path.rfind("/vsi", 0) == 0) return q(path);
+        if (isConnectionSource(q(path))) return q(path);
         return folder.relativeFilePath(q(path));
     }
 

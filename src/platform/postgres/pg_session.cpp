@@ -1,0 +1,208 @@
+// Connection, reconnection, the rows' transaction and COPY.
+#include "platform/postgres/pg_session.h"
+
+#include <map>
+
+#include "gis/error.h"
+#include "platform/postgres/pg_errors.h"
+
+namespace durv::platform::pg {
+
+namespace {
+
+// libpq would print the server's notices on stderr; DURV reports what matters itself.
+void quietNotices(void*, const char*) {}
+
+bool succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+std::shared_ptr<Session> Session::of(const Target& target) {
+    static std::map<std::string, std::weak_ptr<Session>> open;
+    auto& slot = open[target.conninfo];
+    if (auto live = slot.lock()) return live;
+    auto session = std::make_shared<Session>(target);
+    slot = session;
+    return session;
+}
+
+Session::Session(Target target) : target_(std::move(target)) {}
+
+Session::~Session() {
+    try {
+        commit("commit the rows written to " + target_.display);
+    } catch (...) {
+        // Nothing can be reported from here; the rows were never committed.
+    }
+}
+
+PGconn* Session::connection(const std::string& what) {
+    if (conn_ && PQstatus(conn_.get()) == CONNECTION_OK) return conn_.get();
+    if (inTransaction_) {
+        // The rows pending on the dropped connection are gone: say so rather than reconnect quietly.
+        ConnectionPtr dropped = std::move(conn_);
+        inTransaction_ = false;
+        copySql_.clear();
+        throwConnectionLost(dropped.get(), what);
+    }
+    conn_.reset(PQconnectdb(target_.conninfo.c_str()));
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+        ConnectionPtr failed = std::move(conn_);
+        throwConnectError(failed.get(), target_.display);
+    }
+    PQsetNoticeProcessor(conn_.get(), quietNotices, nullptr);
+    // Dates as YYYY-MM-DD and texts in UTF-8, whatever the server's or the user's defaults.
+    ResultPtr settings(PQexec(conn_.get(), "SET DateStyle = ISO, YMD; SET client_encoding = 'UTF8'"));
+    if (!succeeded(settings.get())) fail(settings.get(), "set up the connection to " + target_.display);
+    return conn_.get();
+}
+
+ResultPtr Session::exec(const std::string& sql, const Params& params, const std::string& what) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    return ResultPtr(PQexecParams(connection(what), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                  nullptr, nullptr, 0));
+}
+
+void Session::fail(const PGresult* result, const std::string& what) {
+    PGconn* conn = conn_.get();
+    if (conn && PQstatus(conn) == CONNECTION_BAD) {
+        // Keep the message, drop the connection: the next operation connects anew.
+        ConnectionPtr dropped = std::move(conn_);
+        inTransaction_ = false;
+        copySql_.clear();
+        throwStatementError(dropped.get(), result, what);
+    }
+    throwStatementError(conn, result, what);
+}
+
+ResultPtr Session::query(const std::string& sql, const Params& params, const std::string& what) {
+    commit(what);
+    for (int attempt = 0;; ++attempt) {
+        ResultPtr result = exec(sql, params, what);
+        if (succeeded(result.get())) return result;
+        if (attempt == 0 && PQstatus(conn_.get()) == CONNECTION_BAD) {
+            conn_.reset();
+            continue;
+        }
+        fail(result.get(), what);
+    }
+}
+
+void Session::transaction(const std::vector<Statement>& statements, const std::string& what) {
+    commit(what);
+    begin(what);
+    try {
+        for (const Statement& s : statements) {
+            ResultPtr result = exec(s.sql, s.params, what);
+            if (!succeeded(result.get())) fail(result.get(), what);
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    commit(what);
+}
+
+void Session::begin(const std::string& what) {
+    if (inTransaction_) return;
+    for (int attempt = 0;; ++attempt) {
+        ResultPtr result = exec("BEGIN", {}, what);
+        if (succeeded(result.get())) break;
+        if (attempt == 0 && PQstatus(conn_.get()) == CONNECTION_BAD) {
+            conn_.reset();
+            continue;
+        }
+        fail(result.get(), what);
+    }
+    inTransaction_ = true;
+}
+
+void Session::endCopy(const std::string& what) {
+    if (copySql_.empty()) return;
+    copySql_.clear();
+    PGconn* conn = conn_.get();
+    if (PQputCopyEnd(conn, nullptr) != 1) throwConnectionLost(conn, what);
+    ResultPtr last;
+    while (PGresult* r = PQgetResult(conn)) last.reset(r);
+    if (!last || PQresultStatus(last.get()) != PGRES_COMMAND_OK) fail(last.get(), what);
+}
+
+void Session::copyRow(const std::string& copySql, std::string_view line, const std::string& what) {
+    try {
+        if (copySql_ != copySql) {
+            endCopy(what);
+            begin(what);
+            ResultPtr started(PQexec(connection(what), copySql.c_str()));
+            if (PQresultStatus(started.get()) != PGRES_COPY_IN) fail(started.get(), what);
+            copySql_ = copySql;
+        }
+        if (PQputCopyData(conn_.get(), line.data(), static_cast<int>(line.size())) != 1) {
+            copySql_.clear();
+            fail(nullptr, what);
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+void Session::insertRow(const std::string& insertSql, const Params& params, const std::string& what) {
+    try {
+        endCopy(what);
+        begin(what);
+        ResultPtr saved = exec("SAVEPOINT durv_row", {}, what);
+        if (!succeeded(saved.get())) fail(saved.get(), what);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    ResultPtr inserted = exec(insertSql, params, what);
+    if (succeeded(inserted.get())) {
+        ResultPtr released = exec("RELEASE SAVEPOINT durv_row", {}, what);
+        if (!succeeded(released.get())) {
+            abandon();
+            fail(released.get(), what);
+        }
+        return;
+    }
+    if (PQstatus(conn_.get()) == CONNECTION_OK) {
+        // The table refused this row: it alone is undone.
+        ResultPtr undone = exec("ROLLBACK TO SAVEPOINT durv_row", {}, what);
+        if (!succeeded(undone.get())) abandon();
+    }
+    fail(inserted.get(), what);
+}
+
+void Session::commit(const std::string& what) {
+    if (!inTransaction_) return;
+    try {
+        endCopy(what);
+        ResultPtr committed = exec("COMMIT", {}, what);
+        if (!succeeded(committed.get())) fail(committed.get(), what);
+        // A transaction the server had already given up reports its COMMIT as a ROLLBACK.
+        if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK")
+            throw HostError(err::GdbIo, "Cannot " + what + ": the server rolled the transaction back.");
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    inTransaction_ = false;
+}
+
+void Session::abandon() noexcept {
+    PGconn* conn = conn_.get();
+    if (conn && PQstatus(conn) == CONNECTION_OK) {
+        if (!copySql_.empty() && PQputCopyEnd(conn, "abandoned") == 1)
+            while (PGresult* r = PQgetResult(conn)) PQclear(r);
+        if (inTransaction_) PQclear(PQexec(conn, "ROLLBACK"));
+    }
+    copySql_.clear();
+    inTransaction_ = false;
+}
+
+}  // namespace durv::platform::pg

@@ -1,0 +1,72 @@
+// One connection to a database target, shared in the process by the workspaces and tables of
+// that target. It connects when first needed and again after the server dropped it, holds the
+// transaction of the rows being written (sent with COPY, or one INSERT a row for tables with
+// rules of their own) until they are committed, and turns failures into HostError.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/postgres/pg_handles.h"
+#include "platform/postgres/pg_target.h"
+
+namespace durv::platform::pg {
+
+using Params = std::vector<std::optional<std::string>>;  // text parameters; nullopt is NULL
+
+struct Statement {
+    std::string sql;
+    Params params;
+};
+
+class Session {
+public:
+    // The target's open session in this process, or a new one.
+    static std::shared_ptr<Session> of(const Target& target);
+
+    explicit Session(Target target);
+    ~Session();  // commits the rows still pending; a failure there is dropped
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const Target& target() const { return target_; }
+
+    // One statement in a transaction of its own, after the pending rows are committed. A
+    // connection found dropped is opened again and the statement sent once more: nothing was
+    // pending on it, so nothing is lost or done twice.
+    ResultPtr query(const std::string& sql, const Params& params, const std::string& what);
+    // Statements in one transaction, all or none, retried like query() when the connection
+    // was found dropped before the first.
+    void transaction(const std::vector<Statement>& statements, const std::string& what);
+
+    // The rows' transaction. copyRow sends one line of COPY text for `copySql` ("COPY t (c)
+    // FROM STDIN"), starting the transaction and the COPY when needed. insertRow runs one
+    // INSERT under a savepoint, so that a row the table refuses fails alone and the rows
+    // before it stay pending.
+    void copyRow(const std::string& copySql, std::string_view line, const std::string& what);
+    void insertRow(const std::string& insertSql, const Params& params, const std::string& what);
+    // Commits the pending rows; nothing pending, nothing done. On a failure nothing of the
+    // transaction is in the database.
+    void commit(const std::string& what);
+    bool pending() const { return inTransaction_; }
+
+private:
+    // The open connection, or a new one; throws when the connection dropped while rows were pending.
+    PGconn* connection(const std::string& what);
+    ResultPtr exec(const std::string& sql, const Params& params, const std::string& what);
+    void begin(const std::string& what);
+    void endCopy(const std::string& what);
+    // Forgets the transaction after a failure: rolled back when the connection still stands.
+    void abandon() noexcept;
+    [[noreturn]] void fail(const PGresult* result, const std::string& what);
+
+    Target target_;
+    ConnectionPtr conn_;
+    bool inTransaction_ = false;
+    std::string copySql_;  // the COPY in progress, empty when none
+};
+
+}  // namespace durv::platform::pg

@@ -1,0 +1,360 @@
+// Field lists from the server's catalog, cursors by pages of object identifiers, and the row
+// store: COPY text for tables without rules, an INSERT a row for the others.
+#include "platform/postgres/pg_table.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "gis/value_parse.h"
+#include "platform/gdal/field_values.h"
+
+namespace durv::platform::pg {
+
+namespace {
+
+constexpr int kPageRows = 10000;  // rows a cursor fetches at a time
+
+std::string columnsSql() {
+    // The attributes in order, with their type, whether they are the one-column primary key,
+    // and whether a NULL is refused. Generated columns take no values and are left out.
+    return "SELECT a.attname, t.typname, a.atttypmod, a.attnotnull, a.attgenerated <> '', "
+           "  EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+           "          AND i.indnatts = 1 AND i.indkey[0] = a.attnum) "
+           "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+           "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+}
+
+// Whether the table can refuse a row for reasons of its own, beyond the values' types.
+std::string rulesSql() {
+    return "SELECT c.relkind NOT IN ('r', 'p') "
+           "  OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid "
+           "             AND (k.contype <> 'p' OR cardinality(k.conkey) > 1)) "
+           "  OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisunique AND NOT i.indisprimary) "
+           "  OR EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND NOT g.tgisinternal) "
+           "FROM pg_class c WHERE c.oid = $1::oid";
+}
+
+FieldType fieldTypeOf(std::string_view type, bool primaryKey) {
+    const bool whole = type == "int2" || type == "int4" || type == "int8";
+    if (whole && primaryKey) return FieldType::OID;
+    if (type == "int2") return FieldType::SmallInteger;
+    if (type == "int4" || type == "int8") return FieldType::Integer;
+    if (type == "float4") return FieldType::Single;
+    if (type == "float8" || type == "numeric") return FieldType::Double;
+    if (type == "date" || type == "timestamp" || type == "timestamptz") return FieldType::Date;
+    if (type == "geometry" || type == "geography") return FieldType::Geometry;
+    return FieldType::String;  // text, varchar and everything else, read as its text
+}
+
+bool isFalse(const char* text) { return text[0] == 'f'; }
+
+template <class Int>
+std::optional<Int> wholeFrom(std::string_view text) {
+    Int value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A value as the server wrote it in text form.
+Value valueFrom(const Field& field, std::string_view text) {
+    switch (field.type) {
+        case FieldType::SmallInteger:
+            if (auto v = wholeFrom<std::int16_t>(text)) return *v;
+            break;
+        case FieldType::Integer:
+        case FieldType::OID:
+            if (auto v = wholeFrom<std::int32_t>(text)) return *v;
+            if (auto v = wholeFrom<std::int64_t>(text)) return static_cast<double>(*v);
+            break;
+        case FieldType::Single:
+        case FieldType::Double: {
+            double v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec == std::errc() && end == text.data() + text.size()) return v;
+            break;
+        }
+        case FieldType::Date:
+            if (auto d = parseIsoDate(text.substr(0, 10)); d && (text.size() == 10 || text[10] == ' ')) return *d;
+            break;
+        case FieldType::String:
+        case FieldType::Geometry:
+            break;
+    }
+    return std::string(text);  // what no field type reads (dates BC, "infinity") stays text
+}
+
+// A value in the server's text form (parameters and COPY), none for NULL.
+std::optional<std::string> textOf(const Value& value) {
+    if (isNull(value)) return std::nullopt;
+    if (auto d = std::get_if<double>(&value)) {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        return std::string(buffer, ec == std::errc() ? end : buffer);
+    }
+    if (auto d = std::get_if<Date>(&value)) {
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d->year, d->month, d->day);
+        return std::string(buffer);
+    }
+    return valueText(value);
+}
+
+// COPY's text format: tabs between columns, \N for NULL, backslash escapes.
+void appendCopyValue(std::string& line, const Value& value) {
+    const auto text = textOf(value);
+    if (!text) {
+        line += "\\N";
+        return;
+    }
+    for (char c : *text) {
+        switch (c) {
+            case '\\': line += "\\\\"; break;
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            default: line += c;
+        }
+    }
+}
+
+class Row final : public IRow {
+public:
+    Row(std::shared_ptr<Table> table, std::int64_t oid, std::vector<Value> values)
+        : table_(std::move(table)), oid_(oid), values_(std::move(values)), set_(values_.size(), false) {}
+
+    std::int64_t oid() const override { return oid_; }
+
+    Value value(int index) const override {
+        table_->fieldList().field(index);  // throws for an index outside the list
+        return values_[static_cast<std::size_t>(index)];
+    }
+
+    void setValue(int index, const Value& value) override {
+        const Field& field = table_->fieldList().field(index);
+        if (field.type != FieldType::OID && !table_->writable(index))
+            throw HostError(err::GdbValueRefused, "The field " + field.name + " is computed by the database and takes no value.");
+        values_[static_cast<std::size_t>(index)] = convertForField(field, value);
+        set_[static_cast<std::size_t>(index)] = true;
+    }
+
+    void store() override {
+        if (oid_ >= 0) table_->update(oid_, values_, set_);
+        else table_->insert(values_, set_);
+    }
+
+private:
+    std::shared_ptr<Table> table_;
+    std::int64_t oid_;  // -1 for a new row: COPY does not hand identifiers back
+    std::vector<Value> values_;
+    std::vector<bool> set_;
+};
+
+class Cursor final : public ICursor {
+public:
+    Cursor(std::shared_ptr<Table> table, std::shared_ptr<Session> session, std::string select, std::string what)
+        : table_(std::move(table)), session_(std::move(session)), select_(std::move(select)), what_(std::move(what)) {}
+
+    std::unique_ptr<IRow> nextRow() override {
+        if (!page_ || (next_ == PQntuples(page_.get()) && !last_)) fetch();
+        if (next_ == PQntuples(page_.get())) return nullptr;
+        const Fields& fields = table_->fieldList();
+        std::vector<Value> values(static_cast<std::size_t>(fields.fieldCount()));
+        for (int i = 0; i < fields.fieldCount(); ++i)
+            if (!PQgetisnull(page_.get(), next_, i))
+                values[static_cast<std::size_t>(i)] =
+                    valueFrom(fields.field(i), std::string_view(PQgetvalue(page_.get(), next_, i),
+                                                                static_cast<std::size_t>(PQgetlength(page_.get(), next_, i))));
+        std::int64_t oid = -1;
+        const int oidIndex = table_->oidIndex();
+        if (oidIndex >= 0) {
+            oid = wholeFrom<std::int64_t>(PQgetvalue(page_.get(), next_, oidIndex)).value_or(-1);
+            lastOid_ = oid;
+        }
+        ++next_;
+        return std::make_unique<Row>(table_, oid, std::move(values));
+    }
+
+private:
+    // The next page: rows after the last identifier seen, in identifier order; without an
+    // identifier field, all rows at once.
+    void fetch() {
+        Params params;
+        if (table_->oidIndex() >= 0) params.push_back(std::to_string(lastOid_));
+        page_ = session_->query(select_, params, what_);
+        next_ = 0;
+        last_ = table_->oidIndex() < 0 || PQntuples(page_.get()) < kPageRows;
+    }
+
+    std::shared_ptr<Table> table_;
+    std::shared_ptr<Session> session_;
+    std::string select_;
+    std::string what_;
+    ResultPtr page_;
+    int next_ = 0;
+    bool last_ = false;
+    std::int64_t lastOid_ = std::numeric_limits<std::int64_t>::min();
+};
+
+}  // namespace
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string qualifiedName(const std::string& schema, const std::string& name) {
+    return quoteIdentifier(schema) + "." + quoteIdentifier(name);
+}
+
+std::shared_ptr<Table> Table::open(std::shared_ptr<Session> session, const std::string& name) {
+    const Target& target = session->target();
+    const std::string what = "open the table " + name + " in " + target.display;
+    ResultPtr found = session->query(
+        "SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p', 'v', 'm', 'f')",
+        {target.schema, name}, what);
+    if (PQntuples(found.get()) == 0)
+        throw HostError(err::GdbTableNotFound,
+                        "The schema " + target.schema + " of " + target.display + " has no table named " + name + ".");
+    const std::string relationId = PQgetvalue(found.get(), 0, 0);
+
+    ResultPtr columns = session->query(columnsSql(), {relationId}, what);
+    Fields fields;
+    std::vector<std::string> quoted;
+    int oidIndex = -1;
+    std::vector<bool> writable;
+    bool refusesNull = false;
+    for (int i = 0; i < PQntuples(columns.get()); ++i) {
+        Field field;
+        field.name = PQgetvalue(columns.get(), i, 0);
+        const std::string_view type = PQgetvalue(columns.get(), i, 1);
+        field.type = fieldTypeOf(type, !isFalse(PQgetvalue(columns.get(), i, 5)));
+        if (field.type == FieldType::OID && oidIndex < 0) oidIndex = i;
+        else if (field.type == FieldType::OID) field.type = FieldType::Integer;
+        if ((type == "varchar" || type == "bpchar")) {
+            const int modifier = std::atoi(PQgetvalue(columns.get(), i, 2));
+            if (modifier > 4) field.length = modifier - 4;
+        }
+        writable.push_back(isFalse(PQgetvalue(columns.get(), i, 4)) && field.type != FieldType::OID);
+        if (!isFalse(PQgetvalue(columns.get(), i, 3)) && field.type != FieldType::OID) refusesNull = true;
+        fields.addField(std::move(field));
+        quoted.push_back(quoteIdentifier(fields.all().back().name));
+    }
+    ResultPtr rules = session->query(rulesSql(), {relationId}, what);
+    const bool hasRules = refusesNull || !isFalse(PQgetvalue(rules.get(), 0, 0));
+    return std::make_shared<Table>(std::move(session), name, relationId, std::move(fields), std::move(quoted), std::move(writable),
+                                   oidIndex, hasRules);
+}
+
+Table::Table(std::shared_ptr<Session> session, std::string name, std::string relationId, Fields fields,
+             std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules)
+    : session_(std::move(session)),
+      name_(std::move(name)),
+      relationId_(std::move(relationId)),
+      qualified_(qualifiedName(session_->target().schema, name_)),
+      fields_(std::move(fields)),
+      columns_(std::move(columns)),
+      writable_(std::move(writable)),
+      oidIndex_(oidIndex),
+      hasRules_(hasRules) {}
+
+Table::~Table() {
+    try {
+        session_->commit(what("commit the rows written to"));
+    } catch (...) {
+        // As when the table is released by a failure: the rows never committed are not there.
+    }
+}
+
+std::string Table::what(const std::string& action) const {
+    return action + " the table " + name_ + " in " + session_->target().display;
+}
+
+std::string Table::selectText() const {
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        text += i ? ", " : "";
+        // Geometries stay on the server: plain tables are what DURV reads.
+        text += fields_.field(static_cast<int>(i)).type == FieldType::Geometry ? "NULL" : columns_[i] + "::text";
+    }
+    text += " FROM " + qualified_;
+    if (oidIndex_ >= 0) {
+        const std::string& oid = columns_[static_cast<std::size_t>(oidIndex_)];
+        text += " WHERE " + oid + " > $1::bigint ORDER BY " + oid + " LIMIT " + std::to_string(kPageRows);
+    }
+    return text;
+}
+
+std::unique_ptr<ICursor> Table::search() {
+    return std::make_unique<Cursor>(shared_from_this(), session_, selectText(), what("read"));
+}
+
+std::int64_t Table::rowCount() {
+    ResultPtr counted = session_->query("SELECT count(*) FROM " + qualified_, {}, what("count the rows of"));
+    return wholeFrom<std::int64_t>(PQgetvalue(counted.get(), 0, 0)).value_or(0);
+}
+
+std::unique_ptr<IRow> Table::createRow() {
+    return std::make_unique<Row>(shared_from_this(), -1,
+                                 std::vector<Value>(static_cast<std::size_t>(fields_.fieldCount())));
+}
+
+void Table::flush() { session_->commit(what("commit the rows written to")); }
+
+void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
+    if (set != lastSet_ || lastCopy_.empty()) {
+        std::string list, placeholders;
+        int n = 0;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            if (!set[i]) continue;
+            list += (n ? ", " : "") + columns_[i];
+            placeholders += (n ? ", $" : "$");
+            placeholders += std::to_string(++n);
+        }
+        lastSet_ = set;
+        lastCopy_ = n ? "COPY " + qualified_ + " (" + list + ") FROM STDIN" : "COPY " + qualified_ + " FROM STDIN";
+        lastInsert_ = n ? "INSERT INTO " + qualified_ + " (" + list + ") VALUES (" + placeholders + ")"
+                        : "INSERT INTO " + qualified_ + " DEFAULT VALUES";
+    }
+    if (hasRules_) {
+        Params params;
+        for (std::size_t i = 0; i < set.size(); ++i)
+            if (set[i]) params.push_back(textOf(values[i]));
+        session_->insertRow(lastInsert_, params, what("write a row to"));
+        return;
+    }
+    std::string line;
+    bool first = true;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (!set[i]) continue;
+        if (!first) line += '\t';
+        first = false;
+        appendCopyValue(line, values[i]);
+    }
+    line += '\n';
+    session_->copyRow(lastCopy_, line, what("write the rows of"));
+}
+
+void Table::update(std::int64_t oid, const std::vector<Value>& values, const std::vector<bool>& set) {
+    std::string assignments;
+    Params params;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (!set[i]) continue;
+        params.push_back(textOf(values[i]));
+        assignments += (params.size() > 1 ? ", " : "") + columns_[i] + " = $" + std::to_string(params.size());
+    }
+    if (params.empty()) return;
+    params.push_back(std::to_string(oid));
+    session_->query("UPDATE " + qualified_ + " SET " + assignments + " WHERE " +
+                        columns_[static_cast<std::size_t>(oidIndex_)] + " = $" + std::to_string(params.size()),
+                    params, what("change a row of"));
+}
+
+}  // namespace durv::platform::pg

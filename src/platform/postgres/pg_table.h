@@ -1,0 +1,68 @@
+// A table of a PostgreSQL schema seen as a geodatabase table: its columns as fields (an
+// integer primary key of one column is the object identifier), cursors over all rows in the
+// order of that identifier, and stored rows sent with COPY in the session's transaction,
+// committed on flush. A table with rules of its own (checks, foreign keys, unique indexes,
+// triggers, NOT NULL columns, views) takes each row with an INSERT at its store instead, so a
+// row it refuses is reported there and the rows before it stay.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gis/host.h"
+#include "platform/postgres/pg_session.h"
+
+namespace durv::platform::pg {
+
+class Table final : public ITable, public std::enable_shared_from_this<Table> {
+public:
+    // Throws HostError (GdbTableNotFound) when the schema has no table of exactly that name.
+    static std::shared_ptr<Table> open(std::shared_ptr<Session> session, const std::string& name);
+
+    Table(std::shared_ptr<Session> session, std::string name, std::string relationId, Fields fields,
+          std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules);
+    ~Table() override;
+
+    std::string name() const override { return name_; }
+    std::string workspacePathName() const override { return session_->target().display; }
+    Fields fields() const override { return fields_; }
+    std::unique_ptr<ICursor> search() override;
+    std::int64_t rowCount() override;
+    std::unique_ptr<IRow> createRow() override;
+    void flush() override;
+
+    // For the rows of this table: a new row's values (those set) into the pending rows, or an
+    // existing row's values written at once.
+    void insert(const std::vector<Value>& values, const std::vector<bool>& set);
+    void update(std::int64_t oid, const std::vector<Value>& values, const std::vector<bool>& set);
+    const Fields& fieldList() const { return fields_; }
+    int oidIndex() const { return oidIndex_; }
+    // Whether the field takes values: not the identifier, nor a column the database computes.
+    bool writable(int index) const { return writable_[static_cast<std::size_t>(index)]; }
+    bool hasRules() const { return hasRules_; }
+
+private:
+    std::string what(const std::string& action) const;
+    std::string selectText() const;
+
+    std::shared_ptr<Session> session_;
+    std::string name_;
+    std::string relationId_;  // the table's oid in the server's catalog, as text
+    std::string qualified_;   // "schema"."table"
+    Fields fields_;
+    std::vector<std::string> columns_;  // quoted column names in field order
+    std::vector<bool> writable_;
+    int oidIndex_;
+    bool hasRules_;
+    // The COPY statement and INSERT of the last column set written: rows set the same fields.
+    std::vector<bool> lastSet_;
+    std::string lastCopy_, lastInsert_;
+};
+
+// The SQL name "schema"."name", each part quoted.
+std::string qualifiedName(const std::string& schema, const std::string& name);
+std::string quoteIdentifier(const std::string& name);
+
+}  // namespace durv::platform::pg
