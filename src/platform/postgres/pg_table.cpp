@@ -282,11 +282,12 @@ std::string Table::selectText() const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         text += i ? ", " : "";
         // Geometries stay on the server: plain tables are what DURV reads.
-        text += fields_.field(static_cast<int>(i)).type == FieldType::Geometry ? "NULL" : columns_[i] + "::text";
+        text += fields_.field(static_cast<int>(i)).type == FieldType::Geometry ? "NULL" : "t." + columns_[i] + "::text";
     }
-    text += " FROM " + qualified_;
+    text += " FROM " + qualified_ + " t";
     if (oidIndex_ >= 0) {
-        const std::string& oid = columns_[static_cast<std::size_t>(oidIndex_)];
+        // The table's column, not the output column of that name (a text, which sorts otherwise).
+        const std::string oid = "t." + columns_[static_cast<std::size_t>(oidIndex_)];
         text += " WHERE " + oid + " > $1::bigint ORDER BY " + oid + " LIMIT " + std::to_string(kPageRows);
     }
     return text;

@@ -1,0 +1,205 @@
+// `durv run` into a PostgreSQL database, as the program itself: the sample's gages give the
+// same rows as the file target, GDAL reads the table with the right types, TSType in the
+// schema is read and extended, the map document keeps the connection string, two runs at
+// once lose nothing, and a password is never taken or shown.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <gdal.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include "platform/gdal/map_document.h"
+#include "platform/gdal/map_model.h"
+#include "support/pg_server.h"
+#include "support/temp_dir.h"
+#include "support/test_service.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// FeatureID, TSTypeID, day, value (none for Null).
+using SeriesRow = std::tuple<long long, long long, std::string, std::optional<double>>;
+
+std::string newDatabase() {
+    static std::atomic<int> next{0};
+    const std::string name = "runs" + std::to_string(::getpid()) + "_" + std::to_string(next++);
+    pgServer().createDatabase(name);
+    return name;
+}
+
+std::vector<SeriesRow> rowsFromFile(const std::string& gdb, const std::string& table) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(gdb.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    sqlite3_stmt* rawStatement = nullptr;
+    const std::string text = "SELECT FeatureID, TSTypeID, TSDateTime, TSValue FROM \"" + table + "\"";
+    if (sqlite3_prepare_v2(db.get(), text.c_str(), -1, &rawStatement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(rawStatement, sqlite3_finalize);
+    std::vector<SeriesRow> rows;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        std::optional<double> value;
+        if (sqlite3_column_type(statement.get(), 3) != SQLITE_NULL) value = sqlite3_column_double(statement.get(), 3);
+        rows.emplace_back(sqlite3_column_int64(statement.get(), 0), sqlite3_column_int64(statement.get(), 1),
+                          reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2)), value);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<SeriesRow> rowsFromDatabase(const std::string& database, const std::string& qualifiedTable) {
+    std::istringstream lines(pgServer().sql(
+        database, "SELECT \"FeatureID\" || '|' || \"TSTypeID\" || '|' || \"TSDateTime\" || '|' || "
+                  "COALESCE(\"TSValue\"::text, 'null') FROM " + qualifiedTable));
+    std::vector<SeriesRow> rows;
+    std::string line;
+    while (std::getline(lines, line)) {
+        long long feature = 0, type = 0;
+        char day[11] = {};
+        char value[64] = {};
+        if (std::sscanf(line.c_str(), "%lld|%lld|%10[^|]|%63s", &feature, &type, day, value) != 4)
+            throw std::runtime_error("unexpected row " + line);
+        std::optional<double> number;
+        if (std::string(value) != "null") number = std::stod(value);
+        rows.emplace_back(feature, type, day, number);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class PgRunTest : public ::testing::Test {
+protected:
+    PgRunTest() : database(newDatabase()), service(sourceDir() / "sample" / "service") {}
+
+    // `durv run` on the sample's map into `gdb`, with the extra options.
+    ProgramOutput run(const std::string& gdb, const std::string& table, std::vector<std::string> extra = {},
+                      std::vector<std::string> environment = {}) const {
+        std::vector<std::string> argv = {DURV_PROGRAM, "run", "--map", (sourceDir() / "sample" / "potomac.durvmap").string(),
+                                         "--gdb", gdb, "--table", table, "--service", service.baseUrl()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return runProgram(argv, environment);
+    }
+
+    std::string sql(const std::string& statements) const { return pgServer().sql(database, statements); }
+
+    std::string database;
+    TestService service;
+    TempDir tmp;
+};
+
+TEST_F(PgRunTest, WritesTheSameRowsAsTheFileTarget) {
+    const ProgramOutput file = run(tmp.file("Potomac.mdb"), "DailyFlow");
+    const ProgramOutput pg = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
+    ASSERT_EQ(file.status, 3) << file.output;  // three of the sample's gages are unknown to the service
+    ASSERT_EQ(pg.status, 3) << pg.output;
+    EXPECT_THAT(pg.output, HasSubstr("Data for 9 gages were downloaded successfully."));
+
+    const auto expected = rowsFromFile(tmp.file("Potomac.mdb"), "DailyFlow");
+    ASSERT_EQ(expected.size(), 9u * 1249u);
+    EXPECT_EQ(rowsFromDatabase(database, "hydro.\"DailyFlow\""), expected);
+    // The identifiers are the server's, one per row, never repeated.
+    EXPECT_EQ(sql("SELECT count(DISTINCT \"OBJECTID\") FROM hydro.\"DailyFlow\""), "11241\n");
+    // The page file went with the run's private folder; nothing was left beside anything.
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("tempDURVdata.txt")));
+}
+
+TEST_F(PgRunTest, GdalReadsTheTableWithItsTypes) {
+    ASSERT_EQ(run(pgServer().connection(database), "Flows", {"--schema", "hydro"}).status, 3);
+    const ProgramOutput info = runProgram(
+        {"/usr/bin/ogrinfo", "-ro", "-so", pgServer().connection(database) + " active_schema=hydro", "Flows"});
+    ASSERT_EQ(info.status, 0) << info.output;
+    for (const char* line : {"Feature Count: 11241", "FID Column = OBJECTID", "FeatureID: Integer (0.0)",
+                             "TSTypeID: Integer (0.0)", "TSDateTime: Date (0.0)", "TSValue: Real (0.0)"})
+        EXPECT_THAT(info.output, HasSubstr(line));
+    const ProgramOutput feature = runProgram({"/usr/bin/ogrinfo", "-ro", "-q", pgServer().connection(database) +
+                                                  " active_schema=hydro", "-sql",
+                                              "SELECT * FROM \"Flows\" WHERE \"FeatureID\" = 2001 AND \"TSDateTime\" = '1998-08-01'"});
+    EXPECT_THAT(feature.output, HasSubstr("TSDateTime (Date) = 1998/08/01"));
+}
+
+TEST_F(PgRunTest, TheTypeTableOfTheSchemaIsReadAndExtended) {
+    sql("CREATE SCHEMA hydro; CREATE TABLE hydro.\"TSType\" (\"OBJECTID\" serial PRIMARY KEY, \"TSTypeID\" integer, "
+        "\"Variable\" text, \"Units\" text, \"IsRegular\" integer, \"TSInterval\" integer, \"DataType\" integer, "
+        "\"Origin\" integer); INSERT INTO hydro.\"TSType\" (\"TSTypeID\", \"Variable\") VALUES (1, 'Stage'), (2, 'Rain'), "
+        "(4, 'Temp')");
+    const ProgramOutput out = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
+    ASSERT_EQ(out.status, 3) << out.output;
+    EXPECT_EQ(sql("SELECT \"TSTypeID\" || ' ' || \"Variable\" || ' ' || \"Units\" || ' ' || \"IsRegular\" || ' ' || "
+                  "\"TSInterval\" || ' ' || \"DataType\" || ' ' || \"Origin\" FROM hydro.\"TSType\" WHERE \"TSTypeID\" = 3"),
+              "3 Daily Streamflow cfs 1 17 4 1\n");
+    EXPECT_EQ(sql("SELECT DISTINCT \"TSTypeID\" FROM hydro.\"DailyFlow\""), "3\n");
+}
+
+TEST_F(PgRunTest, TheMapDocumentKeepsTheConnectionAndReopensTheTable) {
+    const std::string map = tmp.file("result.durvmap");
+    ASSERT_EQ(run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro", "--save-map", map}).status, 3);
+    const std::string text = readFile(map);
+    EXPECT_THAT(text, HasSubstr("\"source\": \"PG:user=postgres dbname=" + database));
+    EXPECT_THAT(text, HasSubstr("active_schema=hydro"));
+
+    GDALAllRegister();
+    auto document = platform::loadMapDocument(map);
+    auto& tables = *document->map();
+    std::shared_ptr<ITable> table;
+    for (int i = 0; i < tables.standaloneTableCount(); ++i)
+        if (tables.standaloneTable(i)->name() == "DailyFlow") table = tables.standaloneTable(i)->table();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 11241);
+}
+
+TEST_F(PgRunTest, TwoRunsAtOnceLoseNothing) {
+    // A first run makes the table; then two runs write different gages of it while a third
+    // writes a table of its own, all at the same time.
+    const std::string target = pgServer().connection(database);
+    ASSERT_EQ(run(target, "Shared", {"--select", "HydroID = 2001"}).status, 0);
+    ProgramOutput low, high, other;
+    std::thread a([&] { low = run(target, "Shared", {"--select", "HydroID > 2001 AND HydroID <= 2006"}); });
+    std::thread b([&] { high = run(target, "Shared", {"--select", "HydroID > 2006"}); });
+    std::thread c([&] { other = run(target, "Other"); });
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(low.status, 0) << low.output;
+    EXPECT_EQ(high.status, 3) << high.output;
+    EXPECT_EQ(other.status, 3) << other.output;
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT \"FeatureID\") FROM public.\"Shared\""), "11241 9\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM public.\"Other\""), "11241\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM (SELECT 1 FROM public.\"Shared\" GROUP BY \"FeatureID\", \"TSDateTime\" "
+                  "HAVING count(*) > 1) twice"),
+              "0\n");
+}
+
+TEST_F(PgRunTest, APasswordIsNeitherTakenNorShown) {
+    const std::string uri =
+        "postgresql://postgres:s3cret@/" + database + "?host=" + pgServer().socketDir().string();
+    const ProgramOutput out = run(uri, "DailyFlow");
+    EXPECT_EQ(out.status, 2);
+    EXPECT_THAT(out.output, HasSubstr("~/.pgpass"));
+    EXPECT_THAT(out.output, Not(HasSubstr("s3cret")));
+    // libpq's own places work: PGPASSWORD is simply there for the server that asks.
+    const ProgramOutput withEnvironment =
+        run(pgServer().connection(database), "DailyFlow", {"--select", "HydroID = 2001"}, {"PGPASSWORD=s3cret"});
+    EXPECT_EQ(withEnvironment.status, 0) << withEnvironment.output;
+    EXPECT_THAT(withEnvironment.output, Not(HasSubstr("s3cret")));
+}
+
+TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
+    const ProgramOutput out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_THAT(out.output, HasSubstr("Cannot connect to the database PG:dbname=hydro host=/nonexistent/socket"));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace
+}  // namespace durv::test

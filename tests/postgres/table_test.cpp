@@ -1,0 +1,244 @@
+// The schema's tables through the workspace: the standard time series table as the server
+// keeps it, rows committed on flush and read back, rows a table refuses, the server's errors
+// as the geodatabase's numbers, and a connection dropped while rows are written.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+#include "gis/error.h"
+#include "gis/host.h"
+#include "platform/postgres/pg_session.h"
+#include "platform/postgres/pg_table.h"
+#include "platform/postgres/pg_workspace.h"
+#include "support/pg_server.h"
+#include "timeseries/modMorvane.h"
+
+namespace durv::test {
+namespace {
+
+using platform::pg::parseTarget;
+using platform::pg::Target;
+using ::testing::HasSubstr;
+
+// A database of its own for each test.
+std::string newDatabase() {
+    static std::atomic<int> next{0};
+    const std::string name = "tables" + std::to_string(::getpid()) + "_" + std::to_string(next++);
+    pgServer().createDatabase(name);
+    return name;
+}
+
+class PgTableTest : public ::testing::Test {
+protected:
+    PgTableTest() : database(newDatabase()), target(parseTarget(pgServer().connection(database), "hydro")) {
+        previous = hostServices().workspaceFactory;
+        hostServices().workspaceFactory = [this] {
+            return std::make_unique<platform::pg::TargetFactory>(kStandIn, target, nullptr);
+        };
+    }
+    ~PgTableTest() override { hostServices().workspaceFactory = previous; }
+
+    std::string sql(const std::string& statements) const { return pgServer().sql(database, statements); }
+
+    std::shared_ptr<ITable> newSeriesTable(const std::string& name = "DailyFlow") {
+        platform::pg::createWorkspace(target);
+        auto table = MakeTSTable(name, "/stand/in", "db");
+        if (!table) throw std::runtime_error("MakeTSTable gave no table");
+        return table;
+    }
+
+    static void storeRow(ITable& table, std::int32_t featureId, const std::string& date, const Value& value) {
+        auto row = table.createRow();
+        row->setValue(1, featureId);
+        row->setValue(2, std::int32_t{7});
+        row->setValue(3, date);
+        row->setValue(4, value);
+        row->store();
+    }
+
+    static constexpr const char* kStandIn = "/stand/in/db.mdb";
+    std::string database;
+    Target target;
+    std::function<std::unique_ptr<IWorkspaceFactory>()> previous;
+};
+
+TEST_F(PgTableTest, MakesTheStandardTableWithIdentityKeyAndSeriesIndex) {
+    auto table = newSeriesTable();
+    const Fields fields = table->fields();
+    ASSERT_EQ(fields.fieldCount(), 5);
+    const std::vector<std::pair<std::string, FieldType>> expected = {{"OBJECTID", FieldType::OID},
+                                                                     {"FeatureID", FieldType::Integer},
+                                                                     {"TSTypeID", FieldType::Integer},
+                                                                     {"TSDateTime", FieldType::Date},
+                                                                     {"TSValue", FieldType::Double}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(fields.field(i).name, expected[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(fields.field(i).type, expected[static_cast<std::size_t>(i)].second);
+    }
+    int f = -1, t = -1, d = -1, v = -1;
+    EXPECT_TRUE(GetTSFields("/stand/in", "db", "DailyFlow", f, t, d, v));
+    EXPECT_EQ(std::vector<int>({f, t, d, v}), std::vector<int>({1, 2, 3, 4}));
+
+    // As the server keeps it.
+    EXPECT_EQ(sql("SELECT column_name || ':' || data_type || ':' || is_identity FROM information_schema.columns "
+                  "WHERE table_schema = 'hydro' AND table_name = 'DailyFlow' ORDER BY ordinal_position"),
+              "OBJECTID:bigint:YES\nFeatureID:integer:NO\nTSTypeID:integer:NO\nTSDateTime:date:NO\n"
+              "TSValue:double precision:NO\n");
+    EXPECT_THAT(sql("SELECT indexdef FROM pg_indexes WHERE schemaname = 'hydro' AND tablename = 'DailyFlow'"),
+                HasSubstr("(\"FeatureID\", \"TSTypeID\", \"TSDateTime\")"));
+    EXPECT_THAT(sql("SELECT indexdef FROM pg_indexes WHERE schemaname = 'hydro' AND tablename = 'DailyFlow'"),
+                HasSubstr("UNIQUE INDEX \"DailyFlow_pkey\""));
+}
+
+TEST_F(PgTableTest, RowsAreCommittedOnFlushAndReadBackInOrder) {
+    auto table = newSeriesTable();
+    storeRow(*table, 2001, "2001-01-01", 12.5);
+    storeRow(*table, 2001, "2001-01-02", Value(Null{}));
+    storeRow(*table, 2002, "1898-12-31", 1.5e-3);
+    // Another connection sees nothing before the commit, everything after it.
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"DailyFlow\""), "0\n");
+    table->flush();
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"DailyFlow\""), "3\n");
+    EXPECT_EQ(table->rowCount(), 3);
+
+    auto cursor = table->search();
+    std::vector<std::string> seen;
+    std::int64_t lastOid = 0;
+    while (auto row = cursor->nextRow()) {
+        EXPECT_GT(row->oid(), lastOid);
+        lastOid = row->oid();
+        seen.push_back(valueText(row->value(1)) + " " + valueText(row->value(3)) + " " +
+                       (isNull(row->value(4)) ? "Null" : valueText(row->value(4))));
+        EXPECT_TRUE(std::holds_alternative<Date>(row->value(3)));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>({"2001 2001-01-01 12.5", "2001 2001-01-02 Null", "2002 1898-12-31 0.0015"}));
+}
+
+TEST_F(PgTableTest, ACursorReadsPastItsFirstPage) {
+    auto table = newSeriesTable();
+    sql("INSERT INTO hydro.\"DailyFlow\" (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") "
+        "SELECT g, 1, DATE '2000-01-01' + g, g FROM generate_series(1, 25000) g");
+    auto cursor = table->search();
+    int rows = 0;
+    double sum = 0;
+    while (auto row = cursor->nextRow()) {
+        ++rows;
+        sum += std::get<double>(row->value(4));
+    }
+    EXPECT_EQ(rows, 25000);
+    EXPECT_EQ(sum, 25000.0 * 25001.0 / 2);
+}
+
+TEST_F(PgTableTest, AValueTheFieldDoesNotTakeIsRefusedAtItsSet) {
+    auto table = newSeriesTable();
+    auto row = table->createRow();
+    try {
+        row->setValue(3, std::string("2001-02-30"));
+        FAIL() << "accepted";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::GdbValueRefused);
+        EXPECT_THAT(e.description(), HasSubstr("TSDateTime"));
+    }
+    EXPECT_THROW(row->setValue(0, std::int32_t{5}), HostError);  // the identifier is the server's
+}
+
+TEST_F(PgTableTest, ATableWithRulesRefusesARowAtItsStoreAndKeepsTheOthers) {
+    newSeriesTable();
+    sql("ALTER TABLE hydro.\"DailyFlow\" ADD CHECK (\"TSValue\" >= 0)");
+    auto table = platform::pg::openWorkspace(target)->openTable("DailyFlow");
+    storeRow(*table, 1, "2001-01-01", 5.0);
+    try {
+        storeRow(*table, 1, "2001-01-02", -1.0);
+        FAIL() << "accepted";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::GdbValueRefused);
+        EXPECT_THAT(e.description(), HasSubstr("check constraint"));
+    }
+    storeRow(*table, 1, "2001-01-03", 7.0);
+    table->flush();
+    EXPECT_EQ(sql("SELECT string_agg(\"TSValue\"::text, ',' ORDER BY 1) FROM hydro.\"DailyFlow\""), "5,7\n");
+}
+
+TEST_F(PgTableTest, TheServersErrorsBecomeTheGeodatabasesNumbers) {
+    newSeriesTable();
+    auto workspace = platform::pg::openWorkspace(target);
+    const auto number = [](auto&& f) {
+        try {
+            f();
+        } catch (const HostError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number([&] { workspace->openTable("NoSuchTable"); }), err::GdbTableNotFound);
+    EXPECT_EQ(number([&] { workspace->openTable("dailyflow"); }), err::GdbTableNotFound);  // names are exact
+    EXPECT_EQ(number([&] { workspace->createTable("DailyFlow", Fields({Field{"A", FieldType::Integer, {}, 0}})); }),
+              err::GdbTableExists);
+    EXPECT_EQ(number([&] { workspace->createTable(std::string(64, 'x'), Fields()); }), err::GdbBadName);
+    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget(pgServer().connection(database), "nowhere")); }),
+              err::GdbNotAGeodatabase);
+    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget(pgServer().connection("no_such_db"))); }),
+              err::GdbConnection);
+    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget("PG:dbname=x host=/nonexistent/socket")); }),
+              err::GdbConnection);
+
+    // A user that may read but not write.
+    sql("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'reader') THEN CREATE ROLE reader LOGIN; "
+        "END IF; END$$; GRANT USAGE ON SCHEMA hydro TO reader; GRANT SELECT ON hydro.\"DailyFlow\" TO reader");
+    const Target reader = parseTarget(pgServer().connection(database) + " user=reader", "hydro");
+    auto table = platform::pg::openWorkspace(reader)->openTable("DailyFlow");
+    EXPECT_EQ(number([&] {
+                  storeRow(*table, 1, "2001-01-01", 1.0);
+                  table->flush();
+              }),
+              err::GdbReadOnly);
+}
+
+TEST_F(PgTableTest, ADroppedConnectionFailsTheRowsInFlightAndTheNextOpenReconnects) {
+    auto table = newSeriesTable();
+    storeRow(*table, 1, "2001-01-01", 1.0);
+    table->flush();  // the first gage is committed
+
+    for (int d = 2; d <= 20; ++d) storeRow(*table, 2, "2001-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d), 2.0);
+    sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND application_name = 'durv'");
+    try {
+        storeRow(*table, 2, "2001-01-21", 2.0);
+        table->flush();
+        FAIL() << "the lost connection went unnoticed";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::GdbConnection);
+        EXPECT_THAT(e.description(), HasSubstr("connection to the database server was lost"));
+        EXPECT_THAT(e.description(), HasSubstr("DailyFlow"));
+    }
+
+    // The next gage opens the table again on a new connection.
+    auto reopened = platform::pg::openWorkspace(target)->openTable("DailyFlow");
+    storeRow(*reopened, 3, "2001-01-01", 3.0);
+    reopened->flush();
+    EXPECT_EQ(sql("SELECT string_agg(\"FeatureID\"::text, ',' ORDER BY 1) FROM hydro.\"DailyFlow\""), "1,3\n");
+}
+
+TEST_F(PgTableTest, TwoConnectionsWritingOneTableAtOnceLoseNothing) {
+    newSeriesTable();
+    platform::pg::Session first(target), second(target);
+    auto a = platform::pg::Table::open(std::shared_ptr<platform::pg::Session>(&first, [](auto*) {}), "DailyFlow");
+    auto b = platform::pg::Table::open(std::shared_ptr<platform::pg::Session>(&second, [](auto*) {}), "DailyFlow");
+    // Interleaved, each in its own open transaction, committed in the other order.
+    for (int d = 1; d <= 28; ++d) {
+        const std::string date = "2001-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
+        storeRow(*a, 1, date, d);
+        storeRow(*b, 2, date, d);
+    }
+    b->flush();
+    a->flush();
+    EXPECT_EQ(sql("SELECT \"FeatureID\" || ':' || count(*) FROM hydro.\"DailyFlow\" GROUP BY \"FeatureID\" "
+                  "ORDER BY \"FeatureID\""),
+              "1:28\n2:28\n");
+    a.reset();
+    b.reset();
+}
+
+}  // namespace
+}  // namespace durv::test

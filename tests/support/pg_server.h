@@ -1,0 +1,50 @@
+// A PostgreSQL server of Debian's package for the tests: initdb into a temporary folder and
+// pg_ctl start, listening on a Unix socket in that folder only (no TCP at all). When the tests
+// run as root (as CI does), the server runs as the unprivileged user "postgres" that the
+// package creates, through runuser, since initdb refuses root. A server that does not start
+// is an error with the server's log, never a skipped test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace durv::test {
+
+// What a program printed (stdout and stderr together) and its exit status.
+struct ProgramOutput {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a program and waits for it; `environment` entries ("NAME=value") are added to ours.
+ProgramOutput runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+class PgServer {
+public:
+    PgServer();  // throws std::runtime_error with initdb's output or the server's log
+    ~PgServer();
+    PgServer(const PgServer&) = delete;
+    PgServer& operator=(const PgServer&) = delete;
+
+    const std::filesystem::path& socketDir() const { return dir_; }
+    // GDAL's form: "PG:dbname=<database> host=<socket folder> user=postgres".
+    std::string connection(const std::string& database) const;
+    // A new, empty database.
+    void createDatabase(const std::string& name) const;
+    // psql -c for each statement, unaligned and without headers; throws with psql's words
+    // when a statement fails.
+    std::string sql(const std::string& database, const std::string& statements) const;
+    // The server's log so far.
+    std::string log() const;
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path data_;
+    bool running_ = false;
+};
+
+// The process's one test server, started at the first call, stopped at exit.
+PgServer& pgServer();
+
+}  // namespace durv::test
