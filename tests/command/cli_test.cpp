@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
         UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
-        UsageCase{"Stray", with({"extra"}), "extra"}),
+        UsageCase{"Stray", with({"extra"}), "extra"},
+        UsageCase{"SchemaOfAFile", with({"--schema", "hydro"}), "--schema"},
+        UsageCase{"DatabasePassword", {"run", "--map", "m.gpkg", "--gdb", "PG:dbname=h password=x", "--table", "T"},
+                  "~/.pgpass"},
+        UsageCase{"DatabaseEmptySchema", {"run", "--map", "m.gpkg", "--gdb", "PG:dbname=h", "--schema", "", "--table", "T"},
+                  "--schema"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
@@ -117,6 +122,15 @@ TEST(CommandLine, TheGeodatabaseMayBeNamedMdbOrGpkgInAnyLetterCase) {
     EXPECT_EQ(cli::geodatabaseExtensionOf("/x.mdb/P"), "");
 }
 
+TEST(CommandLine, TakesADatabaseAsTheTarget) {
+    const auto inv = parseCommandLine({"run", "--map", "m.gpkg", "--gdb", "PG:dbname=hydro host=db", "--schema", "flows",
+                                       "--table", "T"});
+    EXPECT_EQ(inv.run.gdb, "PG:dbname=hydro host=db");
+    EXPECT_EQ(inv.run.schema, "flows");
+    EXPECT_EQ(parseCommandLine({"run", "--map", "m.gpkg", "--gdb", "postgresql://durv@db/hydro", "--table", "T"}).run.gdb,
+              "postgresql://durv@db/hydro");
+}
+
 TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine({"--help"}).action, cli::Action::Help);
     EXPECT_EQ(parseCommandLine({"run", "--help"}).action, cli::Action::Help);
@@ -124,7 +138,7 @@ TEST(CommandLine, HelpAndVersion) {
     const std::string help = cli::usageText();
     for (const char* option : {"--map", "--layer", "--site-field", "--id-field", "--select", "--from", "--to", "--gdb",
                                "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
-                               "Ctrl-C"})
+                               "--schema", "PG:", "postgresql://", "~/.pgpass", "Ctrl-C"})
         EXPECT_THAT(help, HasSubstr(option));
     EXPECT_THAT(help, HasSubstr("--keep-codes"));
     EXPECT_TRUE(parseCommandLine(with({"--keep-codes"})).run.keepCodes);

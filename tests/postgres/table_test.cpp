@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "gis/error.h"
 #include "gis/host.h"
@@ -12,6 +14,7 @@
 #include "platform/postgres/pg_table.h"
 #include "platform/postgres/pg_workspace.h"
 #include "support/pg_server.h"
+#include "support/temp_dir.h"
 #include "timeseries/modMorvane.h"
 
 namespace durv::test {
@@ -193,6 +196,52 @@ TEST_F(PgTableTest, TheServersErrorsBecomeTheGeodatabasesNumbers) {
                   table->flush();
               }),
               err::GdbReadOnly);
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
+    ~ScopedVariable() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST_F(PgTableTest, APasswordComesFromLibpqsPlacesAndAMissingOneSaysWhere) {
+    sql("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'keeper') THEN "
+        "CREATE ROLE keeper LOGIN PASSWORD 'k33p'; END IF; END$$");
+    static bool required = false;
+    if (!required) pgServer().requireFirst("local all keeper scram-sha-256");
+    required = true;
+    const Target keeper = parseTarget(pgServer().connection(database) + " user=keeper");
+    const auto failure = [&]() -> std::optional<HostError> {
+        try {
+            platform::pg::openWorkspace(keeper);
+        } catch (const HostError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    const auto none = failure();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->number(), err::PermissionDenied);
+    EXPECT_THAT(none->description(), HasSubstr("asks for a password and none was found"));
+    EXPECT_THAT(none->description(), HasSubstr("~/.pgpass"));
+    {
+        ScopedVariable wrong("PGPASSWORD", "wr0ng");
+        const auto refused = failure();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->number(), err::PermissionDenied);
+        EXPECT_THAT(refused->description(), HasSubstr("refused the login"));
+        EXPECT_THAT(refused->description(), ::testing::Not(HasSubstr("wr0ng")));
+    }
+    TempDir home;
+    const std::string passFile = home.file("pgpass");
+    std::ofstream(passFile) << "*:*:*:keeper:k33p\n";
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ScopedVariable file("PGPASSFILE", passFile);
+    EXPECT_FALSE(failure()) << failure()->description();
 }
 
 TEST_F(PgTableTest, ADroppedConnectionFailsTheRowsInFlightAndTheNextOpenReconnects) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -111,6 +112,13 @@ std::string PgServer::sql(const std::string& database, const std::string& statem
                                           dir_.string(), "-U", "postgres", "-d", database, "-c", statements});
     if (out.status != 0) throw std::runtime_error("psql failed on " + statements + ":\n" + out.output);
     return out.output;
+}
+
+void PgServer::requireFirst(const std::string& hbaLine) const {
+    const auto hba = data_ / "pg_hba.conf";
+    const std::string rules = readFile(hba);
+    std::ofstream(hba, std::ios::binary | std::ios::trunc) << hbaLine << '\n' << rules;
+    sql("postgres", "SELECT pg_reload_conf()");
 }
 
 std::string PgServer::log() const { return readFile(dir_ / "server.log"); }

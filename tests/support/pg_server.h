@@ -35,6 +35,8 @@ public:
     // psql -c for each statement, unaligned and without headers; throws with psql's words
     // when a statement fails.
     std::string sql(const std::string& database, const std::string& statements) const;
+    // Puts an authentication rule before the others (pg_hba.conf) and reloads the server.
+    void requireFirst(const std::string& hbaLine) const;
     // The server's log so far.
     std::string log() const;
 

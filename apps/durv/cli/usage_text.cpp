@@ -5,6 +5,7 @@ namespace durv::cli {
 
 std::string usageText() {
     return R"(Usage: durv run --map PATH --gdb PATH.mdb|PATH.gpkg --table NAME [options]
+       durv run --map PATH --gdb PG:"dbname=... host=..." [--schema NAME] --table NAME [options]
        durv --help | --version
 
 Downloads the daily discharge of every gage (point feature) of a map's gage layer from the
@@ -21,6 +22,14 @@ Required:
   --gdb PATH.mdb       the personal geodatabase to write; created after the first
                        successful download when it does not exist. A GeoPackage
                        (SQLite) file: PATH.gpkg, its standard name, works the same
+  --gdb PG:"dbname=hydro host=db.example user=durv"
+  --gdb postgresql://durv@db.example/hydro
+                       or a PostgreSQL database (GDAL's or libpq's connection string);
+                       the server is reached before anything is downloaded. Passwords
+                       are never taken here: libpq reads them from ~/.pgpass (or
+                       PGPASSFILE), a service file (service=NAME) or PGPASSWORD
+  --schema NAME        the database's schema for the tables (default public; created
+                       when missing); GDAL's active_schema=NAME says the same
   --table NAME         the time series table; created when missing, else appended to
 
 Gage layer dialog (defaults: the dialog's own preselection by name):
