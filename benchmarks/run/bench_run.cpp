@@ -3,10 +3,12 @@
 // plain HTTP client, and the rows inserted with one prepared statement in one transaction.
 // The same pair again with the service holding each answer back 100 ms, as a distant one
 // does; and the peak memory of a 1,000-gage run against a 10-gage run. Prints the ratios
-// and the targets.
+// and the targets. The same run into a PostgreSQL table of a local server (Unix socket,
+// durable commits), beside a bare COPY of the same rows in one transaction.
 #include <benchmark/benchmark.h>
 
 #include <gdal.h>
+#include <libpq-fe.h>
 #include <ogr_api.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pg_server.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -117,7 +120,7 @@ Fixture& fixture() {
 }
 
 // Seconds per iteration, as measured, for the summary.
-double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0;
+double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0, g_pgRunSeconds = 0, g_copySeconds = 0;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -287,12 +290,119 @@ void BM_RawInsert(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
+// The database server of the PostgreSQL benchmarks, with the server's default durable commits.
+durv::test::PgServer& benchServer() {
+    static durv::test::PgServer server(true);
+    static const bool created = [] {
+        server.createDatabase("bench");
+        return true;
+    }();
+    (void)created;
+    return server;
+}
+
+void BM_DurvRunPostgres(benchmark::State& state) {
+    auto& f = fixture();
+    auto& server = benchServer();
+    int iteration = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const std::string table = "DurvRun" + std::to_string(iteration++);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = runProgram({"run", "--map", f.mapOf(kGages), "--gdb", server.connection("bench"), "--table",
+                                       table, "--from", "1/1/2000", "--to", "12/31/2010", "--service",
+                                       f.service->baseUrl()})
+                               .status;
+        total += seconds(std::chrono::steady_clock::now() - start);
+        if (status != 0) {
+            state.SkipWithError(("durv run into PostgreSQL ended with status " + std::to_string(status)).c_str());
+            return;
+        }
+        server.sql("bench", "DROP TABLE \"" + table + "\"");
+    }
+    g_pgRunSeconds = total / static_cast<double>(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+struct PgFinish {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct PgClear {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+
+void quietNotices(void*, const char*) {}
+
+bool commandOk(PGconn* conn, const char* sql) {
+    std::unique_ptr<PGresult, PgClear> result(PQexec(conn, sql));
+    return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+}
+
+// The same rows with libpq alone: one COPY in one transaction into the same table shape.
+void BM_RawCopy(benchmark::State& state) {
+    auto& f = fixture();
+    auto& server = benchServer();
+    const std::string conninfo = "dbname=bench host=" + server.socketDir().string() + " user=postgres";
+    std::unique_ptr<PGconn, PgFinish> conn(PQconnectdb(conninfo.c_str()));
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(conn.get()));
+        return;
+    }
+    PQsetNoticeProcessor(conn.get(), quietNotices, nullptr);
+    double total = 0;
+    for (auto _ : state) {
+        commandOk(conn.get(), "DROP TABLE IF EXISTS raw_copy");
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = commandOk(conn.get(),
+                            "CREATE TABLE raw_copy (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                            "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, "
+                            "\"TSValue\" double precision)") &&
+                  commandOk(conn.get(), "BEGIN");
+        std::unique_ptr<PGresult, PgClear> copy(
+            PQexec(conn.get(), "COPY raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") FROM STDIN"));
+        ok = ok && PQresultStatus(copy.get()) == PGRES_COPY_IN;
+        std::string buffer;
+        for (int g = 0; ok && g < kGages; ++g) {
+            buffer.clear();
+            for (int d = 0; d < kDays; ++d) {
+                buffer += std::to_string(g + 1);
+                buffer += "\t0\t";
+                buffer += f.days[static_cast<std::size_t>(d)];
+                buffer += '\t';
+                buffer += std::to_string(100 + (d % 997));
+                buffer += '\n';
+            }
+            ok = PQputCopyData(conn.get(), buffer.data(), static_cast<int>(buffer.size())) == 1;
+        }
+        ok = ok && PQputCopyEnd(conn.get(), nullptr) == 1;
+        while (PGresult* r = PQgetResult(conn.get())) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        // The series index, as DURV's tables have it.
+        ok = ok && commandOk(conn.get(), "CREATE INDEX ON raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\")") &&
+             commandOk(conn.get(), "COMMIT");
+        total += seconds(std::chrono::steady_clock::now() - start);
+        if (!ok) {
+            state.SkipWithError(PQerrorMessage(conn.get()));
+            return;
+        }
+    }
+    commandOk(conn.get(), "DROP TABLE IF EXISTS raw_copy");
+    g_copySeconds = total / static_cast<double>(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DurvRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawFetchDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DurvRunDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DurvRunPostgres)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -324,5 +434,15 @@ int main(int argc, char** argv) {
                     kFewGages, static_cast<double>(g_fewPeakKiB) / 1024.0, kManyGages,
                     static_cast<double>(g_manyPeakKiB) / 1024.0,
                     static_cast<double>(g_manyPeakKiB - g_fewPeakKiB) / 1024.0);
+    if (g_pgRunSeconds > 0 && g_fetchSeconds > 0 && g_copySeconds > 0) {
+        const double raw = g_fetchSeconds + g_copySeconds;
+        const auto rows = static_cast<double>(kRows);
+        std::printf("\ndurv run into PostgreSQL: %8.3f s  %10.0f rows/s\n", g_pgRunSeconds, rows / g_pgRunSeconds);
+        std::printf("raw parts:       %8.3f s  (fetch %.3f s + bare COPY %.3f s, %.0f rows/s)\n", raw, g_fetchSeconds,
+                    g_copySeconds, rows / g_copySeconds);
+        std::printf("ratio run / raw: %8.2f\n", g_pgRunSeconds / raw);
+        if (g_runSeconds > 0)
+            std::printf("PostgreSQL run / file run: %5.2f  (target: at most 1.00)\n", g_pgRunSeconds / g_runSeconds);
+    }
     return 0;
 }

@@ -70,7 +70,7 @@ ProgramOutput runProgram(const std::vector<std::string>& argv, const std::vector
     return result;
 }
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable) {
     // A short path of our own: the socket's path must stay under about 100 characters.
     std::string pattern = "/tmp/durv-pg-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create the server's folder");
@@ -86,7 +86,8 @@ PgServer::PgServer() {
                                                         "postgres", "-E", "UTF8", "--locale=C", "--no-sync"}));
     if (init.status != 0) throw std::runtime_error("initdb failed:\n" + init.output);
     // No TCP: the server listens on its socket in our folder only.
-    const std::string options = "-c listen_addresses='' -k " + dir_.string() + " -c fsync=off";
+    std::string options = "-c listen_addresses='' -k " + dir_.string();
+    if (!durable) options += " -c fsync=off";
     const ProgramOutput start = runProgram(asServerUser(
         {kBinDir + "/pg_ctl", "-D", data_.string(), "-l", (dir_ / "server.log").string(), "-w", "-o", options, "start"}));
     if (start.status != 0)

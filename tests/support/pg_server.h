@@ -22,7 +22,9 @@ ProgramOutput runProgram(const std::vector<std::string>& argv, const std::vector
 
 class PgServer {
 public:
-    PgServer();  // throws std::runtime_error with initdb's output or the server's log
+    // Throws std::runtime_error with initdb's output or the server's log. `durable`: commits
+    // wait for the disk as a server's do by default (benchmarks); tests skip that (fsync=off).
+    explicit PgServer(bool durable = false);
     ~PgServer();
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
