@@ -30,6 +30,7 @@ constexpr auto kProxyKey = "network/proxy";
 constexpr auto kInterfaceKey = "service/interface";
 constexpr auto kApiKeyKey = "service/apiKey";
 constexpr auto kKeepCodesKey = "run/keepCodes";
+constexpr auto kDatabaseKey = "files/lastDatabase";
 QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("durv-desktop")); }
 
 // The settings file, created empty for its owner alone before anything is written into it, so
@@ -148,6 +149,10 @@ void DesktopSettings::setKeepCodes(bool keep) { write(kKeepCodesKey, keep); }
 QString DesktopSettings::lastFolder() { return store().value(kFolderKey).toString(); }
 
 void DesktopSettings::setLastFolder(const QString& folder) { write(kFolderKey, folder); }
+
+QString DesktopSettings::lastDatabase() { return store().value(kDatabaseKey).toString(); }
+
+void DesktopSettings::setLastDatabase(const QString& connection) { write(kDatabaseKey, connection); }
 
 void applyServiceAddress(const QString& commandLine) {
     const QByteArray environment = qgetenv(kServiceEnvironmentVariable);

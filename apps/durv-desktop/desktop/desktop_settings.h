@@ -1,8 +1,9 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
 // "durv-desktop"): the data service's base address, its interface and the user's API key, the
 // time limit for one gage's page, the prefetch depth, the proxy, the folder last used for files
-// and whether new time series tables keep the day's code. The settings file is kept readable by
-// its owner only, since it may hold the key (and a proxy's password).
+// whether new time series tables keep the day's code, and the last database connection string
+// (which never holds a password). The settings file is kept readable by its owner only, since it
+// may hold the key (and a proxy's password).
 #pragma once
 
 #include <QString>
@@ -50,6 +51,8 @@ public:
     static void setKeepCodes(bool keep);
     static QString lastFolder();
     static void setLastFolder(const QString& folder);
+    static QString lastDatabase();
+    static void setLastDatabase(const QString& connection);
 };
 
 // The largest time limit for a page: a day, as `durv run --timeout` allows.

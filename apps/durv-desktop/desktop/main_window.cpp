@@ -136,6 +136,8 @@ void MainWindow::buildMenus() {
     auto* add = file->addAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), tr("Add &Data..."), this,
                                 &MainWindow::askAddData);
     add->setObjectName("addDataAction");
+    auto* addDatabase = file->addAction(tr("Add Data&base Table..."), this, &MainWindow::askAddDatabaseTable);
+    addDatabase->setObjectName("addDatabaseTableAction");
     file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -509,7 +511,9 @@ bool MainWindow::addData(const QString& path, const QString& layerOrTable) {
     if (busy()) return false;
     try {
         const std::string p = path.toStdString(), name = layerOrTable.toStdString();
-        if (isPersonalGeodatabase(p))
+        if (isDatabaseConnection(p))
+            addDatabaseTable(*app_->mapDocument()->map(), p, name);
+        else if (isPersonalGeodatabase(p))
             addGeodatabaseTable(*app_->mapDocument()->map(), p, name);
         else
             addVectorLayer(*app_->mapDocument()->map(), p, name);
@@ -568,6 +572,39 @@ void MainWindow::askAddData() {
     const QString chosen =
         names.size() == 1 ? names.front() : prompts_->chooseItem(this, tr("Add Data"), tr("Layer or table:"), names);
     if (!chosen.isEmpty()) addData(path, chosen);
+}
+
+void MainWindow::askAddDatabaseTable() {
+    if (busy()) return;
+    const QString title = tr("Add Database Table");
+    const QString connection = prompts_->askText(
+        this, title,
+        tr("PostgreSQL connection string, for example\n"
+           "PG:dbname=hydro host=db.example user=durv active_schema=flows\n"
+           "postgresql://durv@db.example/hydro\n"
+           "(a password is taken from ~/.pgpass, a service file or PGPASSWORD, never from here)"),
+        DesktopSettings::lastDatabase());
+    if (connection.isEmpty()) return;
+    if (!isDatabaseConnection(connection.toStdString())) {
+        prompts_->tell(this, title, tr("%1 is not a PostgreSQL connection string: begin it with PG: or postgresql://.")
+                                        .arg(connection));
+        return;
+    }
+    QStringList names;
+    try {
+        for (const auto& n : databaseTableNames(connection.toStdString())) names << QString::fromStdString(n);
+    } catch (const HostError& e) {
+        // The description names the database without any password.
+        prompts_->tell(this, title, QString::fromStdString(e.description()));
+        return;
+    }
+    DesktopSettings::setLastDatabase(connection);
+    if (names.isEmpty()) {
+        prompts_->tell(this, title, tr("The database's schema holds no tables."));
+        return;
+    }
+    const QString chosen = names.size() == 1 ? names.front() : prompts_->chooseItem(this, title, tr("Table:"), names);
+    if (!chosen.isEmpty()) addData(connection, chosen);
 }
 
 void MainWindow::showSettings() {

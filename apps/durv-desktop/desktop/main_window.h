@@ -107,6 +107,8 @@ private:
     std::vector<const void*> contentsKeys() const;
     void markSaved();
     void askAddData();
+    // Asks for a PostgreSQL connection string and one of its schema's tables.
+    void askAddDatabaseTable();
     void showSettings();
     void showAbout();
     void rememberRecent(const QString& path);

@@ -6,6 +6,8 @@
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "platform/gdal/ogr_handles.h"
+#include "platform/postgres/pg_target.h"
+#include "platform/postgres/pg_workspace.h"
 
 namespace durv::desktop {
 
@@ -45,6 +47,16 @@ std::vector<std::string> geodatabaseTableNames(const std::string& path) {
 
 void addGeodatabaseTable(platform::Map& map, const std::string& path, const std::string& tableName) {
     map.addTable(platform::openGeodatabase(path)->openTable(tableName));
+}
+
+bool isDatabaseConnection(const std::string& text) { return platform::pg::isConnectionString(text); }
+
+std::vector<std::string> databaseTableNames(const std::string& connection) {
+    return platform::pg::openWorkspace(platform::pg::parseTarget(connection))->tableNames();
+}
+
+void addDatabaseTable(platform::Map& map, const std::string& connection, const std::string& tableName) {
+    map.addTable(platform::pg::openWorkspace(platform::pg::parseTarget(connection))->openTable(tableName));
 }
 
 }  // namespace durv::desktop

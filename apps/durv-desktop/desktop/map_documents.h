@@ -1,6 +1,7 @@
 // The map documents and data sources as the desktop opens them, through the platform's
 // GDAL host: a new empty map, a map document read from or written to its file, a layer
-// added from any GDAL vector source, a table added from a personal geodatabase.
+// added from any GDAL vector source, a table added from a personal geodatabase or from a
+// PostgreSQL database.
 #pragma once
 
 #include <memory>
@@ -32,5 +33,13 @@ bool isPersonalGeodatabase(const std::string& path);
 std::vector<std::string> geodatabaseTableNames(const std::string& path);
 // Adds the personal geodatabase's table to the map as a standalone table. Throws HostError.
 void addGeodatabaseTable(platform::Map& map, const std::string& path, const std::string& tableName);
+
+// Whether the text names a PostgreSQL database ("PG:...", "postgresql://...") rather than a file.
+bool isDatabaseConnection(const std::string& text);
+// The tables of the database's schema (GDAL's active_schema=, else public). Throws HostError:
+// a connection string with a password or one libpq does not read, a server out of reach.
+std::vector<std::string> databaseTableNames(const std::string& connection);
+// Adds the database's table to the map as a standalone table. Throws HostError.
+void addDatabaseTable(platform::Map& map, const std::string& connection, const std::string& tableName);
 
 }  // namespace durv::desktop
