@@ -4,7 +4,10 @@
 // rowid table of the same columns; the same insert into a table of the geodatabase's own
 // definition (OBJECTID AUTOINCREMENT, whose sequence SQLite updates at every statement) is
 // measured beside it. Prints lines/s for the reader, rows/s for the writes and the ratio of
-// the population to the plain bare insert, the target ratio.
+// the population to the plain bare insert, the target ratio. The same population into a table
+// of a local PostgreSQL server (durable commits), beside a bare COPY of the same rows with
+// libpq alone.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -22,8 +25,10 @@
 #include "gis/filesystem.h"
 #include "platform/console/silent.h"
 #include "platform/gdal/install.h"
+#include "platform/postgres/pg_workspace.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "services/services_scope.h"
+#include "support/pg_server.h"
 #include "timeseries/modMorvane.h"
 #include "timeseries/modUSGSData.h"
 
@@ -157,7 +162,107 @@ void BM_TimeSeries(benchmark::State& state) {
     state.counters["populate_to_bare"] = bareSeconds / populateSeconds;  // the target ratio
 }
 
+// The value column of "USGS\t01646500\tYYYY-MM-DD\tvalue\tA".
+std::string valueOf(const std::string& line) {
+    const std::size_t value = 25;
+    return line.substr(value, line.find('\t', value) - value);
+}
+
+struct PgFinish {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+
+bool commandOk(PGconn* conn, const std::string& sql) {
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn, sql.c_str()), PQclear);
+    return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+}
+
+void quiet(void*, const char*) {}
+
+// The rows of the population with libpq alone: one COPY into a table of the same definition
+// (identity key and series index), in one transaction, committed. The seconds it took.
+double bareCopy(PGconn* conn, const std::string& table, const DataLines& lines) {
+    const std::string create = "CREATE TABLE " + table +
+                               " (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, \"FeatureID\" integer, "
+                               "\"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" double precision); "
+                               "CREATE INDEX ON " + table + " (\"FeatureID\", \"TSTypeID\", \"TSDateTime\")";
+    if (!commandOk(conn, create)) throw std::runtime_error(PQerrorMessage(conn));
+    const auto start = Clock::now();
+    bool ok = commandOk(conn, "BEGIN");
+    std::unique_ptr<PGresult, decltype(&PQclear)> copy(
+        PQexec(conn, ("COPY " + table + " (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") FROM STDIN").c_str()),
+        PQclear);
+    ok = ok && PQresultStatus(copy.get()) == PGRES_COPY_IN;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += "101\t1\t";
+        text.append(line, 14, 10);
+        text += '\t';
+        text += valueOf(line);
+        text += '\n';
+    }
+    ok = ok && PQputCopyData(conn, text.data(), static_cast<int>(text.size())) == 1 && PQputCopyEnd(conn, nullptr) == 1;
+    while (PGresult* r = PQgetResult(conn)) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    ok = ok && commandOk(conn, "COMMIT");
+    if (!ok) throw std::runtime_error(PQerrorMessage(conn));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_PopulatePostgres(benchmark::State& state) {
+    const ServicesScope services;
+    ui::ScriptedToolkit toolkit;
+    platform::installGdalHost();
+    platform::installSilentProgress();
+    static test::PgServer server(true);
+    static const bool created = [] {
+        server.createDatabase("bench");
+        return true;
+    }();
+    (void)created;
+    const auto target = platform::pg::parseTarget(server.connection("bench"));
+    const std::string standIn = "/bench/stand-in/database.mdb";
+    hostServices().workspaceFactory = [&] { return std::make_unique<platform::pg::TargetFactory>(standIn, target, nullptr); };
+    std::unique_ptr<PGconn, PgFinish> conn(PQconnectdb(target.conninfo.c_str()));
+    PQsetNoticeProcessor(conn.get(), quiet, nullptr);
+
+    ScratchDir dir;
+    const std::string page = dir.file("tempDURVdata.txt");
+    std::ofstream(page, std::ios::binary) << dischargePage();
+    bool flag = false;
+    DataLines lines;
+    SortData(page, flag, lines, nullptr);
+
+    double populateSeconds = 0, copySeconds = 0;
+    int run = 0;
+    for (auto _ : state) {
+        ++run;
+        state.PauseTiming();
+        const std::string table = "Daily" + std::to_string(run);
+        auto made = MakeTSTable(table, "/bench/stand-in", "database");
+        state.ResumeTiming();
+
+        const auto populateStart = Clock::now();
+        PopulateDURVSFTable(made, 101, 1, 1, 2, 3, 4, lines, flag, nullptr);
+        populateSeconds += std::chrono::duration<double>(Clock::now() - populateStart).count();
+        if (!made || flag || !toolkit.transcript().empty()) state.SkipWithError("the population failed");
+        made.reset();
+
+        state.PauseTiming();
+        copySeconds += bareCopy(conn.get(), "bare" + std::to_string(run), lines);
+        commandOk(conn.get(), "DROP TABLE \"" + table + "\", bare" + std::to_string(run));
+        state.ResumeTiming();
+    }
+    const double work = static_cast<double>(kDays) * run;
+    state.counters["populate_rows_per_s"] = work / populateSeconds;
+    state.counters["bare_copy_rows_per_s"] = work / copySeconds;
+    state.counters["populate_to_bare_copy"] = copySeconds / populateSeconds;  // target: at least 0.5
+}
+
 BENCHMARK(BM_TimeSeries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PopulatePostgres)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace durv
