@@ -1,6 +1,6 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
 // "durv-desktop"): the data service's base address, its interface and the user's API key, the
-// time limit for one gage's page, the prefetch depth, the proxy, the folder last used for files
+// time limit for one gage's page, the prefetch depth, the proxy, the folder last used for files,
 // whether new time series tables keep the day's code, and the last database connection string
 // (which never holds a password). The settings file is kept readable by its owner only, since it
 // may hold the key (and a proxy's password).
