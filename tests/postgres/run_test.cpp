@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "platform/gdal/map_document.h"
 #include "platform/gdal/map_model.h"
+#include "support/child_process.h"
 #include "support/pg_server.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
@@ -78,17 +80,27 @@ std::vector<SeriesRow> rowsFromDatabase(const std::string& database, const std::
     return rows;
 }
 
+struct Said {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+Said said(const ProgramResult& result) { return {result.exitStatus, result.out + result.err}; }
+
 class PgRunTest : public ::testing::Test {
 protected:
     PgRunTest() : database(newDatabase()), service(sourceDir() / "sample" / "service") {}
 
-    // `durv run` on the sample's map into `gdb`, with the extra options.
-    ProgramOutput run(const std::string& gdb, const std::string& table, std::vector<std::string> extra = {},
-                      std::vector<std::string> environment = {}) const {
+    // `durv run` on the sample's map into `gdb`, with the extra options: its exit status and
+    // everything it wrote.
+    Said run(const std::string& gdb, const std::string& table, std::vector<std::string> extra = {},
+             std::map<std::string, std::string> environment = {}) const {
         std::vector<std::string> argv = {DURV_PROGRAM, "run", "--map", (sourceDir() / "sample" / "potomac.durvmap").string(),
                                          "--gdb", gdb, "--table", table, "--service", service.baseUrl()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return runProgram(argv, environment);
+        ProgramOptions options;
+        options.environment = std::move(environment);
+        return said(runProgram(argv, options));
     }
 
     std::string sql(const std::string& statements) const { return pgServer().sql(database, statements); }
@@ -99,8 +111,8 @@ protected:
 };
 
 TEST_F(PgRunTest, WritesTheSameRowsAsTheFileTarget) {
-    const ProgramOutput file = run(tmp.file("Potomac.mdb"), "DailyFlow");
-    const ProgramOutput pg = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
+    const Said file = run(tmp.file("Potomac.mdb"), "DailyFlow");
+    const Said pg = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
     ASSERT_EQ(file.status, 3) << file.output;  // three of the sample's gages are unknown to the service
     ASSERT_EQ(pg.status, 3) << pg.output;
     EXPECT_THAT(pg.output, HasSubstr("Data for 9 gages were downloaded successfully."));
@@ -116,15 +128,15 @@ TEST_F(PgRunTest, WritesTheSameRowsAsTheFileTarget) {
 
 TEST_F(PgRunTest, GdalReadsTheTableWithItsTypes) {
     ASSERT_EQ(run(pgServer().connection(database), "Flows", {"--schema", "hydro"}).status, 3);
-    const ProgramOutput info = runProgram(
-        {"/usr/bin/ogrinfo", "-ro", "-so", pgServer().connection(database) + " active_schema=hydro", "Flows"});
+    const Said info = said(runProgram(
+        {"/usr/bin/ogrinfo", "-ro", "-so", pgServer().connection(database) + " active_schema=hydro", "Flows"}));
     ASSERT_EQ(info.status, 0) << info.output;
     for (const char* line : {"Feature Count: 11241", "FID Column = OBJECTID", "FeatureID: Integer (0.0)",
                              "TSTypeID: Integer (0.0)", "TSDateTime: Date (0.0)", "TSValue: Real (0.0)"})
         EXPECT_THAT(info.output, HasSubstr(line));
-    const ProgramOutput feature = runProgram({"/usr/bin/ogrinfo", "-ro", "-q", pgServer().connection(database) +
+    const Said feature = said(runProgram({"/usr/bin/ogrinfo", "-ro", "-q", pgServer().connection(database) +
                                                   " active_schema=hydro", "-sql",
-                                              "SELECT * FROM \"Flows\" WHERE \"FeatureID\" = 2001 AND \"TSDateTime\" = '1998-08-01'"});
+                                              "SELECT * FROM \"Flows\" WHERE \"FeatureID\" = 2001 AND \"TSDateTime\" = '1998-08-01'"}));
     EXPECT_THAT(feature.output, HasSubstr("TSDateTime (Date) = 1998/08/01"));
 }
 
@@ -133,7 +145,7 @@ TEST_F(PgRunTest, TheTypeTableOfTheSchemaIsReadAndExtended) {
         "\"Variable\" text, \"Units\" text, \"IsRegular\" integer, \"TSInterval\" integer, \"DataType\" integer, "
         "\"Origin\" integer); INSERT INTO hydro.\"TSType\" (\"TSTypeID\", \"Variable\") VALUES (1, 'Stage'), (2, 'Rain'), "
         "(4, 'Temp')");
-    const ProgramOutput out = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
+    const Said out = run(pgServer().connection(database), "DailyFlow", {"--schema", "hydro"});
     ASSERT_EQ(out.status, 3) << out.output;
     EXPECT_EQ(sql("SELECT \"TSTypeID\" || ' ' || \"Variable\" || ' ' || \"Units\" || ' ' || \"IsRegular\" || ' ' || "
                   "\"TSInterval\" || ' ' || \"DataType\" || ' ' || \"Origin\" FROM hydro.\"TSType\" WHERE \"TSTypeID\" = 3"),
@@ -163,7 +175,7 @@ TEST_F(PgRunTest, TwoRunsAtOnceLoseNothing) {
     // writes a table of its own, all at the same time.
     const std::string target = pgServer().connection(database);
     ASSERT_EQ(run(target, "Shared", {"--select", "HydroID = 2001"}).status, 0);
-    ProgramOutput low, high, other;
+    Said low, high, other;
     std::thread a([&] { low = run(target, "Shared", {"--select", "HydroID > 2001 AND HydroID <= 2006"}); });
     std::thread b([&] { high = run(target, "Shared", {"--select", "HydroID > 2006"}); });
     std::thread c([&] { other = run(target, "Other"); });
@@ -183,19 +195,19 @@ TEST_F(PgRunTest, TwoRunsAtOnceLoseNothing) {
 TEST_F(PgRunTest, APasswordIsNeitherTakenNorShown) {
     const std::string uri =
         "postgresql://postgres:s3cret@/" + database + "?host=" + pgServer().socketDir().string();
-    const ProgramOutput out = run(uri, "DailyFlow");
+    const Said out = run(uri, "DailyFlow");
     EXPECT_EQ(out.status, 2);
     EXPECT_THAT(out.output, HasSubstr("~/.pgpass"));
     EXPECT_THAT(out.output, Not(HasSubstr("s3cret")));
     // libpq's own places work: PGPASSWORD is simply there for the server that asks.
-    const ProgramOutput withEnvironment =
-        run(pgServer().connection(database), "DailyFlow", {"--select", "HydroID = 2001"}, {"PGPASSWORD=s3cret"});
+    const Said withEnvironment =
+        run(pgServer().connection(database), "DailyFlow", {"--select", "HydroID = 2001"}, {{"PGPASSWORD", "s3cret"}});
     EXPECT_EQ(withEnvironment.status, 0) << withEnvironment.output;
     EXPECT_THAT(withEnvironment.output, Not(HasSubstr("s3cret")));
 }
 
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
-    const ProgramOutput out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
+    const Said out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
     EXPECT_EQ(out.status, 1);
     EXPECT_THAT(out.output, HasSubstr("Cannot connect to the database PG:dbname=hydro host=/nonexistent/socket"));
     EXPECT_TRUE(service.requests().empty());

@@ -7,18 +7,8 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace durv::test {
-
-// What a program printed (stdout and stderr together) and its exit status.
-struct ProgramOutput {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a program and waits for it; `environment` entries ("NAME=value") are added to ours.
-ProgramOutput runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 class PgServer {
 public:
