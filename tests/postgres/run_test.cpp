@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <cmath>
 #include <cstdio>
@@ -204,6 +205,39 @@ TEST_F(PgRunTest, APasswordIsNeitherTakenNorShown) {
         run(pgServer().connection(database), "DailyFlow", {"--select", "HydroID = 2001"}, {{"PGPASSWORD", "s3cret"}});
     EXPECT_EQ(withEnvironment.status, 0) << withEnvironment.output;
     EXPECT_THAT(withEnvironment.output, Not(HasSubstr("s3cret")));
+}
+
+TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
+    // The sixth gage's page is held back; meanwhile the server ends the run's connection.
+    service.setFault(ServiceFault::Stall, "01613000");
+    Said out;
+    std::thread runner([&] { out = run(pgServer().connection(database), "DailyFlow"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto requested = [&] {
+        for (const auto& r : service.requests())
+            if (r.find("site_no=01613000") != std::string::npos) return true;
+        return false;
+    };
+    while (!requested() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sql("SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                  "current_database() AND application_name = 'durv') ended"),
+              "1\n");
+    service.reset();  // the page comes
+    runner.join();
+    EXPECT_EQ(out.status, 3) << out.output;
+    // The held-back gage fails (the service closes its connection). The gage being written when
+    // the database connection went, if one was (pages come ahead of their gage), fails saying
+    // why; the gages after it are written on a new connection.
+    EXPECT_THAT(out.output, HasSubstr("01613000: failed, the page was not downloaded"));
+    for (const char* later : {"01610000", "01619500", "01643000"})
+        EXPECT_THAT(out.output, HasSubstr(std::string(later) + ": written, 1249 rows"));
+    const std::string rows = sql("SELECT count(*) FROM public.\"DailyFlow\"");
+    if (rows != "9992\n") {
+        EXPECT_EQ(rows, "8743\n") << out.output;
+        EXPECT_THAT(out.output, HasSubstr("the connection to the database server was lost"));
+        EXPECT_THAT(out.output, HasSubstr("failed while its rows were written"));
+    }
 }
 
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {

@@ -45,6 +45,7 @@ PGconn* Session::connection(const std::string& what) {
         // The rows pending on the dropped connection are gone: say so rather than reconnect quietly.
         ConnectionPtr dropped = std::move(conn_);
         inTransaction_ = false;
+        inSection_ = false;
         copySql_.clear();
         throwConnectionLost(dropped.get(), what);
     }
@@ -74,6 +75,7 @@ void Session::fail(const PGresult* result, const std::string& what) {
         // Keep the message, drop the connection: the next operation connects anew.
         ConnectionPtr dropped = std::move(conn_);
         inTransaction_ = false;
+        inSection_ = false;
         copySql_.clear();
         throwStatementError(dropped.get(), result, what);
     }
@@ -182,6 +184,7 @@ void Session::commit(const std::string& what) {
     if (!inTransaction_) return;
     try {
         endCopy(what);
+        if (inSection_) return;  // the section's end commits
         ResultPtr committed = exec("COMMIT", {}, what);
         if (!succeeded(committed.get())) fail(committed.get(), what);
         // A transaction the server had already given up reports its COMMIT as a ROLLBACK.
@@ -194,6 +197,35 @@ void Session::commit(const std::string& what) {
     inTransaction_ = false;
 }
 
+void Session::beginSection(const std::string& what) {
+    commit(what);
+    begin(what);
+    inSection_ = true;
+}
+
+void Session::keepSection(const std::string& what) {
+    inSection_ = false;
+    commit(what);
+}
+
+void Session::undoSection() noexcept {
+    inSection_ = false;
+    abandon();
+}
+
+ResultPtr Session::inTransaction(const std::string& sql, const Params& params, const std::string& what) {
+    try {
+        endCopy(what);
+        begin(what);
+        ResultPtr result = exec(sql, params, what);
+        if (!succeeded(result.get())) fail(result.get(), what);
+        return result;
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
 void Session::abandon() noexcept {
     PGconn* conn = conn_.get();
     if (conn && PQstatus(conn) == CONNECTION_OK) {
@@ -203,6 +235,7 @@ void Session::abandon() noexcept {
     }
     copySql_.clear();
     inTransaction_ = false;
+    inSection_ = false;
 }
 
 }  // namespace durv::platform::pg

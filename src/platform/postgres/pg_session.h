@@ -53,6 +53,16 @@ public:
     void commit(const std::string& what);
     bool pending() const { return inTransaction_; }
 
+    // A section: one gage's statements and rows as one transaction that commit() (a table's
+    // flush) does not end, kept or undone as a whole. Statements run inside it see its rows.
+    void beginSection(const std::string& what);
+    void keepSection(const std::string& what);
+    void undoSection() noexcept;
+    bool inSection() const { return inSection_; }
+    // One statement in the open transaction (begun when none is): the rows sent so far are
+    // sent first, and nothing is committed.
+    ResultPtr inTransaction(const std::string& sql, const Params& params, const std::string& what);
+
 private:
     // The open connection, or a new one; throws when the connection dropped while rows were pending.
     PGconn* connection(const std::string& what);
@@ -66,6 +76,7 @@ private:
     Target target_;
     ConnectionPtr conn_;
     bool inTransaction_ = false;
+    bool inSection_ = false;
     std::string copySql_;  // the COPY in progress, empty when none
 };
 
