@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"Uri", "postgresql://durv@db.example:5433/hydro?sslmode=require", "", "public",
                    "PG:user=durv dbname=hydro host=db.example port=5433 sslmode=require"},
         TargetCase{"ServiceFile", "PG:service=hydro", "", "public", "PG:service=hydro"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusedCase {
     const char* name;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NoEquals", "PG:dbname", "", "keyword=value"},
                       RefusedCase{"OpenQuote", "PG:dbname='hydro", "", "quote"},
                       RefusedCase{"TwoSchemas", "PG:dbname=hydro active_schema=a", "b", "schema"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace durv::test

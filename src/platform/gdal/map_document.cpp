@@ -26,9 +26,9 @@ std::string s(const QJsonValue& v) { return v.toString().toStdString(); }
 // A data source named by a connection string ("PG:dbname=...", "postgresql://...") rather than
 // a path: a driver or scheme prefix of two or more letters before a colon (a drive letter is one).
 bool isConnectionSource(const QString& source) {
-    const int colon = source.indexOf(':');
+    const qsizetype colon = source.indexOf(QLatin1Char(':'));
     if (colon < 2) return false;
-    for (int i = 0; i < colon; ++i)
+    for (qsizetype i = 0; i < colon; ++i)
         if (!source[i].isLetterOrNumber() && source[i] != '+' && source[i] != '.' && source[i] != '-') return false;
     return source[0].isLetter();
 }
