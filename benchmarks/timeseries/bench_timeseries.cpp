@@ -163,7 +163,7 @@ void BM_TimeSeries(benchmark::State& state) {
 }
 
 // The value column of "USGS\t01646500\tYYYY-MM-DD\tvalue\tA".
-std::string valueOf(const std::string& line) {
+std::string_view valueOf(std::string_view line) {
     const std::size_t value = 25;
     return line.substr(value, line.find('\t', value) - value);
 }
@@ -194,9 +194,9 @@ double bareCopy(PGconn* conn, const std::string& table, const DataLines& lines) 
         PQclear);
     ok = ok && PQresultStatus(copy.get()) == PGRES_COPY_IN;
     std::string text;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         text += "101\t1\t";
-        text.append(line, 14, 10);
+        text += line.substr(14, 10);
         text += '\t';
         text += valueOf(line);
         text += '\n';

@@ -36,7 +36,6 @@ public:
 
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(files); }
-    QString askText(QWidget*, const QString&, const QString&, const QString&) override { return next(texts); }
     QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return next(items); }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override { return next(texts); }
     void tell(QWidget*, const QString& title, const QString& text) override { notices << title + ": " + text; }

@@ -583,7 +583,8 @@ void MainWindow::askAddDatabaseTable() {
            "PG:dbname=hydro host=db.example user=durv active_schema=flows\n"
            "postgresql://durv@db.example/hydro\n"
            "(a password is taken from ~/.pgpass, a service file or PGPASSWORD, never from here)"),
-        DesktopSettings::lastDatabase());
+        DesktopSettings::lastDatabase())
+                                     .trimmed();
     if (connection.isEmpty()) return;
     if (!isDatabaseConnection(connection.toStdString())) {
         prompts_->tell(this, title, tr("%1 is not a PostgreSQL connection string: begin it with PG: or postgresql://.")

@@ -16,12 +16,6 @@ QString QtPrompts::saveFile(QWidget* parent, const QString& title, const QString
     return QFileDialog::getSaveFileName(parent, title, path, filter);
 }
 
-QString QtPrompts::askText(QWidget* parent, const QString& title, const QString& label, const QString& text) {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok).trimmed();
-    return ok ? typed : QString();
-}
-
 QString QtPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) {
     bool ok = false;
     const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);

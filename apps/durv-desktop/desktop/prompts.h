@@ -18,9 +18,6 @@ public:
     // The chosen path, or the empty text when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
-    // A line of text the user types (the field starts with `text`), or the empty text when
-    // cancelled.
-    virtual QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) = 0;
     // The chosen item, or the empty text when cancelled.
     virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
     // A line of text, or the empty text when cancelled.
@@ -36,7 +33,6 @@ class QtPrompts : public Prompts {
 public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
-    QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) override;
     QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) override;
     void tell(QWidget* parent, const QString& title, const QString& text) override;

@@ -31,6 +31,8 @@ public:
     std::unique_ptr<ICursor> search() override;
     std::int64_t rowCount() override;
     std::unique_ptr<IRow> createRow() override;
+    // A new row adds a new row at each of its stores already: it is its own insert cursor.
+    std::unique_ptr<IRow> createRowBuffer() override { return createRow(); }
     void flush() override;
 
     // For the rows of this table: a new row's values (those set) into the pending rows, or an
