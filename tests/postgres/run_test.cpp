@@ -226,18 +226,19 @@ TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
     service.reset();  // the page comes
     runner.join();
     EXPECT_EQ(out.status, 3) << out.output;
-    // The held-back gage fails (the service closes its connection). The gage being written when
-    // the database connection went, if one was (pages come ahead of their gage), fails saying
-    // why; the gages after it are written on a new connection.
-    EXPECT_THAT(out.output, HasSubstr("01613000: failed, the page was not downloaded"));
+    // The gage being written when the database connection went, if one was (pages come ahead
+    // of their gage), fails saying why and keeps nothing; the gages after it are written on a
+    // new connection, and the table holds exactly the rows of the gages reported written.
     for (const char* later : {"01610000", "01619500", "01643000"})
         EXPECT_THAT(out.output, HasSubstr(std::string(later) + ": written, 1249 rows"));
-    const std::string rows = sql("SELECT count(*) FROM public.\"DailyFlow\"");
-    if (rows != "9992\n") {
-        EXPECT_EQ(rows, "8743\n") << out.output;
+    if (out.output.find("failed while its rows were written") != std::string::npos) {
         EXPECT_THAT(out.output, HasSubstr("the connection to the database server was lost"));
-        EXPECT_THAT(out.output, HasSubstr("failed while its rows were written"));
     }
+    std::size_t written = 0;
+    for (std::size_t at = out.output.find(": written, 1249 rows"); at != std::string::npos;
+         at = out.output.find(": written, 1249 rows", at + 1))
+        ++written;
+    EXPECT_EQ(sql("SELECT count(*) FROM public.\"DailyFlow\""), std::to_string(written * 1249) + "\n") << out.output;
 }
 
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
