@@ -241,6 +241,18 @@ TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
     EXPECT_EQ(sql("SELECT count(*) FROM public.\"DailyFlow\""), std::to_string(written * 1249) + "\n") << out.output;
 }
 
+TEST_F(PgRunTest, AnUpdateRunAfterAFirstRunStoresNoDayTwice) {
+    const std::string target = pgServer().connection(database);
+    ASSERT_EQ(run(target, "DailyFlow", {"--select", "HydroID <= 2003", "--keep-codes"}).status, 0);
+    const Said update = run(target, "DailyFlow", {"--select", "HydroID <= 2003", "--update"});
+    EXPECT_LT(update.status, 5) << update.output;
+    EXPECT_EQ(sql("SELECT count(*) FROM public.\"DailyFlow\""), "3747\n") << update.output;
+    EXPECT_EQ(sql("SELECT count(*) FROM (SELECT 1 FROM public.\"DailyFlow\" GROUP BY \"FeatureID\", \"TSDateTime\" "
+                  "HAVING count(*) > 1) twice"),
+              "0\n");
+    EXPECT_EQ(sql("SELECT count(DISTINCT \"TSCode\") > 0 FROM public.\"DailyFlow\""), "t\n");
+}
+
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
     const Said out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
     EXPECT_EQ(out.status, 1);

@@ -13,32 +13,33 @@
 #include <string>
 #include <vector>
 
+#include "gis/series_store.h"
 #include "gis/value.h"
 #include "platform/postgres/pg_session.h"
 
 namespace durv::platform::pg {
 
-class Series {
+class Series final : public ISeriesStore {
 public:
     // The table and the names of its feature ID, type, date and (empty: none) code fields.
     Series(std::shared_ptr<Session> session, std::string table, std::string featureId, std::string type,
            std::string date, std::string code);
-    ~Series();  // a section still open is undone
+    ~Series() override;  // a section still open is undone
 
     // Makes sure an index leads with (feature ID, type, date); true when it was added now.
-    bool ensureSeriesIndex();
-    std::optional<Date> lastDay(std::int32_t featureId, std::int32_t typeId);
+    bool ensureSeriesIndex() override;
+    std::optional<Date> lastDay(std::int32_t featureId, std::int32_t typeId) override;
     // The first stored day whose code begins with "P"; none without a code field.
-    std::optional<Date> firstProvisionalDay(std::int32_t featureId, std::int32_t typeId);
+    std::optional<Date> firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) override;
     // The days stored from `first` on, each with whether it is provisional (a day stored
     // twice only when all its rows are). In a section, the series' lock is taken first.
-    std::map<Date, bool> daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first);
+    std::map<Date, bool> daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) override;
     // Removes the series' rows of these days (in the section, when one is open); the count.
-    std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days);
+    std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) override;
 
-    void beginGage();
-    void keepGage();
-    void undoGage() noexcept;
+    void beginGage() override;
+    void keepGage() override;
+    void undoGage() noexcept override;
 
 private:
     std::string seriesWhere() const;

@@ -9,6 +9,7 @@
 
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
+#include "platform/postgres/pg_series.h"
 
 namespace durv::platform::pg {
 
@@ -308,6 +309,12 @@ std::unique_ptr<IRow> Table::createRow() {
 }
 
 void Table::flush() { session_->commit(what("commit the rows written to")); }
+
+std::unique_ptr<ISeriesStore> Table::seriesStore(const SeriesFields& series) {
+    const auto name = [&](int index) { return fields_.field(index).name; };  // throws for an index outside the list
+    return std::make_unique<Series>(session_, name_, name(series.featureId), name(series.type), name(series.date),
+                                    series.code >= 0 ? name(series.code) : std::string());
+}
 
 void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
     if (set != lastSet_ || lastCopy_.empty()) {

@@ -34,6 +34,8 @@ public:
     // A new row adds a new row at each of its stores already: it is its own insert cursor.
     std::unique_ptr<IRow> createRowBuffer() override { return createRow(); }
     void flush() override;
+    // The series look-ups and gage sections of update runs (see pg_series.h).
+    std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& series) override;
 
     // For the rows of this table: a new row's values (those set) into the pending rows, or an
     // existing row's values written at once.
