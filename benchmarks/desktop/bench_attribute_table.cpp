@@ -1,17 +1,16 @@
 // The attribute table's model on a time series table of 2 million rows (a personal
 // geodatabase filled with one bare SQLite insert): the time until the first screen of rows
 // can be shown, until every row's key is read, and until a sort by value is shown, with the
-// process's resident memory that the model adds; the baseline is the same table read whole
+// memory that the model adds (heap in use, SQLite's page caches included); the baseline is the same table read whole
 // into memory, as the attribute table did before.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "desktop/sqlite_rows_model.h"
@@ -52,32 +51,28 @@ const std::string& tablePath() {
         const std::string file = (folder.path / "Big.mdb").string();
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO TS (FeatureID, TSTypeID, TSDateTime, TSValue) VALUES (?, 1, ?, ?)", -1, &stmt,
-                           nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            const int day = i % 10000;
-            char date[16];
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1950 + day / 365, 1 + day % 365 / 31 % 12, 1 + day % 28);
-            sqlite3_bind_int(stmt, 1, 1600000 + i / 10000);
-            sqlite3_bind_text(stmt, 2, date, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(stmt, 3, (i * 7919 % 100003) / 10.0);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+        // A bulk fill in one statement: 200 gages of 10,000 days.
+        const std::string fill =
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows - 1) +
+            ") INSERT INTO TS (FeatureID, TSTypeID, TSDateTime, TSValue) "
+            "SELECT 1600000 + i / 10000, 1, date('1950-01-01', '+' || (i % 10000) || ' days'), "
+            "(i * 7919 % 100003) / 10.0 FROM n";
+        char* error = nullptr;
+        if (sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "fill: %s\n", error ? error : "?");
+            sqlite3_free(error);
         }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         return file;
     }();
     return path;
 }
 
-double residentMegabytes() {
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+// The heap in use (what the model holds, freed memory kept by the allocator left out), plus
+// SQLite's own page cache.
+double heapMegabytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20);
 }
 
 void showScreen(QAbstractItemModel& model) {
@@ -105,11 +100,11 @@ void BM_AllKeysOnDemand(benchmark::State& state) {
     const std::string& file = tablePath();
     double added = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = heapMegabytes();
         desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
         runEventsUntil([&] { return model.complete(); });
         showScreen(model);
-        added = residentMegabytes() - before;
+        added = heapMegabytes() - before;
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["MB_added"] = added;
@@ -136,10 +131,10 @@ void BM_FirstRowsWholeTable(benchmark::State& state) {
     auto table = ws->openTable("TS");
     double added = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = heapMegabytes();
         desktop::TableModel model(*table);
         showScreen(model);
-        added = residentMegabytes() - before;
+        added = heapMegabytes() - before;
     }
     state.counters["MB_added"] = added;
 }

@@ -128,8 +128,10 @@ TEST_F(MainWindowTest, HidingALayerTakesItOutOfDrawingAndSelection) {
 
 TEST_F(MainWindowTest, AClickSelectsTheGageUnderThePointerAndShiftAdds) {
     auto* canvas = window->canvas();
+    EXPECT_FALSE(window->isWindowModified());
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toScreen(gages[2].at).toPoint());
     EXPECT_THAT(selected(), ElementsAre(gages[2].oid));
+    EXPECT_TRUE(window->isWindowModified());  // the map document keeps the selection
 
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, canvas->toScreen(gages[5].at).toPoint());
     EXPECT_THAT(selected(), UnorderedElementsAreArray({gages[2].oid, gages[5].oid}));

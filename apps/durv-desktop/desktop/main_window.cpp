@@ -81,6 +81,8 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
         position_->setText(QString("%1, %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4));
     });
     connect(&session_, &MapSession::selectionChanged, this, &MainWindow::updateSelectionCount);
+    // The map document keeps the selections: a new one is a change to save.
+    connect(&session_, &MapSession::selectionChanged, this, [this] { setWindowModified(true); });
     connect(&session_, &MapSession::contentsChanged, this, &MainWindow::updateSelectionCount);
     connect(contents_, &ContentsPanel::openTableRequested, this, [this](const void* key) { openTable(key); });
     connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const void* key) { openHydrograph(key); });
