@@ -94,6 +94,34 @@ TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {
     EXPECT_THROW(readHydrographs(*table), HostError);
 }
 
+// A table written through the field dialog with names of its own: the roles are found as the
+// dialog preselects them (a long integer, a date, a double; preferred names first).
+TEST_F(HydrographData, ATableWithFieldsOfItsOwnPlotsThroughTheFieldDialogsRoles) {
+    auto table = workspace->createTable(
+        "Flows", Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
+                         field("Kind", FieldType::Integer), field("Day", FieldType::Date), field("Cfs", FieldType::Double)}));
+    addRow(*table, std::int32_t{2001}, Date{1999, 1, 2}, 150.0);
+    addRow(*table, std::int32_t{2001}, Date{1999, 1, 1}, 140.0);
+    addRow(*table, std::int32_t{2002}, Date{1999, 1, 1}, 90.0);
+    EXPECT_TRUE(isTimeSeriesTable(*table));
+    const auto roles = timeSeriesRoles(table->fields());
+    ASSERT_TRUE(roles);
+    EXPECT_EQ(roles->featureId, 1);
+    EXPECT_EQ(roles->date, 3);
+    EXPECT_EQ(roles->value, 4);
+    const auto series = readHydrographs(*table);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].featureId, 2001);
+    ASSERT_EQ(series[0].points.size(), 2u);
+    EXPECT_EQ(series[0].points[0].value, 140.0);  // by date
+    // A preferred name wins over field order.
+    auto named = workspace->createTable(
+        "Named", Fields({field("OBJECTID", FieldType::OID), field("Other", FieldType::Double),
+                         field("Station", FieldType::Integer), field("TimeStamp", FieldType::Date),
+                         field("Value", FieldType::Double)}));
+    EXPECT_EQ(timeSeriesRoles(named->fields())->value, 4);
+}
+
 TEST(HydrographLegend, NamesTheGageWhenTheLayerGivesAName) {
     const std::map<std::int32_t, std::string> names = {{2001, "Potomac River at Point of Rocks MD"}};
     EXPECT_EQ(legendLabel(2001, names), "2001 Potomac River at Point of Rocks MD");

@@ -72,16 +72,39 @@ void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std:
 
 }  // namespace
 
-bool isTimeSeriesTable(const ITable& table) {
-    const Fields f = table.fields();
-    return f.findField("FeatureID") >= 0 && f.findField("TSDateTime") >= 0 && f.findField("TSValue") >= 0;
+std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields) {
+    // As the field dialog preselects: among the fields of the role's type, the one with the
+    // earliest preferred name (compared in upper case), else the first.
+    auto pick = [&](FieldType type, std::initializer_list<const char*> preferred) {
+        auto upper = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        };
+        for (const char* name : preferred)
+            for (int i = 0; i < fields.fieldCount(); ++i)
+                if (fields.field(i).type == type && upper(fields.field(i).name) == upper(name)) return i;
+        for (int i = 0; i < fields.fieldCount(); ++i)
+            if (fields.field(i).type == type) return i;
+        return -1;
+    };
+    TimeSeriesRoles roles{pick(FieldType::Integer, {"FeatureID"}), pick(FieldType::Date, {"TSDateTime", "TimeStamp"}),
+                          pick(FieldType::Double, {"TSValue", "Value"})};
+    // The standard names whatever their types (a table made elsewhere may store them otherwise).
+    if (const int i = fields.findField("FeatureID"); i >= 0) roles.featureId = i;
+    if (const int i = fields.findField("TSDateTime"); i >= 0) roles.date = i;
+    if (const int i = fields.findField("TSValue"); i >= 0) roles.value = i;
+    if (roles.featureId < 0 || roles.date < 0 || roles.value < 0) return std::nullopt;
+    return roles;
 }
 
+bool isTimeSeriesTable(const ITable& table) { return timeSeriesRoles(table.fields()).has_value(); }
+
 std::vector<GageSeries> readHydrographs(ITable& table) {
-    const Fields f = table.fields();
-    const int idField = f.findField("FeatureID"), dateField = f.findField("TSDateTime"), valueField = f.findField("TSValue");
-    if (idField < 0 || dateField < 0 || valueField < 0)
-        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (FeatureID, TSDateTime, TSValue).");
+    const auto roles = timeSeriesRoles(table.fields());
+    if (!roles)
+        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
+                                                              "value field).");
+    const int idField = roles->featureId, dateField = roles->date, valueField = roles->value;
     std::map<std::int32_t, GageSeries> byId;
     auto cursor = table.search();
     while (auto row = cursor->nextRow()) {

@@ -1,9 +1,10 @@
-// The data behind a hydrograph: a time series table's values (TSValue over TSDateTime),
-// one series per FeatureID, and the gages' names from the map's gage layer for the legend.
+// The data behind a hydrograph: a time series table's values (TSValue over TSDateTime, or
+// the fields the field dialog would take), one series per FeatureID, and the gages' names from the map's gage layer for the legend.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,14 @@ struct GageSeries {
     std::vector<SeriesPoint> points;  // by date; days without a value left out
 };
 
-// Whether the table has the standard FeatureID, TSDateTime and TSValue fields.
+// The fields of a time series table's roles: FeatureID, TSDateTime and TSValue, or, in a table
+// with other names, the fields the time series field dialog would preselect (a long integer,
+// a date and a double field, preferred names first). None when a role has no field.
+struct TimeSeriesRoles {
+    int featureId = -1, date = -1, value = -1;
+};
+std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields);
+// Whether the table has a field for each role.
 bool isTimeSeriesTable(const ITable& table);
 
 // One series per feature ID, in ascending feature ID order. Rows whose feature ID, date or
