@@ -377,6 +377,11 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_TRUE(problem->isVisible());
     EXPECT_GE(problem->height(), problem->heightForWidth(problem->width()));
     EXPECT_TRUE(dialog.rect().contains(problem->geometry())) << problem->geometry().bottom() << " in " << dialog.height();
+    // Each field's label carries its mnemonic (shown underlined, not as an ampersand).
+    for (auto* label : dialog.findChildren<QLabel*>())
+        if (label->text().startsWith('&')) {
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
     for (auto* w : {static_cast<QWidget*>(dialog.addressEdit()), static_cast<QWidget*>(dialog.timeLimitBox())})
         EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
 

@@ -85,7 +85,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* service = new QHBoxLayout;
     service->addWidget(address_, 1);
     service->addWidget(interface_);
-    form->addRow(tr("&Data service:"), service);
+    // A row of a layout has no buddy of its own: the label names the address box for Alt+D.
+    auto* serviceLabel = new QLabel(tr("&Data service:"), this);
+    serviceLabel->setBuddy(address_);
+    form->addRow(serviceLabel, service);
     form->addRow(tr("&API key:"), apiKey_);
     form->addRow(tr("&Time limit per gage:"), timeLimit_);
     form->addRow(tr("&Pages fetched ahead:"), prefetch_);
