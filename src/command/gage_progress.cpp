@@ -16,6 +16,7 @@ const char* outcomeText(GageOutcome outcome) {
         case GageOutcome::WriteFailed: return "failed while its rows were written";
         case GageOutcome::UpToDate: return "up to date, nothing new";
         case GageOutcome::EndRun: return "run ended";
+        case GageOutcome::Planned: return "would be requested (dry run)";
     }
     return "";
 }

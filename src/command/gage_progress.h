@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace durv {
@@ -15,6 +16,7 @@ enum class GageOutcome {
     WriteFailed,     // the population failed after some rows: listed likewise
     UpToDate,        // an update found nothing new for it: the table holds its record already
     EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
+    Planned,         // a dry run: the request was composed, not sent
 };
 
 inline bool isFailure(GageOutcome outcome) {
@@ -26,6 +28,7 @@ struct GageProgress {
     std::int64_t position = 0;  // 1-based, in the cursor's order
     std::int64_t count = 0;     // features to visit
     std::string siteNumber;     // zero-filled; empty for a skipped feature
+    std::optional<std::int32_t> featureId = {};  // none for a skipped feature
     GageOutcome outcome = GageOutcome::Skipped;
     std::int64_t rows = 0;      // rows the table took (all the data lines, unless writing failed)
     bool update = false;        // an update run: the two counts below apply

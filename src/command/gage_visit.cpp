@@ -80,6 +80,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return GageOutcome::Skipped;
     std::string siteNumber = valueText(siteValue);
     const std::int32_t featureId = featureIdFromValue(idValue);
+    progress.featureId = featureId;
 
     step_ = "9";
     siteNumber = zeroFillSiteNumber(std::move(siteNumber));
@@ -92,6 +93,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
         TypeChoice choice;
         if (settings_.repeat) choice = {settings_.typeId, false};
         else if (settings_.update) choice.proposal = recordedTypeId();
+        choice.registerType = !settings_.dryRun;
         auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_, choice);
         if (!typeId) return GageOutcome::EndRun;
         tsTypeId_ = *typeId;
@@ -110,6 +112,11 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
         begin = *updateBegin;
     }
     const std::string url = requestUrl(siteNumber, begin);
+
+    if (settings_.dryRun) {
+        if (observer_) observer_->requestPlanned(progress, url);
+        return GageOutcome::Planned;
+    }
 
     if (prefetch_) fetchAhead(url);
     if (!download(url, siteNumber, progress)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
@@ -233,6 +240,16 @@ bool RetrievalRun::download(const std::string& url, const std::string& siteNumbe
     ui::DoEvents();
     totals_.webSeconds += roundedSeconds(Clock::now() - start);
     return !g_blnCancel && !gageError_;
+}
+
+// A dry run's look at the table the first download would open: an existing one must open, as
+// it would then; one that does not exist yet would be created, and is not.
+void RetrievalRun::checkTargetTable() {
+    step_ = "12";
+    if (!inputs_.databaseExists || !inputs_.tableExists) return;
+    if (!OpenMdbTable(inputs_.folder, inputs_.databaseName, inputs_.tableName))
+        ui::MsgBox(joinPath(joinPath(inputs_.folder, inputs_.databaseName), inputs_.tableName) + " could not be opened.",
+                   ui::Icon::None, "Table Creation Error");
 }
 
 // Opens the time series table once per run, creating it at most once; false after the

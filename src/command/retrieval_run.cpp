@@ -26,8 +26,12 @@ void RetrievalRun::execute() {
         if (!start() || !prepare()) return;  // cancelled, or nothing to visit: no clean-up
         prepared_ = true;
         if (visitGages() == LoopEnd::AllVisited) {
-            addTableToMap();
-            showReport();
+            if (settings_.dryRun) {
+                checkTargetTable();
+            } else {
+                addTableToMap();
+                showReport();
+            }
         } else if (g_blnCancel) {
             tellCancel();
         }

@@ -61,6 +61,7 @@ private:
     GageOutcome writeUpdate(std::int32_t featureId, const DataLines& lines, GageProgress& progress);
     // The target table's series store, with its index made sure of; made at the first need.
     ISeriesStore& seriesStore();
+    void checkTargetTable();
     void addTableToMap();
     void showReport();
     void showErrorReport(const std::string& description);

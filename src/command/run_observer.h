@@ -26,6 +26,8 @@ public:
     virtual void reportShowing(const RunReport&) {}
     // The run was cancelled (Cancel All Gages, a progress dialog's Cancel) after its dialogs.
     virtual void runCancelled(const RunCancelled&) {}
+    // A dry run: the request the gage's download would send.
+    virtual void requestPlanned(const GageProgress&, const std::string& /*url*/) {}
 };
 
 }  // namespace durv

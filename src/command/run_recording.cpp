@@ -50,8 +50,9 @@ std::optional<std::int32_t> RetrievalRun::recordedTypeId() {
 }
 
 void RetrievalRun::recordRun() {
-    // Nothing chosen, or nowhere to record (never created, or gone meanwhile).
-    if (!prepared_ || !inputs_.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs_))) return;
+    // Nothing chosen, or nowhere to record (never created, or gone meanwhile); a dry run
+    // writes nothing.
+    if (settings_.dryRun || !prepared_ || !inputs_.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs_))) return;
     try {
         RunRecord r;
         r.when = utcText(startTime_);

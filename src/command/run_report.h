@@ -32,7 +32,7 @@ enum class ReportCase {
 };
 
 struct RunReport {
-    ReportCase kind;
+    ReportCase kind = ReportCase::NothingCreated;
     ui::MessageBoxRequest message;
     RunTotals totals = {};  // what the message was composed from
 };

@@ -19,6 +19,9 @@ struct RunSettings {
     // shown, and the type identifier is this one, without the question.
     bool repeat = false;
     std::int32_t typeId = 0;
+    // A dry run goes through the dialogs, the type question and every gage's request, and
+    // stops there: it downloads nothing, writes nothing and shows no report.
+    bool dryRun = false;
 };
 
 }  // namespace durv

@@ -83,6 +83,7 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
     }
 
     step = "10n";
+    if (!choice.registerType) return typeId;
     if (!CollectionHasKey(known, std::to_string(typeId))) {
         auto newRow = typeTable->createRow();
         newRow->setValue(idField, typeId);

@@ -21,6 +21,7 @@ namespace durv {
 struct TypeChoice {
     std::optional<std::int32_t> proposal;
     bool ask = true;
+    bool registerType = true;  // false (a dry run): asks as always, adds no row and no table to the map
 };
 std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
                                          const std::string& tableName, IMap* focusMap, std::string& step,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <sqlite3.h>
@@ -135,7 +136,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine({"--help"}).action, cli::Action::Help);
     EXPECT_EQ(parseCommandLine({"run", "--help"}).action, cli::Action::Help);
     EXPECT_EQ(parseCommandLine({"--version"}).action, cli::Action::Version);
-    const std::string help = cli::usageText();
+    const std::string help = parseCommandLine({"run", "--help"}).help;
     for (const char* option : {"--map", "--layer", "--site-field", "--id-field", "--select", "--from", "--to", "--gdb",
                                "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
                                "--schema", "PG:", "postgresql://", "~/.pgpass", "Ctrl-C"})
@@ -150,7 +151,7 @@ TEST(CommandLine, HelpAndVersion) {
 // whole sentence.
 TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
     std::istringstream readme(readFile(sourceDir() / "README.md"));
-    const std::string help = cli::usageText();
+    const std::string help = parseCommandLine({"run", "--help"}).help;
     int options = 0;
     for (std::string line; std::getline(readme, line);) {
         if (line.rfind("| `--", 0) != 0) continue;
@@ -163,7 +164,8 @@ TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
         }
     }
     EXPECT_GE(options, 14);
-    EXPECT_THAT(help, HasSubstr("every gage is\n                       visited"));
+    // The sentence is whole, wherever the help wraps it.
+    EXPECT_THAT(std::regex_replace(help, std::regex("\\s+"), " "), HasSubstr("without it, every gage is visited"));
 }
 
 TEST(CommandLine, TheServiceOptions) {
@@ -180,7 +182,7 @@ TEST(CommandLine, TheServiceOptions) {
             EXPECT_THAT(e.what(), HasSubstr(bad[0]));
         }
     }
-    const std::string help = cli::usageText();
+    const std::string help = parseCommandLine({"run", "--help"}).help;
     for (const char* option : {"--interface", "--retries", "--api-key-file", "DURV_API_KEY"})
         EXPECT_THAT(help, HasSubstr(option));
 }

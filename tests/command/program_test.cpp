@@ -110,9 +110,9 @@ TEST_F(Program, ExitStatusAndOutputOfEachOutcome) {
         return args;
     };
     const Case cases[] = {
-        {"no command", {}, 2, "", "Run 'durv --help' for the options.\n"},
+        {"no command", {}, 2, "", "(see durv --help)\n"},
         {"unknown option", withRun({"--bogus"}), 2, "", "--bogus"},
-        {"help", {"--help"}, 0, "(.|\n)*--map(.|\n)*", ""},
+        {"help", {"run", "--help"}, 0, "(.|\n)*--map(.|\n)*", ""},
         {"a map that does not open", {"run", "--map", tmp.file("none.durvmap"), "--gdb", options.gdb, "--table", "T",
                                       "--service", *options.service}, 2, "", "--map"},
         {"a gage fails: the warning report", runArguments(), 3,

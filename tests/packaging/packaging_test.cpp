@@ -89,9 +89,24 @@ struct HelpCase {
 void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<HelpCase> kHelpCases = {
-    {"Durv", DURV_PROGRAM, {"--help"}, "durv.1", ""},
+    {"Durv", DURV_PROGRAM, {"--help"}, "durv.1", "General options"},
+    {"DurvRun", DURV_PROGRAM, {"run", "--help"}, "durv.1", "durv run"},
+    {"DurvLayers", DURV_PROGRAM, {"layers", "--help"}, "durv.1", "durv layers"},
+    {"DurvFields", DURV_PROGRAM, {"fields", "--help"}, "durv.1", "durv fields"},
+    {"DurvGages", DURV_PROGRAM, {"gages", "--help"}, "durv.1", "durv gages"},
+    {"DurvTable", DURV_PROGRAM, {"table", "--help"}, "durv.1", "durv table"},
     {"Desktop", DURV_DESKTOP_PROGRAM, {"--help"}, "durv-desktop.1", ""},
 };
+
+// The commands `durv --help` lists: the first word of each line under "Commands:".
+std::set<std::string> listedCommands() {
+    const auto shown = help(DURV_PROGRAM, {"--help"});
+    std::set<std::string> names;
+    std::istringstream in(shown.out.substr(shown.out.find("Commands:\n") + 10));
+    for (std::string line; std::getline(in, line) && !line.empty();)
+        if (line.rfind("  ", 0) == 0 && line[2] != ' ') names.insert(line.substr(2, line.find(' ', 2) - 2));
+    return names;
+}
 
 class HelpAndManual : public ::testing::TestWithParam<HelpCase> {};
 
@@ -142,13 +157,20 @@ std::vector<std::string> complete(const std::string& script, const std::string& 
 
 std::set<std::string> asSet(const std::vector<std::string>& words) { return {words.begin(), words.end()}; }
 
-TEST(BashCompletion, OffersTheOptionsOfEachCommand) {
-    const auto runOptions = longOptions(manSection(manText(packagingDir() / "man" / "durv.1"), "durv run"));
-    EXPECT_THAT(asSet(complete("durv", "_durv", {"durv", "run", "--"})), ContainerEq(runOptions));
+TEST(BashCompletion, OffersTheCommandsAndTheOptionsOfEachCommand) {
+    const auto commands = listedCommands();
+    EXPECT_THAT(commands, ::testing::Contains("run"));
+    EXPECT_THAT(asSet(complete("durv", "_durv", {"durv", ""})), ContainerEq(commands));
+    for (const auto& command : commands) {
+        const auto shown = help(DURV_PROGRAM, {command, "--help"});
+        EXPECT_THAT(asSet(complete("durv", "_durv", {"durv", command, "--"})), ContainerEq(longOptions(shown.out)))
+            << "durv " << command;
+    }
     EXPECT_THAT(complete("durv", "_durv", {"durv", "run", "--map", "x.gpkg", "--ta"}),
                 ::testing::ElementsAre("--table"));
     EXPECT_THAT(complete("durv", "_durv", {"durv", "--v"}), ::testing::ElementsAre("--version"));
     EXPECT_THAT(complete("durv", "_durv", {"durv", "r"}), ::testing::ElementsAre("run"));
+    EXPECT_THAT(complete("durv", "_durv", {"durv", "layers", "m.gpkg", "--format", "j"}), ::testing::ElementsAre("json"));
 
     const auto desktopHelp = help(DURV_DESKTOP_PROGRAM, {"--help"});
     EXPECT_THAT(asSet(complete("durv-desktop", "_durv_desktop", {"durv-desktop", "--"})),

@@ -87,7 +87,7 @@ void DialogAnswers::answerLayers(frmDURVLayers& form) {
                                       "\": " + e.description());
         }
     }
-    if (hooks_.note) hooks_.note(choicesText(layers.text(), siteFields.text(), idFields.text()));
+    if (hooks_.info) hooks_.info(choicesText(layers.text(), siteFields.text(), idFields.text()));
     ok.userClick();  // the rest of the dialog chain runs in here
 }
 

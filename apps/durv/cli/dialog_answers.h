@@ -29,6 +29,8 @@ struct DialogHooks {
     std::function<bool()> interrupted;
     // A line for the user (stderr): a gage given up after the time limit.
     std::function<void(const std::string&)> note;
+    // A line that only informs (the layer and fields used); --quiet leaves it out.
+    std::function<void(const std::string&)> info;
     // How long the download window may take before its gage is given up; the host session
     // sets it from --timeout.
     std::chrono::milliseconds downloadLimit{std::chrono::seconds(130)};

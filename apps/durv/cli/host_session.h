@@ -18,6 +18,7 @@ class Document;
 
 namespace durv::cli {
 
+
 class HostSession {
 public:
     // Opens the map and installs the host services. Throws UsageError naming --map when the

@@ -1,11 +1,47 @@
 // The progress lines and the message boxes of `durv run`.
 #include "cli/progress_printer.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "cli/terminal_text.h"
 
 namespace durv::cli {
 
+namespace {
+
+bool isSecretName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"key", "token", "secret", "password", "passwd", "auth"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string withoutSecrets(const std::string& url) {
+    const auto query = url.find('?');
+    if (query == std::string::npos) return url;
+    const auto fragment = url.find('#', query);
+    std::string out = url.substr(0, query + 1);
+    const std::string params = url.substr(query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
+    std::size_t begin = 0;
+    for (bool first = true;; first = false) {
+        const auto end = params.find('&', begin);
+        const std::string pair = params.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        const auto eq = pair.find('=');
+        if (!first) out += '&';
+        out += eq != std::string::npos && isSecretName(pair.substr(0, eq)) ? pair.substr(0, eq) + "=***" : pair;
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    if (fragment != std::string::npos) out += url.substr(fragment);
+    return out;
+}
+
 void ProgressPrinter::gageDone(const GageProgress& gage) {
+    record_.gages.push_back(gage);
+    if (verbosity_ == Verbosity::Quiet) return;
     // The line as the report's details have it, with the text from outside escaped.
     GageProgress shown = gage;
     shown.siteNumber = escapeControls(gage.siteNumber);
@@ -13,7 +49,13 @@ void ProgressPrinter::gageDone(const GageProgress& gage) {
     err_ << describeGage(shown) << std::endl;
 }
 
+void ProgressPrinter::requestPlanned(const GageProgress&, const std::string& url) {
+    record_.requests.push_back(withoutSecrets(url));
+    out_ << withoutSecrets(url) << std::endl;
+}
+
 void ProgressPrinter::reportShowing(const RunReport& report) {
+    record_.report = report;
     report_ = report.kind;
     // The same report with the site numbers escaped: its own CR LF line ends stay.
     RunTotals shown = report.totals;
@@ -30,6 +72,8 @@ void ProgressPrinter::message(const ui::MessageBoxRequest& request) {
         out_.flush();
         return;
     }
+    // The last message before the end is what ended a run without a report.
+    record_.problem = ui::shownTitle(request.title) + ": " + request.prompt;
     err_ << escapeControls(ui::shownTitle(request.title)) << ": " << messageLines(request.prompt) << std::endl;
 }
 

@@ -1,12 +1,12 @@
 // Parsing of the command line; no file is opened here.
 #include "cli/run_options.h"
 
+#include "cli/commands.h"
+
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <functional>
 #include <map>
-#include <set>
 
 #include "gis/error.h"
 #include "platform/postgres/pg_target.h"
@@ -92,67 +92,36 @@ std::string parseInterface(const std::string& text) {
     return text;
 }
 
-RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, bool& help) {
+RunOptions runOptionsFrom(const options::Arguments& a) {
     RunOptions o;
-    using Setter = std::function<void(const std::string&)>;
-    const std::map<std::string, Setter> options = {
-        {"--map", [&](const std::string& v) { o.map = v; }},
-        {"--layer", [&](const std::string& v) { o.layer = v; }},
-        {"--site-field", [&](const std::string& v) { o.siteField = v; }},
-        {"--id-field", [&](const std::string& v) { o.idField = v; }},
-        {"--select", [&](const std::string& v) { o.select = v; }},
-        {"--from", [&](const std::string& v) { o.from = parseDate("--from", v); }},
-        {"--to", [&](const std::string& v) { o.to = parseDate("--to", v); }},
-        {"--gdb", [&](const std::string& v) { o.gdb = v; }},
-        {"--schema", [&](const std::string& v) { o.schema = v; }},
-        {"--table", [&](const std::string& v) { o.table = v; }},
-        {"--fields", [&](const std::string& v) { o.fields = parseFields(v); }},
-        {"--tstype", [&](const std::string& v) { o.tsType = v; }},
-        {"--service", [&](const std::string& v) { o.service = v; }},
-        {"--interface", [&](const std::string& v) { o.interface = parseInterface(v); }},
-        {"--retries", [&](const std::string& v) { o.retries = parseRetries(v); }},
-        {"--api-key-file", [&](const std::string& v) { o.apiKeyFile = v; }},
-        {"--timeout", [&](const std::string& v) { o.timeoutSeconds = parseTimeout(v); }},
-        {"--prefetch", [&](const std::string& v) { o.prefetch = parsePrefetch(v); }},
-        {"--save-map", [&](const std::string& v) { o.saveMap = v; }},
-        {"--oo", [&](const std::string& v) { o.openOptions.push_back(parseOpenOption(v)); }},
-    };
-    const std::set<std::string> repeatable = {"--oo"};
-    // Options that take no value.
-    const std::map<std::string, std::function<void()>> flags = {
-        {"--keep-codes", [&] { o.keepCodes = true; }},
-        {"--update", [&] { o.update = true; }},
-    };
-    std::set<std::string> given;
-    for (std::size_t i = first; i < args.size(); ++i) {
-        std::string name = args[i];
-        if (name == "--help" || name == "-h") {
-            help = true;
-            return o;
-        }
-        std::optional<std::string> value;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        }
-        if (const auto flag = flags.find(name); flag != flags.end()) {
-            if (value) throw UsageError(name + " takes no value");
-            if (!given.insert(name).second) throw UsageError(name + " is given twice");
-            flag->second();
-            continue;
-        }
-        const auto it = options.find(name);
-        if (it == options.end()) {
-            if (name.rfind("-", 0) == 0) throw UsageError("unknown option " + name + " (see durv run --help)");
-            throw UsageError("unexpected argument \"" + name + "\" (see durv run --help)");
-        }
-        if (!given.insert(name).second && !repeatable.count(name)) throw UsageError(name + " is given twice");
-        if (!value) {
-            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-            value = args[++i];
-        }
-        it->second(*value);
-    }
+    o.map = a.value("map").value_or("");
+    o.layer = a.value("layer");
+    o.siteField = a.value("site-field");
+    o.idField = a.value("id-field");
+    o.select = a.value("select");
+    if (auto v = a.value("from")) o.from = parseDate("--from", *v);
+    if (auto v = a.value("to")) o.to = parseDate("--to", *v);
+    o.gdb = a.value("gdb").value_or("");
+    o.table = a.value("table").value_or("");
+    if (auto v = a.value("fields")) o.fields = parseFields(*v);
+    o.tsType = a.value("tstype");
+    o.schema = a.value("schema");
+    o.service = a.value("service");
+    if (auto v = a.value("interface")) o.interface = parseInterface(*v);
+    if (auto v = a.value("retries")) o.retries = parseRetries(*v);
+    o.apiKeyFile = a.value("api-key-file");
+    if (auto v = a.value("timeout")) o.timeoutSeconds = parseTimeout(*v);
+    if (auto v = a.value("prefetch")) o.prefetch = parsePrefetch(*v);
+    o.saveMap = a.value("save-map");
+    for (const auto& v : a.values("oo")) o.openOptions.push_back(parseOpenOption(v));
+    o.keepCodes = a.has("keep-codes");
+    o.update = a.has("update");
+    o.dryRun = a.has("dry-run");
+    o.reportJson = a.value("report-json");
+    o.quiet = a.has("quiet");
+    o.verbose = a.has("verbose");
+    if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
+    if (o.dryRun && o.saveMap) throw UsageError("--save-map: a dry run changes nothing on disk; leave out --dry-run or --save-map");
     if (o.map.empty()) throw UsageError("--map is required: the map document or GDAL vector data source of the gages");
     if (o.gdb.empty())
         throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb), or a PostgreSQL "
@@ -175,6 +144,23 @@ RunOptions parseRun(const std::vector<std::string>& args, std::size_t first, boo
     return o;
 }
 
+ListingOptions listingOptionsFrom(const options::Arguments& a) {
+    ListingOptions o;
+    const auto& p = a.positionals();
+    o.source = p.at(0);
+    if (p.size() > 1) o.table = p[1];
+    o.layer = a.value("layer");
+    o.siteField = a.value("site-field");
+    o.idField = a.value("id-field");
+    o.select = a.value("select");
+    if (auto v = a.value("fields")) o.fields = parseFields(*v);
+    if (auto v = a.value("format")) {
+        if (*v == "json") o.json = true;
+        else if (*v != "text") throw UsageError("--format: \"" + *v + "\" is neither text nor json");
+    }
+    return o;
+}
+
 }  // namespace
 
 std::string geodatabaseExtensionOf(const std::string& path) {
@@ -193,14 +179,30 @@ std::string geodatabaseExtensionOf(const std::string& path) {
 
 Invocation parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("a command is required (see durv --help)");
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") return {Action::Help, {}};
-    if (command == "--version") return {Action::Version, {}};
-    if (command != "run") throw UsageError("unknown command \"" + command + "\" (see durv --help)");
-    bool help = false;
-    RunOptions run = parseRun(args, 1, help);
-    if (help) return {Action::Help, {}};
-    return {Action::Run, std::move(run)};
+    const std::string& name = args[0];
+    if (name == "--help" || name == "-h") return {Action::Help, programHelp(), {}, {}};
+    if (name == "--version") return {Action::Version, {}, {}, {}};
+    if (name == "help") {
+        if (args.size() < 2) return {Action::Help, programHelp(), {}, {}};
+        if (const auto* command = findCommand(args[1])) return {Action::Help, options::helpText("durv", *command), {}, {}};
+    }
+    const auto* command = findCommand(name == "help" ? args[1] : name);
+    if (!command) {
+        const std::string& given = name == "help" ? args[1] : name;
+        std::vector<std::string> names;
+        for (const auto& c : commands()) names.push_back(c.name);
+        std::string message = given.rfind("-", 0) == 0 ? "unknown option " + given + "; a command comes first"
+                                                        : "unknown command \"" + given + "\"";
+        const std::string bare = given.substr(given.find_first_not_of('-') == std::string::npos ? 0 : given.find_first_not_of('-'));
+        if (const auto close = options::closestName(bare, names); !close.empty()) message += "; did you mean \"" + close + "\"?";
+        throw UsageError(message + " (see durv --help)");
+    }
+    const auto parsed = options::parse("durv " + command->name, *command, {args.begin() + 1, args.end()});
+    if (parsed.helpAsked()) return {Action::Help, options::helpText("durv", *command), {}, {}};
+    if (command->name == "run") return {Action::Run, {}, runOptionsFrom(parsed), {}};
+    static const std::map<std::string, Action> listings = {
+        {"layers", Action::Layers}, {"fields", Action::Fields}, {"gages", Action::Gages}, {"table", Action::Table}};
+    return {listings.at(command->name), {}, {}, listingOptionsFrom(parsed)};
 }
 
 }  // namespace durv::cli

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/listings.h"
+#include "options/command_line.h"
+
 namespace durv::cli {
 
 // Wrong usage: the message says what is wrong and names the option.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using UsageError = options::UsageError;
 
 // A date as typed into the period dialog's three boxes.
 struct TypedDate {
@@ -43,20 +43,22 @@ struct RunOptions {
     std::optional<std::string> saveMap;
     bool keepCodes = false;  // a new table gets TSCode, the day's code
     bool update = false;     // bring the table up to date in place
+    bool dryRun = false;                    // up to the requests; nothing downloaded or written
+    std::optional<std::string> reportJson;  // where the outcome goes as JSON
+    bool quiet = false, verbose = false;
 };
 
-enum class Action { Run, Help, Version };
+enum class Action { Run, Help, Version, Layers, Fields, Gages, Table };
 
 struct Invocation {
     Action action = Action::Help;
-    RunOptions run;  // for Action::Run
+    std::string help;        // for Action::Help: the text to print
+    RunOptions run;          // for Action::Run
+    ListingOptions listing;  // for the listing commands
 };
 
 // The arguments after the program name. Throws UsageError.
 Invocation parseCommandLine(const std::vector<std::string>& args);
-
-// The text of --help.
-std::string usageText();
 
 // The extension of a geodatabase file name as typed: ".mdb" or ".gpkg" in any letter case;
 // empty for any other name.

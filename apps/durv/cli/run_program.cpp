@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,11 @@
 #include "command/clsDURV.h"
 #include "gis/filesystem.h"
 #include "platform/console/console_progress.h"
+#include "platform/console/silent.h"
 #include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/ogr_handles.h"
 #include "platform/postgres/pg_target.h"
+#include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
@@ -110,7 +113,9 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     const bool toDatabase = platform::pg::isConnectionString(options_.gdb);
     std::string gdbPath;
     if (!toDatabase) gdbPath = pathInExistingFolder("--gdb", options_.gdb).string();
+    record_.service = service;
     if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
+    if (options_.reportJson) pathInExistingFolder("--report-json", *options_.reportJson);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
     // The session's scope starts every run from fresh windows and drops them at its end.
@@ -148,6 +153,27 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
         database->install();
         gdbPath = database->standInPath();
     }
+    if (options_.quiet) {
+        hostServices().progressDialog = [](ICancelTracker&, WindowHandle) {
+            return std::make_unique<platform::SilentProgressDialog>();
+        };
+    }
+    // --verbose: every page as the browser fetched it, its address without secrets.
+    struct RequestLog {
+        explicit RequestLog(std::ostream* err) {
+            if (!err) return;
+            platform::setRequestLog([err](const platform::RequestLogEntry& e) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(e.elapsed.count()) / 1000.0);
+                *err << "GET " << withoutSecrets(e.url) << ": ";
+                if (e.status) *err << "HTTP " << e.status << ", ";
+                *err << e.bytes << " bytes, " << seconds << " s";
+                if (!e.failure.empty()) *err << " (" << e.failure << ")";
+                *err << std::endl;
+            });
+        }
+        ~RequestLog() { platform::setRequestLog({}); }
+    } requestLog(options_.verbose ? &err : nullptr);
     // The host's objects go with the session, not at exit from the run state.
     struct ReleaseRunState {
         ~ReleaseRunState() { pApp.reset(); }
@@ -155,11 +181,15 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     ui::ScriptedToolkit toolkit;
     platform::installScriptedCatalogBrowse();
 
-    ProgressPrinter progress(out, err);
+    ProgressPrinter progress(out, err, record_,
+                             options_.quiet     ? Verbosity::Quiet
+                             : options_.verbose ? Verbosity::Verbose
+                                                : Verbosity::Normal);
     DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
     hooks.interrupted = platform::interruptRequested;
     hooks.note = [&err](const std::string& line) { err << "durv: " << escapeControls(line) << '\n'; };
+    if (!options_.quiet) hooks.info = hooks.note;
     hooks.downloadLimit = host.downloadLimit();
     DialogAnswers answers(options_, gdbPath, toolkit, hooks);
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) {
@@ -169,14 +199,24 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
 
     clsDURV command;
     command.setObserver(&progress);
-    command.setSettings(runSettingsFor(options_));
+    RunSettings settings = runSettingsFor(options_);
+    settings.dryRun = options_.dryRun;
+    command.setSettings(settings);
     command.OnCreate(host.application());
     command.OnClick();
 
     if (toolkit.failure()) throw std::runtime_error("the scripted answers failed: " + *toolkit.failure());
     if (answers.refusal()) {
         err << "durv: " << escapeControls(*answers.refusal()) << '\n';
+        record_.problem = *answers.refusal();
         return RunOutcome::Refused;
+    }
+    record_.cancelled = platform::interruptRequested();
+    if (options_.dryRun && !record_.cancelled && !record_.problem) {
+        if (!options_.quiet)
+            err << "durv: dry run: " << record_.requests.size()
+                << " requests, nothing downloaded, nothing written\n";
+        return RunOutcome::Success;
     }
     if (!progress.report() && platform::interruptRequested())
         err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << escapeControls(options_.table)

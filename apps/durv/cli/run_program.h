@@ -6,13 +6,14 @@
 #include <ostream>
 
 #include "cli/run_options.h"
+#include "cli/run_record.h"
 #include "command/run_settings.h"
 
 namespace durv::cli {
 
 // How a run of `durv run` ended; main turns it into the exit status.
 enum class RunOutcome {
-    Success,    // the report "Data Processed Successfully"
+    Success,    // the report "Data Processed Successfully", or a dry run that found nothing wrong
     Warning,    // the warning report: some gages failed
     NoRecords,  // the report "No time series records created"
     NoReport,   // the run ended without a report (cancel, error report, table error)
@@ -31,8 +32,12 @@ public:
     // service address that is not valid); other failures throw as they come.
     RunOutcome run(std::ostream& out, std::ostream& err);
 
+    // What the run saw, also after it threw: for --report-json.
+    RunRecord& record() { return record_; }
+
 private:
     RunOptions options_;
+    RunRecord record_;
 };
 
 }  // namespace durv::cli

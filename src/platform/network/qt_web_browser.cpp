@@ -86,12 +86,31 @@ ui::NavigateFailure failureKind(QNetworkReply::NetworkError error) {
     }
 }
 
+std::function<void(const RequestLogEntry&)>& requestLog() {
+    static std::function<void(const RequestLogEntry&)> log;
+    return log;
+}
+
 QString limitText(std::int64_t bytes) {
     if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
     return QString::number(bytes) + " bytes";
 }
 
 }  // namespace
+
+void setRequestLog(std::function<void(const RequestLogEntry&)> log) { requestLog() = std::move(log); }
+
+void QtWebBrowser::logRequest(const std::string& failure) {
+    if (!requestLog() || url_.empty()) return;
+    RequestLogEntry entry;
+    entry.url = url_;
+    if (reply_) entry.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    entry.bytes = bodyBytes_;
+    entry.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    entry.failure = failure;
+    url_.clear();  // one entry per page
+    requestLog()(entry);
+}
 
 void QtWebBrowser::ReplyDeleter::operator()(QNetworkReply* reply) const {
     if (reply->isRunning()) reply->abort();
@@ -129,6 +148,8 @@ void QtWebBrowser::navigate(const std::string& url) {
     failure_ = ui::NavigateFailure::Other;
     readyState_ = ui::READYSTATE_LOADING;
     context_ = std::make_unique<QObject>();
+    url_ = url;
+    started_ = std::chrono::steady_clock::now();
 
     const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
     if (!target.isValid() || !isWebScheme(target) || !network_) {
@@ -219,6 +240,7 @@ void QtWebBrowser::onFinished() {
         piece = QByteArray();  // released as it is copied
     }
     pageText_ = std::make_shared<const std::string>(text.take());
+    logRequest({});
     const std::int64_t size = std::max<std::int64_t>(bodyBytes_, 1);  // an empty page still completes
     abandon();
     readyState_ = ui::READYSTATE_COMPLETE;
@@ -226,6 +248,7 @@ void QtWebBrowser::onFinished() {
 }
 
 void QtWebBrowser::fail(const QString& description, ui::NavigateFailure kind) {
+    logRequest(description.toStdString());
     abandon();
     failure_ = kind;
     readyState_ = ui::READYSTATE_UNINITIALIZED;

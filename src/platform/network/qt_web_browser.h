@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,19 @@ struct WebLimits {
     std::optional<std::chrono::milliseconds> timeout;
 };
 
+// One page as the browser fetched it, for a program that shows its requests (durv --verbose).
+struct RequestLogEntry {
+    std::string url;
+    int status = 0;            // the HTTP status; 0 when no answer came
+    std::int64_t bytes = 0;    // the page's bytes as received (after decoding)
+    std::chrono::milliseconds elapsed{0};
+    std::string failure;       // why the page was given up; empty when it completed
+};
+
+// Called with every page that completed or failed; empty: none. Process-wide, like the
+// browser factory.
+void setRequestLog(std::function<void(const RequestLogEntry&)> log);
+
 class QtWebBrowser final : public ui::IWebBrowser {
 public:
     QtWebBrowser(QNetworkAccessManager& network, WebLimits limits);
@@ -59,6 +73,7 @@ private:
     void onFinished();
     void fail(const QString& description, ui::NavigateFailure kind = ui::NavigateFailure::Other);
     void abandon();
+    void logRequest(const std::string& failure);
 
     QPointer<QNetworkAccessManager> network_;
     WebLimits limits_;
@@ -77,6 +92,8 @@ private:
     int httpStatus_ = 0;
     std::string retryAfter_;
     ui::NavigateFailure failure_ = ui::NavigateFailure::Other;
+    std::string url_;
+    std::chrono::steady_clock::time_point started_{};
     bool selected_ = false;
     int readyState_ = ui::READYSTATE_UNINITIALIZED;
 };

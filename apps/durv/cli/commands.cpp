@@ -1,0 +1,248 @@
+// The commands of `durv` and their options, declared once: the parser reads them and --help
+// is written from them.
+#include "cli/commands.h"
+
+namespace durv::cli {
+
+namespace {
+
+using options::Command;
+using options::Option;
+using options::OptionGroup;
+
+const Option kFormat{"format", "text|json",
+                     "text (the default): aligned columns; json: one JSON document, for scripts"};
+
+const OptionGroup kGageLayerGroup{
+    "Gage layer dialog (defaults: the dialog's own preselection by name)",
+    {{"layer", "NAME",
+      "the gage layer: a simple point or junction layer of the map (preferred: MonitoringPoint, Gages, Stations, "
+      "USGS_Gages, ...)"},
+     {"site-field", "NAME",
+      "its field of site numbers, long integer or text (preferred: HydroCode, LocationID, GageID); numbers shorter "
+      "than 8 digits are sent with leading zeros"},
+     {"id-field", "NAME", "its field of feature IDs, long integer or text (preferred: HydroID)"},
+     {"select", "WHERE",
+      "an attribute filter (SQL WHERE clause, e.g. \"HydroID < 2005\") that becomes the layer's selection: only the "
+      "selected gages are visited (a filter that selects none is refused); without it, every gage is visited (in a "
+      "map document: its saved selection, if it has one)"}}};
+
+// The gage layer options of `durv run`, with GDAL's open options for the gage source.
+OptionGroup withOpenOptions(OptionGroup group) {
+    Option oo{"oo", "NAME=VALUE",
+              "a GDAL open option for the gage source, repeatable, e.g. --oo X_POSSIBLE_NAMES=lon --oo "
+              "Y_POSSIBLE_NAMES=lat for a CSV of points"};
+    oo.repeatable = true;
+    group.options.insert(group.options.begin() + 3, oo);
+    return group;
+}
+
+Command runCommand() {
+    Command c;
+    c.name = "run";
+    c.synopsis = "--map PATH --gdb PATH.mdb|PATH.gpkg --table NAME [options]";
+    c.summary = "download the gages' daily discharge into a time series table";
+    c.description =
+        "Downloads the daily discharge of every gage (point feature) of a map's gage layer from the data service and "
+        "writes it into a time series table of a personal geodatabase: one row per gage and day (FeatureID, "
+        "TSTypeID, TSDateTime, TSValue in cfs). It is the desktop command \"Get DURV Data\", run without windows: "
+        "the options answer its dialogs.";
+    c.groups = {
+        {"Required",
+         {{"map", "PATH",
+           "a map document, or any GDAL vector data source (GeoPackage, shapefile, KML, CSV, ..., also GDAL's virtual "
+           "paths such as /vsizip/gages.zip); its point layers are the gage layers on offer, a layer of unknown "
+           "geometry type counting as one when all its features are points"},
+          {"gdb", "PATH.mdb",
+           "the personal geodatabase to write; created after the first successful download when it does not exist. "
+           "A GeoPackage (SQLite) file: PATH.gpkg, its standard name, works the same; or a PostgreSQL database "
+           "(GDAL's or libpq's connection string: PG:\"dbname=hydro host=db.example user=durv\" or "
+           "postgresql://durv@db.example/hydro); the server is reached before anything is downloaded. Passwords are "
+           "never taken here: libpq reads them from ~/.pgpass (or PGPASSFILE), a service file (service=NAME) or "
+           "PGPASSWORD"},
+          {"schema", "NAME",
+           "the database's schema for the tables (default public; created when missing); GDAL's "
+           "active_schema=NAME says the same"},
+          {"table", "NAME", "the time series table; created when missing, else appended to"}}},
+        withOpenOptions(kGageLayerGroup),
+        {"Period and target dialog",
+         {{"from", "M/D/YYYY", "first day (default 8/1/1998)"},
+          {"to", "M/D/YYYY", "last day (default 12/31/2001); the year is used as typed"}}},
+        {"Time series field dialog, shown only for an existing table without the standard fields",
+         {{"fields", "FEATUREID,TYPE,DATE,VALUE",
+           "its feature ID and type (long integer), date (date) and value (double) fields; default: the dialog's "
+           "preselection"}}},
+        {"Codes and updates",
+         {{"keep-codes", "",
+           "a new time series table gets the text field TSCode with each day's code from the page (\"A\" approved, "
+           "\"P\" provisional, \"A:e\", \"Ice\" ...); a table that has a TSCode text field receives codes in any "
+           "case"},
+          {"update", "",
+           "bring the table up to date instead of appending the whole period: each gage's request starts the day "
+           "after its last stored day (at its first provisional day when the table keeps codes, so that revised days "
+           "replace the provisional ones); no day is stored twice, and a gage whose writing fails or is cancelled "
+           "keeps its old rows. Give the options of the first run with a new --to"}}},
+        {"Type identifier, asked when the geodatabase has a TSType table",
+         {{"tstype", "N", "the TSTypeID of the data (default: the smallest free identifier)"}}},
+        {"Service",
+         {{"service", "URL",
+           "the data service's base address, http or https, e.g. http://127.0.0.1:8080; default: the environment "
+           "variable DURV_SERVICE; without either, durv stops before the dialogs and says how to set one (exit "
+           "status 2)"},
+          {"interface", "rdb|features",
+           "how the service is asked: rdb, its tab-delimited query form (default), or features, its OGC API - "
+           "Features collection of daily values, whose pages are followed to the end; both write the same rows"},
+          {"api-key-file", "PATH",
+           "a file holding the user's API key for the service (one line), sent in the X-Api-Key header to the "
+           "service's own address only and never shown; default: the environment variable DURV_API_KEY"},
+          {"retries", "N",
+           "how often a page is tried again after a busy answer (429, 502, 503, 504), a refused or broken "
+           "connection, or no answer in time (default 3, at most 100; 0: never): waits of 1 s, 2 s, 4 s ... with "
+           "some jitter, or what the service's Retry-After asks, at most 60 s each; any other error answer is final"},
+          {"timeout", "SECONDS",
+           "the longest wait for one try of a page (default 120, at most 86400); a gage whose page takes longer is "
+           "given up and listed as failed"},
+          {"prefetch", "N",
+           "request the pages of the next N gages while one is written (default 4, at most 32); 0 sends one request "
+           "at a time"}}},
+        {"Output",
+         {{"save-map", "PATH", "write the map document after the run, with the added tables and the contents view"},
+          {"dry-run", "",
+           "go through every check of a run up to its first download (options, dialogs, geodatabase, table, type "
+           "identifier), print the request of each gage, and change nothing on disk"},
+          {"report-json", "PATH",
+           "write the outcome as JSON (every gage, the totals, the times, the exit status), also when the run fails "
+           "or is cancelled; the file is replaced at once, never left half written"},
+          {"quiet", "", "print only errors and the report"},
+          {"verbose", "", "also print each request's address, HTTP status, bytes and time"}}},
+    };
+    c.epilogue =
+        R"(A choice the dialogs do not offer (a layer that is not a point layer, a field of the wrong
+type) or a date the dialog refuses ends the program before anything is downloaded, with the
+dialog's message and a line naming the option.
+
+Output:
+  stdout               the run report, CR LF line ends: the rows created with the web and
+                       table times, or the gages that failed, or that nothing was created
+  stderr               the gage layer and fields used and whether they are defaults,
+                       one line per gage (position, site number, outcome, rows), the
+                       progress of reading and writing, and every other message box as
+                       its title and text
+
+Ctrl-C cancels the run as "Cancel All Gages" does: rows written so far stay in the table,
+no report is shown. A second Ctrl-C stops the program at once.
+
+Exit status:
+  0  the report "Data Processed Successfully"
+  3  the warning report: some gages failed (listed)
+  4  the report "No time series records created"
+  1  the run ended without a report: cancelled, an error report, a table that could not be
+     created or opened, or a gage layer without features
+  2  wrong usage, or an option a dialog does not accept
+)";
+    return c;
+}
+
+Command layersCommand() {
+    Command c;
+    c.name = "layers";
+    c.synopsis = "MAP [--format text|json]";
+    c.summary = "list a map's layers and tables and which the gage layer dialog offers";
+    c.description =
+        "Lists every layer and table of a map document or GDAL vector data source, in map order, with its kind, "
+        "geometry type and feature count, and whether the gage layer dialog offers it as the gage layer; if not, "
+        "why. The one the dialog preselects is marked.";
+    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
+    c.groups = {{"Options", {kFormat}}};
+    return c;
+}
+
+Command fieldsCommand() {
+    Command c;
+    c.name = "fields";
+    c.synopsis = "MAP [--layer NAME] [--format text|json]";
+    c.summary = "list the gage layer's fields and which the dialog preselects";
+    c.description =
+        "Lists the fields of the gage layer with their types, whether the gage layer dialog offers each as the site "
+        "number and as the feature ID field (if not, why), and which it preselects.";
+    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
+    c.groups = {{"Options",
+                 {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}, kFormat}}};
+    return c;
+}
+
+Command gagesCommand() {
+    Command c;
+    c.name = "gages";
+    c.synopsis = "MAP [--layer NAME] [--site-field NAME] [--id-field NAME] [--select WHERE] [--format text|json]";
+    c.summary = "list the gages a run would visit and the features it would skip";
+    c.description =
+        "Lists the gages a run would visit, in the run's order, with the site number as it would be sent "
+        "(zero-filled) and the feature ID, and the features the run would skip, with the reason. Nothing is "
+        "downloaded.";
+    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
+    auto layer = kGageLayerGroup;
+    layer.options.push_back(kFormat);
+    c.groups = {layer};
+    return c;
+}
+
+Command tableCommand() {
+    Command c;
+    c.name = "table";
+    c.synopsis = "GDB TABLE [--fields FEATUREID,TYPE,DATE,VALUE] [--format text|json]";
+    c.summary = "summarise a time series table per feature ID and type";
+    c.description =
+        "Summarises a time series table of a personal geodatabase per feature ID and type identifier: the days "
+        "stored, the first and the last day, the days without a value (stored as Null), the days missing between "
+        "the first and the last, and the mean value.";
+    c.positionals = {{"GDB", "the personal geodatabase (PATH.mdb)"}, {"TABLE", "the time series table"}};
+    c.groups = {{"Options",
+                 {{"fields", "FEATUREID,TYPE,DATE,VALUE",
+                   "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "
+                   "TSValue)"},
+                  kFormat}}};
+    return c;
+}
+
+}  // namespace
+
+const std::vector<options::Command>& commands() {
+    static const std::vector<options::Command> all = {runCommand(), layersCommand(), fieldsCommand(), gagesCommand(),
+                                                      tableCommand()};
+    return all;
+}
+
+const options::Command* findCommand(const std::string& name) {
+    for (const auto& c : commands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string programHelp() {
+    std::string out = R"(Usage: durv COMMAND [options]
+       durv COMMAND --help
+       durv --help | --version
+
+Downloads the daily discharge of a map's stream gages from a data service into a time series
+table of a personal geodatabase, and lists beforehand what a run would use and visit.
+
+Commands:
+)";
+    for (const auto& c : commands()) {
+        std::string line = "  " + c.name;
+        line += std::string(line.size() < 10 ? 10 - line.size() : 1, ' ');
+        out += line + c.summary + "\n";
+    }
+    out += R"(
+Options:
+  -h, --help           print this help and exit
+  --version            print the version of durv and of the GDAL, SQLite and Qt it
+                       runs on
+
+Run 'durv COMMAND --help' for a command's options.
+)";
+    return out;
+}
+
+}  // namespace durv::cli
