@@ -493,7 +493,7 @@ void writeTrickyPage(const std::filesystem::path& folder, const std::string& sit
                                {"1e3", "P:e"}, {"0.001", "A"}, {"42", "A"}, {"***", "A"}, {"7", "A"}};
     int day = 1;
     for (const auto& [value, code] : values) {
-        char date[16];
+        char date[32];  // room for any int, as the compiler counts it
         std::snprintf(date, sizeof date, "2000-03-%02d", day++);
         page << "USGS\t" << site << "\t" << date << "\t" << value << "\t" << code << "\n";
     }
