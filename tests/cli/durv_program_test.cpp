@@ -164,6 +164,10 @@ protected:
         for (const char* field : {"durv", "command", "dryRun", "map", "geodatabase", "table", "service", "startedAt",
                                   "endedAt", "seconds", "exitStatus", "outcome", "problem", "report", "gages"})
             EXPECT_TRUE(report.contains(field)) << field;
+        if (!report["report"].is_null()) {
+            for (const char* field : {"rowsCreated", "rowsAdded", "rowsReplaced"})
+                EXPECT_TRUE(report["report"].contains(field)) << field;
+        }
         EXPECT_EQ(report["durv"], DURV_VERSION_TEXT);
         EXPECT_EQ(report["exitStatus"], exitStatus);
         EXPECT_EQ(report["service"]["address"], service.baseUrl());

@@ -111,6 +111,8 @@ std::string runRecordJson(const RunRecord& record, const RunOptions& o, int exit
                          {"failedGages", t.failedGages},
                          {"successfulGages", t.successfulGages},
                          {"rowsCreated", t.rowsCreated},
+                         {"rowsAdded", t.rowsAdded},
+                         {"rowsReplaced", t.rowsReplaced},
                          {"webSeconds", t.webSeconds},
                          {"tableSeconds", t.tableSeconds}};
     } else {
@@ -125,6 +127,10 @@ std::string runRecordJson(const RunRecord& record, const RunOptions& o, int exit
         j["featureId"] = g.featureId ? Json(*g.featureId) : Json();
         j["outcome"] = outcomeName(g.outcome);
         j["rows"] = g.rows;
+        if (o.update) {  // how the gage's rows changed the table
+            j["added"] = g.added;
+            j["replaced"] = g.replaced;
+        }
         j["reason"] = reasonOf(g);
         gages.push_back(j);
     }
