@@ -34,10 +34,10 @@ protected:
         return pgServer().connection(name) + " active_schema=flows";
     }
 
-    const void* tableKey(const std::string& name) {
+    desktop::EntryKey tableKey(const std::string& name) {
         for (const auto& entry : window->session().standaloneTables())
             if (entry.name() == name) return entry.key();
-        return nullptr;
+        return {};
     }
 };
 
@@ -47,8 +47,8 @@ TEST_F(DatabaseTableTest, ATableOfTheDatabaseIsAddedAndDrawnAsAHydrograph) {
     prompts->texts = {QString::fromStdString(connection)};
     window->findChild<QAction*>("addDatabaseTableAction")->trigger();  // the only table: no question
     ASSERT_THAT(prompts->notices, IsEmpty());
-    const void* key = tableKey("DailyFlow");
-    ASSERT_NE(key, nullptr);
+    desktop::EntryKey key = tableKey("DailyFlow");
+    ASSERT_TRUE(key);
 
     auto* hydrograph = window->openHydrograph(key);
     ASSERT_NE(hydrograph, nullptr);
@@ -62,7 +62,7 @@ TEST_F(DatabaseTableTest, ATableOfTheDatabaseIsAddedAndDrawnAsAHydrograph) {
     window->newDocument();
     ASSERT_TRUE(window->openDocument(QString::fromStdString(saved)));
     key = tableKey("DailyFlow");
-    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key);
     hydrograph = window->openHydrograph(key);
     ASSERT_NE(hydrograph, nullptr);
     EXPECT_THAT(hydrograph->legendLabels(), SizeIs(3));
@@ -75,7 +75,7 @@ TEST_F(DatabaseTableTest, AConnectionStringWithAPasswordIsRefusedWithoutShowingI
     ASSERT_THAT(prompts->notices, SizeIs(1));
     EXPECT_THAT(prompts->notices.front().toStdString(), HasSubstr("~/.pgpass"));
     EXPECT_THAT(prompts->notices.front().toStdString(), Not(HasSubstr("s3cret")));
-    EXPECT_EQ(tableKey("DailyFlow"), nullptr);
+    EXPECT_FALSE(tableKey("DailyFlow"));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(MapToolsTest, LabelsDrawTheChosenFieldBesideEachGage) {
     ASSERT_NE(labels, nullptr);
     for (auto* a : labels->actions())
         if (a->text() == "Name") a->trigger();
-    EXPECT_EQ(window->session().labelField(item->data(0, Qt::UserRole + 1).value<void*>()), "Name");
+    EXPECT_EQ(window->session().labelField(window->contents()->keyOf(item)), "Name");
     const QImage after = canvas->grab().toImage();
     // Right of a gage, where its name begins, the picture changed.
     const QPoint at = canvas->toScreen(gageAt(0)).toPoint() + QPoint(12, 0);
@@ -201,6 +201,31 @@ TEST_F(MapToolsTest, TheContentsMoveRemoveAndDescribeLayers) {
     ASSERT_TRUE(window->removeEntry(layer("Rivers").key()));
     EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin"));
     EXPECT_EQ(window->contents()->itemNamed("Rivers"), nullptr);
+}
+
+TEST_F(MapToolsTest, AnEntrysKeyNamesItsOwnObjectAndNoLayerAddedLater) {
+    const auto gages = layer("Gages"), rivers = layer("Rivers");
+    // The same object through another of its interfaces has the same key; other entries not.
+    EXPECT_EQ(gages.key(), desktop::EntryKey(gages.featureLayer()));
+    EXPECT_NE(gages.key(), rivers.key());
+    EXPECT_TRUE((gages.key() < rivers.key()) != (rivers.key() < gages.key()));
+    EXPECT_FALSE(desktop::EntryKey());
+    EXPECT_FALSE(window->contents()->keyOf(window->contents()->tree()->topLevelItem(0)));  // the map's own item
+
+    // A removed layer's key names no entry, and the layer added again in its place is a new
+    // one: shown and without the labels the removed one had.
+    const desktop::EntryKey removed = rivers.key();
+    window->session().setVisible(removed, false);
+    window->session().setLabelField(removed, "Name");
+    ASSERT_TRUE(window->removeEntry(removed));
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(window->session().entry(removed));
+    ASSERT_TRUE(window->addData(QString::fromStdString(samplePath("gages.gpkg").string()), "Rivers"));
+    const auto again = layer("Rivers").key();
+    EXPECT_NE(again, removed);
+    EXPECT_TRUE(window->session().isVisible(again));
+    EXPECT_EQ(window->session().labelField(again), "");
+    EXPECT_EQ(window->contents()->keyOf(window->contents()->itemNamed("Rivers")), again);
 }
 
 TEST_F(MapToolsTest, OpenedMapsAreRecentAndAboutNamesTheLibraries) {

@@ -101,7 +101,7 @@ AttributeWindow::AttributeWindow(MapSession& session, ContentsEntry entry, QWidg
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateSummary(); });
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { showSelectionSet(); });
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { takeViewSelection(); });
-    connect(&session_, &MapSession::selectionChanged, this, [this](const void* key) {
+    connect(&session_, &MapSession::selectionChanged, this, [this](const EntryKey& key) {
         if (key == entry_.key()) showSelectionSet();
     });
     if (model_->busy()) busyChanged(true);

@@ -38,7 +38,7 @@ public:
     bool selectWhere(const QString& filter);
 
 signals:
-    void hydrographRequested(const void* key);
+    void hydrographRequested(const EntryKey& key);
 
 private:
     void showSelectionSet();

@@ -58,35 +58,35 @@ ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(par
     });
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (refreshing_) return;
-        if (auto* key = keyOf(item)) session_.setVisible(key, item->checkState(0) == Qt::Checked);
+        if (auto key = keyOf(item)) session_.setVisible(key, item->checkState(0) == Qt::Checked);
     });
     // The layer chosen here is the one the map view selects in.
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (refreshing_) return;
-        const void* key = keyOf(item);
+        EntryKey key = keyOf(item);
         auto entry = key ? session_.entry(key) : std::nullopt;
-        session_.chooseLayer(entry && entry->featureLayer() ? key : nullptr);
+        session_.chooseLayer(entry && entry->featureLayer() ? key : EntryKey());
     });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-        if (auto* key = keyOf(item)) emit openTableRequested(key);
+        if (auto key = keyOf(item)) emit openTableRequested(key);
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, &ContentsPanel::showMenu);
     connect(&session_, &MapSession::contentsChanged, this, &ContentsPanel::refresh);
     refresh();
 }
 
-const void* ContentsPanel::currentKey() const { return keyOf(tree_->currentItem()); }
+EntryKey ContentsPanel::currentKey() const { return keyOf(tree_->currentItem()); }
 
-const void* ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
-    return item ? static_cast<const void*>(item->data(0, kKeyRole).value<void*>()) : nullptr;
+EntryKey ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
+    return item ? item->data(0, kKeyRole).value<EntryKey>() : EntryKey();
 }
 
 QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
-                                         const std::map<const void*, LayerStyle>& styles) {
+                                         const std::map<EntryKey, LayerStyle>& styles) {
     const QString name = QString::fromStdString(entry.name());
     auto* item = new QTreeWidgetItem(parent);
     item->setData(0, kNameRole, name);
-    item->setData(0, kKeyRole, QVariant::fromValue(const_cast<void*>(entry.key())));
+    item->setData(0, kKeyRole, QVariant::fromValue(entry.key()));
     QString detail;
     QString tip = QString::fromStdString(entry.sourcePath());
     bool timeSeries = false;
@@ -150,7 +150,7 @@ void ContentsPanel::refresh() {
         }
     }
     tree_->expandAll();
-    if (const void* chosen = session_.chosenLayer())
+    if (const EntryKey& chosen = session_.chosenLayer())
         for (QTreeWidgetItemIterator it(tree_); *it; ++it)
             if (keyOf(*it) == chosen) tree_->setCurrentItem(*it);
     refreshing_ = false;
@@ -163,7 +163,7 @@ QTreeWidgetItem* ContentsPanel::itemNamed(const QString& name) const {
 }
 
 std::unique_ptr<QMenu> ContentsPanel::contextMenu(QTreeWidgetItem* item) {
-    const void* key = keyOf(item);
+    EntryKey key = keyOf(item);
     auto entry = key ? session_.entry(key) : std::nullopt;
     if (!entry) return nullptr;
     auto menu = std::make_unique<QMenu>(this);

@@ -36,25 +36,26 @@ public:
     QTreeWidgetItem* itemNamed(const QString& name) const;
     // The context menu of an item; nullptr for items that are no layer or table.
     std::unique_ptr<QMenu> contextMenu(QTreeWidgetItem* item);
-    // The key of the layer or table chosen in the tree; nullptr when none is.
-    const void* currentKey() const;
+    // The key of the layer or table chosen in the tree; no key when none is.
+    EntryKey currentKey() const;
+    // The key of the layer or table an item shows; no key for other items.
+    EntryKey keyOf(const QTreeWidgetItem* item) const;
     // Rebuilds from the document (its current view and the map's contents).
     void refresh();
 
 signals:
-    void openTableRequested(const void* key);
-    void hydrographRequested(const void* key);
-    void zoomToLayerRequested(const void* key);
-    void removeRequested(const void* key);
+    void openTableRequested(const EntryKey& key);
+    void hydrographRequested(const EntryKey& key);
+    void zoomToLayerRequested(const EntryKey& key);
+    void removeRequested(const EntryKey& key);
     // Moves a layer by that many places (-1: up, drawn above the one before).
-    void moveRequested(const void* key, int by);
-    void propertiesRequested(const void* key);
+    void moveRequested(const EntryKey& key, int by);
+    void propertiesRequested(const EntryKey& key);
 
 private:
     QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
-                              const std::map<const void*, LayerStyle>& styles);
+                              const std::map<EntryKey, LayerStyle>& styles);
     void showMenu(const QPoint& at);
-    const void* keyOf(const QTreeWidgetItem* item) const;
 
     MapSession& session_;
     QTabBar* tabs_ = nullptr;

@@ -45,8 +45,8 @@ QColor LayerStyle::areaFill() const {
     return fill;
 }
 
-std::map<const void*, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers) {
-    std::map<const void*, LayerStyle> styles;
+std::map<EntryKey, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers) {
+    std::map<EntryKey, LayerStyle> styles;
     std::map<SymbolKind, std::size_t> used;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         auto fl = it->featureLayer();

@@ -24,7 +24,7 @@ struct LayerStyle {
 // The styles of the map's feature layers by key. Each kind counts its colours from the
 // bottom layer up, so that a layer added on top leaves the other layers' colours as they
 // were. A layer whose source cannot be read is drawn as points would be.
-std::map<const void*, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers);
+std::map<EntryKey, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers);
 
 // A small picture of the layer's symbol for the table of contents.
 QIcon symbolIcon(const LayerStyle& style);

@@ -84,12 +84,12 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     // The map document keeps the selections: a new one is a change to save.
     connect(&session_, &MapSession::selectionChanged, this, [this] { setWindowModified(true); });
     connect(&session_, &MapSession::contentsChanged, this, &MainWindow::updateSelectionCount);
-    connect(contents_, &ContentsPanel::openTableRequested, this, [this](const void* key) { openTable(key); });
-    connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const void* key) { openHydrograph(key); });
+    connect(contents_, &ContentsPanel::openTableRequested, this, [this](const EntryKey& key) { openTable(key); });
+    connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const EntryKey& key) { openHydrograph(key); });
     connect(contents_, &ContentsPanel::zoomToLayerRequested, canvas_, &MapCanvas::zoomToLayer);
-    connect(contents_, &ContentsPanel::removeRequested, this, [this](const void* key) { removeEntry(key); });
-    connect(contents_, &ContentsPanel::moveRequested, this, [this](const void* key, int by) { moveLayer(key, by); });
-    connect(contents_, &ContentsPanel::propertiesRequested, this, [this](const void* key) {
+    connect(contents_, &ContentsPanel::removeRequested, this, [this](const EntryKey& key) { removeEntry(key); });
+    connect(contents_, &ContentsPanel::moveRequested, this, [this](const EntryKey& key, int by) { moveLayer(key, by); });
+    connect(contents_, &ContentsPanel::propertiesRequested, this, [this](const EntryKey& key) {
         prompts_->tell(this, tr("Properties"), propertiesText(key));
     });
 
@@ -309,18 +309,18 @@ void MainWindow::showIdentified(const std::vector<IdentifiedFeature>& features) 
                              3000);
 }
 
-bool MainWindow::removeEntry(const void* key) {
+bool MainWindow::removeEntry(const EntryKey& key) {
     if (busy()) return false;
     auto* map = dynamic_cast<platform::Map*>(session_.map().get());
     if (!map) return false;
     for (int i = 0; i < map->layerCount(); ++i)
-        if (map->layer(i).get() == key) {
+        if (EntryKey(map->layer(i)) == key) {
             map->removeLayer(i);
             app_->document()->updateContents();
             return true;
         }
     for (int i = 0; i < map->standaloneTableCount(); ++i)
-        if (map->standaloneTable(i).get() == key) {
+        if (EntryKey(map->standaloneTable(i)) == key) {
             if (auto it = tables_.find(key); it != tables_.end() && it->second) it->second->close();
             map->removeStandaloneTable(i);
             app_->document()->updateContents();
@@ -329,12 +329,12 @@ bool MainWindow::removeEntry(const void* key) {
     return false;
 }
 
-bool MainWindow::moveLayer(const void* key, int by) {
+bool MainWindow::moveLayer(const EntryKey& key, int by) {
     if (busy()) return false;
     auto* map = dynamic_cast<platform::Map*>(session_.map().get());
     if (!map) return false;
     for (int i = 0; i < map->layerCount(); ++i)
-        if (map->layer(i).get() == key) {
+        if (EntryKey(map->layer(i)) == key) {
             const int to = i + by;
             if (to < 0 || to >= map->layerCount()) return false;
             auto layer = map->layer(i);
@@ -346,7 +346,7 @@ bool MainWindow::moveLayer(const void* key, int by) {
     return false;
 }
 
-QString MainWindow::propertiesText(const void* key) const {
+QString MainWindow::propertiesText(const EntryKey& key) const {
     auto entry = session_.entry(key);
     if (!entry) return {};
     QStringList lines;
@@ -465,8 +465,8 @@ void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
     markSaved();
 }
 
-std::vector<const void*> MainWindow::contentsKeys() const {
-    std::vector<const void*> keys;
+std::vector<EntryKey> MainWindow::contentsKeys() const {
+    std::vector<EntryKey> keys;
     for (const auto& group : {session_.layers(), session_.standaloneTables()})
         for (const auto& e : group) keys.push_back(e.key());
     return keys;
@@ -615,7 +615,7 @@ void MainWindow::showSettings() {
     dialog.exec();
 }
 
-AttributeWindow* MainWindow::openTable(const void* key) {
+AttributeWindow* MainWindow::openTable(const EntryKey& key) {
     if (auto it = tables_.find(key); it != tables_.end() && it->second) {
         it->second->raise();
         it->second->activateWindow();
@@ -625,7 +625,7 @@ AttributeWindow* MainWindow::openTable(const void* key) {
     if (!entry) return nullptr;
     try {
         auto* window = new AttributeWindow(session_, *entry, this);
-        connect(window, &AttributeWindow::hydrographRequested, this, [this](const void* k) { openHydrograph(k); });
+        connect(window, &AttributeWindow::hydrographRequested, this, [this](const EntryKey& k) { openHydrograph(k); });
         tables_[key] = window;
         window->show();
         return window;
@@ -635,7 +635,7 @@ AttributeWindow* MainWindow::openTable(const void* key) {
     }
 }
 
-HydrographWindow* MainWindow::openHydrograph(const void* key) {
+HydrographWindow* MainWindow::openHydrograph(const EntryKey& key) {
     auto entry = session_.entry(key);
     if (!entry) return nullptr;
     try {

@@ -57,9 +57,9 @@ public:
     bool addData(const QString& path, const QString& layerOrTable);
 
     // Opens (or raises) the attribute table of an entry; nullptr when it cannot be read.
-    AttributeWindow* openTable(const void* key);
+    AttributeWindow* openTable(const EntryKey& key);
     // Opens the hydrograph of a time series table; nullptr when it cannot be read.
-    HydrographWindow* openHydrograph(const void* key);
+    HydrographWindow* openHydrograph(const EntryKey& key);
     // Runs the command as a click of its button does.
     void runCommand();
     // Another command, on the toolbar and menu of its category beside the first one (the
@@ -77,9 +77,9 @@ public:
     void showIdentified(const std::vector<struct IdentifiedFeature>& features);
     // The contents' commands: take a layer or table out of the map, move a layer in the drawing
     // order, and the text of an entry's properties (source, system, features, fields).
-    bool removeEntry(const void* key);
-    bool moveLayer(const void* key, int by);
-    QString propertiesText(const void* key) const;
+    bool removeEntry(const EntryKey& key);
+    bool moveLayer(const EntryKey& key, int by);
+    QString propertiesText(const EntryKey& key) const;
     // Maps opened or saved lately, most recent first.
     QMenu* recentMenu() const { return recent_; }
 
@@ -104,7 +104,7 @@ private:
     QString documentName() const;
     // The layers and tables of the map; the map counts as changed while they differ from
     // those it was opened or last saved with (a switch of the contents view is no change).
-    std::vector<const void*> contentsKeys() const;
+    std::vector<EntryKey> contentsKeys() const;
     void markSaved();
     void askAddData();
     // Asks for a PostgreSQL connection string and one of its schema's tables.
@@ -144,8 +144,8 @@ private:
     QMenu* recent_ = nullptr;
     QAction* previousExtent_ = nullptr;
     QAction* nextExtent_ = nullptr;
-    std::map<const void*, QPointer<AttributeWindow>> tables_;
-    std::vector<const void*> savedContents_;
+    std::map<EntryKey, QPointer<AttributeWindow>> tables_;
+    std::vector<EntryKey> savedContents_;
     bool running_ = false;
     platform::GdalMessageSink previousGdalSink_;
 };

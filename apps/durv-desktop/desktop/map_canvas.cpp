@@ -61,7 +61,7 @@ void MapCanvas::reload() {
     // stays while a layer of that system is in the map, so that adding a layer on top in
     // another system does not turn the view.
     SystemPtr system;
-    std::map<const void*, SystemPtr> systems;
+    std::map<EntryKey, SystemPtr> systems;
     bool keep = false;
     for (const auto& e : session_.layers()) {
         if (!e.featureLayer()) continue;
@@ -75,7 +75,7 @@ void MapCanvas::reload() {
     const bool systemChangedNow = !sameSystem(system.get(), mapSystem_.get());
     mapSystem_ = system;
 
-    std::map<const void*, CachedLayer> next;
+    std::map<EntryKey, CachedLayer> next;
     for (const auto& e : session_.layers()) {
         auto fl = e.featureLayer();
         if (!fl) continue;
@@ -90,7 +90,7 @@ void MapCanvas::reload() {
             if (auto fc = fl->featureClass()) shapes = loadShapes(*fc, toMap.get());
         } catch (const HostError&) {
         }
-        next.emplace(e.key(), CachedLayer{e.layer, std::move(shapes), own});
+        next.emplace(e.key(), CachedLayer{std::move(shapes), own});
     }
     shapes_ = std::move(next);
     labels_.clear();  // read again: the layers' rows may have changed
@@ -104,12 +104,12 @@ void MapCanvas::reload() {
 
 QString MapCanvas::systemName() const { return desktop::systemName(mapSystem_.get()); }
 
-const LayerShapes* MapCanvas::shapes(const void* key) const {
+const LayerShapes* MapCanvas::shapes(const EntryKey& key) const {
     auto it = shapes_.find(key);
     return it == shapes_.end() ? nullptr : &it->second.shapes;
 }
 
-QRectF MapCanvas::layerBounds(const void* key) const {
+QRectF MapCanvas::layerBounds(const EntryKey& key) const {
     const auto* layer = shapes(key);
     return layer ? layer->bounds : QRectF();
 }
@@ -133,7 +133,7 @@ void MapCanvas::zoomToFullExtent() {
     navigated_ = false;
 }
 
-void MapCanvas::zoomToLayer(const void* key) {
+void MapCanvas::zoomToLayer(const EntryKey& key) {
     if (const auto* layer = shapes(key); layer && !layer->features.empty()) zoomToShapes(layer->bounds);
 }
 

@@ -40,7 +40,7 @@ public:
     void zoomToFullExtent();
     // Shows the drawn features of one layer; a layer without any (its source missing, say)
     // leaves the view as it is.
-    void zoomToLayer(const void* key);
+    void zoomToLayer(const EntryKey& key);
     // Shows the selected features of every layer; false (the view unchanged) when none is.
     bool zoomToSelection();
     void zoomTo(const QRectF& mapRect);
@@ -68,7 +68,7 @@ public:
     // The map's coordinate system as the status bar names it; empty when unknown.
     QString systemName() const;
     // The bounds of a layer's shapes in the map's system (null when it has none).
-    QRectF layerBounds(const void* key) const;
+    QRectF layerBounds(const EntryKey& key) const;
     // The scale bar's length in ground units and its text ("10 km").
     QString scaleBarText() const;
 
@@ -97,7 +97,7 @@ private:
     };
 
     void reload();
-    const LayerShapes* shapes(const void* key) const;
+    const LayerShapes* shapes(const EntryKey& key) const;
     std::optional<QRectF> fullExtent() const;
     void zoomToShapes(const QRectF& bounds);
     template <class Test>
@@ -110,17 +110,15 @@ private:
     std::pair<double, double> scaleBar() const;
 
     MapSession& session_;
-    // The drawn layers' shapes, read once per layer and map system; the entry keeps its layer
-    // alive so that no other layer can come to the same address while its shapes are cached.
+    // The drawn layers' shapes, read once per layer and map system.
     struct CachedLayer {
-        std::shared_ptr<ILayer> layer;
         LayerShapes shapes;
         SystemPtr system;
     };
-    std::map<const void*, CachedLayer> shapes_;
-    std::map<const void*, LayerStyle> styles_;
+    std::map<EntryKey, CachedLayer> shapes_;
+    std::map<EntryKey, LayerStyle> styles_;
     // The label texts of each labelled layer by object identifier, with the field they are of.
-    std::map<const void*, std::pair<std::string, std::map<std::int64_t, QString>>> labels_;
+    std::map<EntryKey, std::pair<std::string, std::map<std::int64_t, QString>>> labels_;
     SystemPtr mapSystem_;
     QPointF center_;
     double unitsPerPixel_ = 1.0 / 100;

@@ -41,7 +41,7 @@ MapSession::MapSession(QObject* parent) : QObject(parent) {}
 void MapSession::setApplication(std::shared_ptr<IApplication> app) {
     app_ = std::move(app);
     hidden_.clear();
-    chosen_ = nullptr;
+    chosen_ = {};
     labels_.clear();
     emit contentsChanged();
 }
@@ -80,7 +80,7 @@ std::vector<SourceGroup> MapSession::sourceGroups() const {
     return groups;
 }
 
-std::optional<ContentsEntry> MapSession::entry(const void* key) const {
+std::optional<ContentsEntry> MapSession::entry(const EntryKey& key) const {
     for (const auto& e : layers())
         if (e.key() == key) return e;
     for (const auto& e : standaloneTables())
@@ -156,7 +156,7 @@ std::string MapSession::selectionSummary() const {
     return text;
 }
 
-void MapSession::setVisible(const void* layerKey, bool visible) {
+void MapSession::setVisible(const EntryKey& layerKey, bool visible) {
     if (visible == isVisible(layerKey)) return;
     if (visible)
         hidden_.erase(layerKey);
@@ -165,12 +165,12 @@ void MapSession::setVisible(const void* layerKey, bool visible) {
     emit visibilityChanged();
 }
 
-std::string MapSession::labelField(const void* layerKey) const {
+std::string MapSession::labelField(const EntryKey& layerKey) const {
     auto it = labels_.find(layerKey);
     return it == labels_.end() ? std::string() : it->second;
 }
 
-void MapSession::setLabelField(const void* layerKey, const std::string& field) {
+void MapSession::setLabelField(const EntryKey& layerKey, const std::string& field) {
     if (labelField(layerKey) == field) return;
     if (field.empty())
         labels_.erase(layerKey);

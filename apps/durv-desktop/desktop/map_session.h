@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/entry_key.h"
 #include "gis/host.h"
 
 namespace durv::desktop {
@@ -27,7 +28,7 @@ struct ContentsEntry {
     // The rows behind the entry (a feature class or a table); nullptr when there are none.
     std::shared_ptr<ITable> rows() const;
     ISelectionSet* selection() const;
-    const void* key() const { return layer ? static_cast<const void*>(layer.get()) : table.get(); }
+    EntryKey key() const { return layer ? EntryKey(layer) : EntryKey(table); }
     std::shared_ptr<IFeatureLayer> featureLayer() const;
 };
 
@@ -54,7 +55,7 @@ public:
     // Layers first, then standalone tables, grouped by data source in order of appearance.
     std::vector<SourceGroup> sourceGroups() const;
     // The entry whose key() is given, if the map still holds it.
-    std::optional<ContentsEntry> entry(const void* key) const;
+    std::optional<ContentsEntry> entry(const EntryKey& key) const;
 
     // Replaces the entry's selection and tells every window.
     void select(const ContentsEntry& entry, std::vector<std::int64_t> ids);
@@ -64,36 +65,36 @@ public:
     // Clears the selection of every layer and table.
     void clearSelections();
 
-    // The layer the map view selects in: the one chosen in the table of contents (nullptr:
+    // The layer the map view selects in: the one chosen in the table of contents (no key:
     // none). The layers a click or a box selects in: the chosen feature layer, or else the
     // gage layers (the point layers), visible ones only.
-    void chooseLayer(const void* key) { chosen_ = key; }
-    const void* chosenLayer() const { return chosen_; }
+    void chooseLayer(const EntryKey& key) { chosen_ = key; }
+    const EntryKey& chosenLayer() const { return chosen_; }
     std::vector<ContentsEntry> selectableLayers() const;
     // What is selected, per layer: "Gages 5, Basin 1"; empty when nothing is.
     std::string selectionSummary() const;
 
     // The field whose values label a layer's features; empty: no labels.
-    std::string labelField(const void* layerKey) const;
-    void setLabelField(const void* layerKey, const std::string& field);
+    std::string labelField(const EntryKey& layerKey) const;
+    void setLabelField(const EntryKey& layerKey, const std::string& field);
 
-    bool isVisible(const void* layerKey) const { return !hidden_.count(layerKey); }
-    void setVisible(const void* layerKey, bool visible);
+    bool isVisible(const EntryKey& layerKey) const { return !hidden_.count(layerKey); }
+    void setVisible(const EntryKey& layerKey, bool visible);
 
     // The document's contents changed (added data, the command's table, a view switch).
     void notifyContentsChanged();
 
 signals:
     void contentsChanged();
-    void selectionChanged(const void* key);
+    void selectionChanged(const EntryKey& key);
     void visibilityChanged();
-    void labelsChanged(const void* key);
+    void labelsChanged(const EntryKey& key);
 
 private:
     std::shared_ptr<IApplication> app_;
-    std::set<const void*> hidden_;
-    const void* chosen_ = nullptr;
-    std::map<const void*, std::string> labels_;
+    std::set<EntryKey> hidden_;
+    EntryKey chosen_;
+    std::map<EntryKey, std::string> labels_;
 };
 
 }  // namespace durv::desktop
