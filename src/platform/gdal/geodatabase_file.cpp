@@ -17,6 +17,7 @@
 #include "gis/error.h"
 #include "platform/files/fd.h"
 #include "platform/files/sibling_temp.h"
+#include "platform/gdal/geopackage_contents.h"
 
 namespace durv::platform {
 
@@ -70,8 +71,9 @@ void checkSignature(const std::string& path) {
     if (bytes.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) notOurs(path, "it is not a GeoPackage (SQLite) file");
 }
 
-// The tables every geodatabase starts with: a GeoPackage with the schema extension, so that
-// field aliases have their place in gpkg_data_columns.
+// The tables every geodatabase starts with: a GeoPackage, to which create() adds the schema
+// extension (addSchemaExtension), so that field aliases have their place in gpkg_data_columns.
+// The transaction begun here ends in create().
 constexpr const char* kSchema = R"SQL(
 PRAGMA application_id = 1196444487;
 PRAGMA user_version = 10200;
@@ -95,22 +97,6 @@ CREATE TABLE gpkg_geometry_columns (
   CONSTRAINT uk_gc_table_name UNIQUE (table_name),
   CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name),
   CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys (srs_id));
-CREATE TABLE gpkg_extensions (
-  table_name TEXT, column_name TEXT, extension_name TEXT NOT NULL, definition TEXT NOT NULL,
-  scope TEXT NOT NULL, CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name));
-CREATE TABLE gpkg_data_columns (
-  table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, title TEXT, description TEXT,
-  mime_type TEXT, constraint_name TEXT,
-  CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name),
-  CONSTRAINT gdc_tn UNIQUE (table_name, name));
-CREATE TABLE gpkg_data_column_constraints (
-  constraint_name TEXT NOT NULL, constraint_type TEXT NOT NULL, value TEXT, min NUMERIC,
-  min_is_inclusive BOOLEAN, max NUMERIC, max_is_inclusive BOOLEAN, description TEXT,
-  CONSTRAINT gdcc_ntv UNIQUE (constraint_name, constraint_type, value));
-INSERT INTO gpkg_extensions VALUES
-  ('gpkg_data_columns', NULL, 'gpkg_schema', 'http://www.geopackage.org/spec/#extension_schema', 'read-write'),
-  ('gpkg_data_column_constraints', NULL, 'gpkg_schema', 'http://www.geopackage.org/spec/#extension_schema', 'read-write');
-COMMIT;
 )SQL";
 
 void configure(sqlite3* db) {
@@ -209,6 +195,8 @@ void GeodatabaseFile::create(const std::string& path) {
         if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, what);
         configure(db.get());
         sql::exec(db.get(), kSchema, what);
+        addSchemaExtension(db.get(), what);
+        sql::exec(db.get(), "COMMIT", what);
     }
     if (::link(temp.c_str(), path.c_str()) != 0) {
         if (errno == EEXIST)

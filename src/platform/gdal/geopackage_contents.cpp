@@ -9,7 +9,7 @@ namespace durv::platform {
 
 namespace {
 
-// The schema extension's two tables.
+// The schema extension's two tables and the table of extensions, as a new geodatabase has them.
 constexpr const char* kDataColumnsTable = R"SQL(
 CREATE TABLE gpkg_data_columns (
   table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, title TEXT, description TEXT,
@@ -73,12 +73,7 @@ void addAliases(sqlite3* db, const std::string& table, const std::vector<Field>&
     for (const Field& f : fields)
         if (!f.alias.empty() && (haveTable || f.alias != f.name)) aliased.push_back(&f);
     if (aliased.empty()) return;
-    if (!haveTable) {
-        sql::exec(db, kDataColumnsTable, what);
-        if (!sql::tableExists(db, "gpkg_data_column_constraints", what)) sql::exec(db, kDataColumnConstraintsTable, what);
-        if (!sql::tableExists(db, "gpkg_extensions", what)) sql::exec(db, kExtensionsTable, what);
-        sql::exec(db, kSchemaExtension, what);
-    }
+    if (!haveTable) addSchemaExtension(db, what);
     auto stmt = sql::prepare(db, "INSERT INTO gpkg_data_columns (table_name, column_name, name, title) VALUES (?, ?, ?, ?)",
                              what);
     for (const Field* f : aliased) {
@@ -91,6 +86,13 @@ void addAliases(sqlite3* db, const std::string& table, const std::vector<Field>&
 }
 
 }  // namespace
+
+void addSchemaExtension(sqlite3* db, const std::string& what) {
+    if (!sql::tableExists(db, "gpkg_extensions", what)) sql::exec(db, kExtensionsTable, what);
+    if (!sql::tableExists(db, "gpkg_data_columns", what)) sql::exec(db, kDataColumnsTable, what);
+    if (!sql::tableExists(db, "gpkg_data_column_constraints", what)) sql::exec(db, kDataColumnConstraintsTable, what);
+    sql::exec(db, kSchemaExtension, what);
+}
 
 void registerAttributeTable(sqlite3* db, const std::string& table, const std::vector<Field>& fields,
                             const std::string& what) {

@@ -1,6 +1,6 @@
 // The entries a new attribute table needs in a GeoPackage's own tables, written into files of
 // any maker: GDAL, QGIS and plain SQLite files hold different sets of the optional tables, and
-// only what the new table needs is added.
+// only what the new table needs is added. New geodatabases take their schema extension from here.
 #pragma once
 
 #include <string>
@@ -18,6 +18,12 @@ namespace durv::platform {
 // in gpkg_extensions. Runs inside the caller's transaction. Throws HostError.
 void registerAttributeTable(sqlite3* db, const std::string& table, const std::vector<Field>& fields,
                             const std::string& what);
+
+// Gives the file the schema extension, the home of field aliases: whichever of gpkg_extensions,
+// gpkg_data_columns and gpkg_data_column_constraints it lacks, created in that order, and the
+// extension's rows in gpkg_extensions. New geodatabases get theirs from here too. Runs inside
+// the caller's transaction. Throws HostError.
+void addSchemaExtension(sqlite3* db, const std::string& what);
 
 // The name of the table's geometry column, or empty for a table without one (and for files
 // without gpkg_geometry_columns, which only feature tables need).
