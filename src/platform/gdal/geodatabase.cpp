@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "gis/filesystem.h"
+#include "gis/new_table_fields.h"
 #include "platform/gdal/geodatabase_file.h"
 #include "platform/gdal/geodatabase_table.h"
 #include "platform/gdal/geopackage_contents.h"
@@ -70,31 +71,14 @@ private:
 
 std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fields& fields, const std::string& clsid,
                                                const std::string& extClsid, const std::string& configKeyword) {
-    if (!clsid.empty() || !extClsid.empty() || !configKeyword.empty())
-        throw HostError(err::InvalidArgument, "The geodatabase " + path_ +
-                                                  " creates plain tables only: no class identifiers, no keyword.");
+    requirePlainTable(clsid, extClsid, configKeyword, "geodatabase " + path_);
     checkName(name, "table", path_);
-
-    // The object identifier first, whatever its place in the list; one is added when the list
-    // has none.
-    std::vector<Field> ordered;
-    for (const Field& f : fields.all())
-        if (f.type == FieldType::OID) ordered.push_back(f);
-    if (ordered.size() > 1)
-        throw HostError(err::GdbBadName, "The table " + name + " cannot have two object identifier fields.");
-    if (ordered.empty()) ordered.push_back(Field{"OBJECTID", FieldType::OID, {}, 0});
-    for (const Field& f : fields.all())
-        if (f.type != FieldType::OID) ordered.push_back(f);
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        checkName(ordered[i].name, "field", path_);
-        if (ordered[i].type == FieldType::Geometry)
-            throw HostError(err::InvalidArgument, "The table " + name + " cannot have the geometry field " +
-                                                      ordered[i].name + ": only plain tables are created.");
-        for (std::size_t j = 0; j < i; ++j)
-            if (lower(ordered[j].name) == lower(ordered[i].name))
-                throw HostError(err::GdbBadName, "The table " + name + " cannot have two fields named " +
-                                                     ordered[i].name + ".");
-    }
+    const std::vector<Field> ordered = newTableFields(name, fields, [&](const Field& f) {
+        checkName(f.name, "field", path_);
+        if (f.type == FieldType::Geometry)
+            throw HostError(err::InvalidArgument, "The table " + name + " cannot have the geometry field " + f.name +
+                                                      ": only plain tables are created.");
+    });
 
     file_->commit();
     sqlite3* db = file_->db();

@@ -3,9 +3,9 @@
 #include "platform/postgres/pg_workspace.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "gis/filesystem.h"
+#include "gis/new_table_fields.h"
 #include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_table.h"
 
@@ -14,11 +14,6 @@ namespace durv::platform::pg {
 namespace {
 
 constexpr std::size_t kLongestName = 63;  // the server cuts longer names short without a word
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void checkName(const std::string& name, const char* kind, const std::string& where) {
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -43,20 +38,17 @@ std::string columnType(const Field& field) {
 }
 
 // Whether the fields are those of a time series table, which is read by gage, type and day.
-bool isSeriesTable(const std::vector<Field>& fields) {
+bool isSeriesTable(const Fields& fields) {
     const auto has = [&](const char* name, FieldType type) {
-        return std::any_of(fields.begin(), fields.end(),
-                           [&](const Field& f) { return lower(f.name) == lower(name) && f.type == type; });
+        const int at = fields.findField(name);
+        return at >= 0 && fields.field(at).type == type;
     };
     return has("FeatureID", FieldType::Integer) && has("TSTypeID", FieldType::Integer) &&
            has("TSDateTime", FieldType::Date);
 }
 
-std::string exactName(const std::vector<Field>& fields, const char* name) {
-    for (const Field& f : fields)
-        if (lower(f.name) == lower(name)) return f.name;
-    return name;
-}
+// The field's name as the table spells it.
+std::string exactName(const Fields& fields, const char* name) { return fields.field(fields.findField(name)).name; }
 
 class Workspace final : public IWorkspace {
 public:
@@ -88,29 +80,13 @@ private:
 std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fields& fields, const std::string& clsid,
                                                const std::string& extClsid, const std::string& configKeyword) {
     const Target& target = session_->target();
-    if (!clsid.empty() || !extClsid.empty() || !configKeyword.empty())
-        throw HostError(err::InvalidArgument, "The database " + target.display +
-                                                  " creates plain tables only: no class identifiers, no keyword.");
+    requirePlainTable(clsid, extClsid, configKeyword, "database " + target.display);
     checkName(name, "table", target.display);
-
-    // The object identifier first, whatever its place in the list; one is added when the list has none.
-    std::vector<Field> ordered;
-    for (const Field& f : fields.all())
-        if (f.type == FieldType::OID) ordered.push_back(f);
-    if (ordered.size() > 1)
-        throw HostError(err::GdbBadName, "The table " + name + " cannot have two object identifier fields.");
-    if (ordered.empty()) ordered.push_back(Field{"OBJECTID", FieldType::OID, {}, 0});
-    for (const Field& f : fields.all())
-        if (f.type != FieldType::OID) ordered.push_back(f);
+    const std::vector<Field> ordered =
+        newTableFields(name, fields, [&](const Field& f) { checkName(f.name, "field", target.display); });
     std::string columns;
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        checkName(ordered[i].name, "field", target.display);
-        for (std::size_t j = 0; j < i; ++j)
-            if (lower(ordered[j].name) == lower(ordered[i].name))
-                throw HostError(err::GdbBadName, "The table " + name + " cannot have two fields named " +
-                                                     ordered[i].name + ".");
+    for (std::size_t i = 0; i < ordered.size(); ++i)
         columns += (i ? ", " : "") + quoteIdentifier(ordered[i].name) + " " + columnType(ordered[i]);
-    }
 
     const std::string qualified = qualifiedName(target.schema, name);
     const std::string what = "create the table " + name + " in " + target.display;
@@ -120,10 +96,10 @@ std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fi
         {"SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {"durv create " + qualified}},
         {"CREATE TABLE " + qualified + " (" + columns + ")", {}},
     };
-    if (isSeriesTable(ordered))
-        ddl.push_back({"CREATE INDEX ON " + qualified + " (" + quoteIdentifier(exactName(ordered, "FeatureID")) + ", " +
-                           quoteIdentifier(exactName(ordered, "TSTypeID")) + ", " +
-                           quoteIdentifier(exactName(ordered, "TSDateTime")) + ")",
+    if (const Fields created(ordered); isSeriesTable(created))
+        ddl.push_back({"CREATE INDEX ON " + qualified + " (" + quoteIdentifier(exactName(created, "FeatureID")) + ", " +
+                           quoteIdentifier(exactName(created, "TSTypeID")) + ", " +
+                           quoteIdentifier(exactName(created, "TSDateTime")) + ")",
                        {}});
     session_->transaction(ddl, what);
     return Table::open(session_, name);
