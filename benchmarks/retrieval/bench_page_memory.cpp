@@ -56,10 +56,10 @@ void onePage(benchmark::State& state, bool chunked) {
     if (chunked) svc.setFault(test::ServiceFault::Large, {}, kPageBytes);
     ServicesScope services;
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
-    platform::installQtWebBrowser();
+    platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
     const std::string temp = dir.file("tempDURVdata.txt");
     newAccessWorkspaceFactory()->create(dir.path().string(), "Memory");

@@ -55,8 +55,8 @@ void BM_CapturePage(benchmark::State& state) {
     test::TestService svc(fixture().dir.path());
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
-    setFileSystem(&platform::localFileSystem());
-    platform::installQtWebBrowser();
+    setFileSystem(&platform::files::localFileSystem());
+    platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
     const std::string temp = fixture().dir.file("tempDURVdata.txt");
     for (auto _ : state) {
@@ -74,8 +74,8 @@ void BM_CaptureFeatures(benchmark::State& state) {
     svc.setPaging(static_cast<int>(state.range(0)));
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
-    setFileSystem(&platform::localFileSystem());
-    platform::installQtWebBrowser();
+    setFileSystem(&platform::files::localFileSystem());
+    platform::network::installQtWebBrowser();
     const std::string url = FeaturesUrl(svc.baseUrl(), "USGS", kSite, "1900-01-01", "2100-12-31");
     const std::string temp = fixture().dir.file("tempDURVdata.txt");
     const DownloadRequest request{ServiceInterface::Features, "1900-01-01", "2100-12-31"};
@@ -94,7 +94,7 @@ void BM_BrowserOnly(benchmark::State& state) {
     QNetworkAccessManager network;
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
     for (auto _ : state) {
-        platform::QtWebBrowser browser(network, {});  // a new one per gage, as the window makes
+        platform::network::QtWebBrowser browser(network, {});  // a new one per gage, as the window makes
         QEventLoop loop;
         browser.onProgressChange = [&](std::int64_t p, std::int64_t m) {
             if (browser.readyState() == ui::READYSTATE_COMPLETE && p == m) loop.quit();

@@ -120,7 +120,7 @@ void BM_TimeSeries(benchmark::State& state) {
     const ServicesScope services;
     ui::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
     platform::installGdalHost();  // the geodatabase and the local disk
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     ScratchDir dir;
     const std::string page = dir.file("tempDURVdata.txt");
     std::ofstream(page, std::ios::binary) << dischargePage();
@@ -215,7 +215,7 @@ void BM_PopulatePostgres(benchmark::State& state) {
     const ServicesScope services;
     ui::ScriptedToolkit toolkit;
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     static test::PgServer server(true);
     static const bool created = [] {
         server.createDatabase("bench");

@@ -82,9 +82,9 @@ TEST_F(Networks, RequestsGoThroughTheProxyThatHttpProxyNamesUnlessNoProxyNamesTh
 TEST_F(Networks, AConfiguredProxyIsUsedInsteadOfTheVariables) {
     TestService proxy(pages(), {"--forward"});
     environment.set("http_proxy", "http://127.0.0.1:1");  // nothing listens there
-    platform::setConfiguredProxy(proxy.baseUrl());
+    platform::network::setConfiguredProxy(proxy.baseUrl());
     const auto outcome = run();
-    platform::setConfiguredProxy("");
+    platform::network::setConfiguredProxy("");
     ASSERT_EQ(outcome, cli::RunOutcome::Success) << err.str();
     EXPECT_EQ(proxy.requests().size(), 1u);
 }

@@ -198,7 +198,7 @@ std::vector<std::string> readCodes(const std::string& gdb, const std::string& ta
 
 RunTest::RunTest() {
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     std::filesystem::create_directories(pages());
     service = std::make_unique<TestService>(pages());
     options.map = tmp.file("gages.gpkg");

@@ -97,7 +97,7 @@ private:
 
 DialogTest::DialogTest() {
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     platform::installScriptedCatalogBrowse();
     platform::setCatalogBrowseAnswer({});
     pApp.reset();

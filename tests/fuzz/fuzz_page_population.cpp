@@ -46,7 +46,7 @@ std::shared_ptr<ITable> targetTable() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
     ui::setToolkit(&toolkit);
     // A good page must reach the table, or the target would fuzz nothing but its own setup.
     const std::string good = "#\nagency_cd\tsite_no\tdatetime\tvalue\tcode\n5s\t15s\t20d\t14n\t10s\n"

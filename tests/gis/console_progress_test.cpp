@@ -10,7 +10,7 @@
 namespace durv {
 namespace {
 
-using platform::ConsoleProgressDialog;
+using platform::console::ConsoleProgressDialog;
 
 // Captures what a dialog writes.
 class Capture {
@@ -100,17 +100,17 @@ TEST(ConsoleProgressTest, HiddenDialogWritesNothing) {
 }
 
 TEST(ConsoleCancelTrackerTest, CtrlCStopsEveryTracker) {
-    platform::installInterruptHandler();
-    platform::clearInterrupt();
-    platform::ConsoleCancelTracker a, b;
+    platform::console::installInterruptHandler();
+    platform::console::clearInterrupt();
+    platform::console::ConsoleCancelTracker a, b;
     a.cancel();
     EXPECT_FALSE(a.continues());
     EXPECT_TRUE(b.continues());
     ::raise(SIGINT);
     EXPECT_FALSE(b.continues());
-    EXPECT_FALSE(platform::ConsoleCancelTracker().continues());  // and trackers made later
-    platform::clearInterrupt();
-    EXPECT_TRUE(platform::ConsoleCancelTracker().continues());
+    EXPECT_FALSE(platform::console::ConsoleCancelTracker().continues());  // and trackers made later
+    platform::console::clearInterrupt();
+    EXPECT_TRUE(platform::console::ConsoleCancelTracker().continues());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace durv {
 namespace {
 
-using platform::localFileSystem;
+using platform::files::localFileSystem;
 
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

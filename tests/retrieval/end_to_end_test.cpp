@@ -59,8 +59,8 @@ std::string expectedPage(const std::string& site, const std::string& begin, cons
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        setFileSystem(&platform::localFileSystem());
-        platform::installQtWebBrowser(platform::WebLimits{1 << 20, 3s});
+        setFileSystem(&platform::files::localFileSystem());
+        platform::network::installQtWebBrowser(platform::network::WebLimits{1 << 20, 3s});
         tempPath = dir.file("tempDURVdata.txt");
         setServiceBaseAddress(svc.baseUrl());
         // The retries as they are, with waits short enough for tests.

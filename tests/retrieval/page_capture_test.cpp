@@ -30,7 +30,7 @@ enum class UserAction { None, CancelGage, CancelAll, Close, NetworkFailure };
 class PageCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setFileSystem(&platform::localFileSystem());
+        setFileSystem(&platform::files::localFileSystem());
         record = FakeBrowser::install();
         tempPath = dir.file("tempDURVdata.txt");
         // The user stands by; without an action the page completes.

@@ -7,7 +7,7 @@
 
 #include "platform/network/proxy_rules.h"
 
-namespace durv::platform {
+namespace durv::platform::network {
 namespace {
 
 ProxyEnvironment environment(std::map<std::string, std::string> variables) {
@@ -86,4 +86,4 @@ TEST(ProxyAddress, ParsesCurlsForms) {
 }
 
 }  // namespace
-}  // namespace durv::platform
+}  // namespace durv::platform::network

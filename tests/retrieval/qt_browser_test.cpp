@@ -22,8 +22,8 @@
 namespace durv {
 namespace {
 
-using platform::QtWebBrowser;
-using platform::WebLimits;
+using platform::network::QtWebBrowser;
+using platform::network::WebLimits;
 using test::ServiceFault;
 using test::TestService;
 using namespace std::chrono_literals;
@@ -76,7 +76,7 @@ Outcome load(QtWebBrowser& browser, const std::string& url, bool selectAll = tru
 std::string expectedCopy(const TestService& svc, const std::string& target) {
     test::HttpAnswer raw = svc.fetch("GET", target);
     EXPECT_EQ(raw.status, 200);
-    return platform::copiedPageText(raw.body);
+    return platform::network::copiedPageText(raw.body);
 }
 
 class QtBrowserTest : public ::testing::Test {
@@ -153,7 +153,7 @@ TEST_F(QtBrowserTest, AnErrorStatusPageIsCapturedWhole) {
     ASSERT_TRUE(out.copied);
     test::HttpAnswer raw = svc.fetch("GET", kTarget);
     EXPECT_EQ(raw.status, 503);
-    EXPECT_EQ(*out.copied, platform::copiedPageText(raw.body));
+    EXPECT_EQ(*out.copied, platform::network::copiedPageText(raw.body));
 }
 
 TEST_F(QtBrowserTest, AChunkedAnswerOfUnknownLengthStillEndsAtTheMaximumInReadyStateFour) {
@@ -388,14 +388,14 @@ struct TextCase {
 
 class CopiedPageText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(CopiedPageText, EndsEveryLineWithCrLf) { EXPECT_EQ(platform::copiedPageText(GetParam().page), GetParam().copied); }
+TEST_P(CopiedPageText, EndsEveryLineWithCrLf) { EXPECT_EQ(platform::network::copiedPageText(GetParam().page), GetParam().copied); }
 
 // The page in two pieces, cut anywhere (between a CR and its LF too), gives the same text.
 TEST_P(CopiedPageText, IsTheSameFromPiecesCutAnywhere) {
     const std::string& page = GetParam().page;
     for (std::size_t cut = 0; cut <= page.size(); ++cut) {
         const std::string_view whole(page), first = whole.substr(0, cut), second = whole.substr(cut);
-        platform::CopiedPageBuilder builder;
+        platform::network::CopiedPageBuilder builder;
         builder.measure(first);
         builder.measure(second);
         builder.append(first);

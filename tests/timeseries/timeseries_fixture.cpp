@@ -11,7 +11,7 @@ namespace durv::test {
 
 TimeseriesTest::GdalHost::GdalHost() {
     platform::installGdalHost();
-    platform::installSilentProgress();
+    platform::console::installSilentProgress();
 }
 
 TimeseriesTest::TimeseriesTest() { g_blnCancel = false; }

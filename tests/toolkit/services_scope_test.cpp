@@ -18,7 +18,7 @@ namespace {
 TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     const ServicesScope outer;
     ui::ScriptedToolkit before;
-    setFileSystem(&platform::localFileSystem());
+    setFileSystem(&platform::files::localFileSystem());
     setServiceBaseAddress("http://127.0.0.1:8080");
     setPrefetchDepth(2);
     hostServices().mouseCursor = [] { return std::unique_ptr<IMouseCursor>(); };
@@ -34,7 +34,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
         EXPECT_EQ(ui::installedToolkit(), &owned);
     }
     EXPECT_EQ(ui::installedToolkit(), &before);
-    EXPECT_EQ(installedFileSystem(), &platform::localFileSystem());
+    EXPECT_EQ(installedFileSystem(), &platform::files::localFileSystem());
     EXPECT_EQ(serviceBaseAddress(), "http://127.0.0.1:8080");
     EXPECT_EQ(prefetchDepth(), 2U);
     EXPECT_TRUE(hostServices().mouseCursor);

@@ -117,10 +117,10 @@ void DesktopSettings::setPrefetchDepth(int depth) {
 
 void applyDownloadSettings() {
     durv::setPrefetchDepth(static_cast<std::size_t>(DesktopSettings::prefetchDepth()));
-    platform::WebLimits limits;
+    platform::network::WebLimits limits;
     if (const int seconds = DesktopSettings::pageTimeLimitSeconds(); seconds > 0)
         limits.timeout = std::chrono::seconds(seconds);
-    platform::installQtWebBrowser(limits);
+    platform::network::installQtWebBrowser(limits);
 }
 
 QString DesktopSettings::proxy() { return store().value(kProxyKey).toString(); }
@@ -128,15 +128,15 @@ QString DesktopSettings::proxy() { return store().value(kProxyKey).toString(); }
 void DesktopSettings::setProxy(const QString& proxy) {
     const std::string text = proxy.trimmed().toStdString();
     try {
-        platform::parseProxyAddress(text);
+        platform::network::parseProxyAddress(text);
     } catch (const std::invalid_argument& e) {
         throw HostError(err::InvalidArgument, std::string("The proxy cannot be used: ") + e.what() + ".");
     }
-    platform::setConfiguredProxy(text);
+    platform::network::setConfiguredProxy(text);
     write(kProxyKey, QString::fromStdString(text));
 }
 
-void applyProxySetting() { platform::setConfiguredProxy(DesktopSettings::proxy().trimmed().toStdString()); }
+void applyProxySetting() { platform::network::setConfiguredProxy(DesktopSettings::proxy().trimmed().toStdString()); }
 
 QStringList DesktopSettings::recentMaps() { return store().value(kRecentKey).toStringList(); }
 

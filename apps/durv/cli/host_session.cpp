@@ -20,12 +20,12 @@ constexpr std::chrono::seconds kDownloadMargin{10};
 
 HostSession::HostSession(const std::string& mapPath, std::optional<double> timeoutSeconds) {
     platform::installGdalHost();
-    platform::installConsoleHost();
-    platform::clearInterrupt();
+    platform::console::installConsoleHost();
+    platform::console::clearInterrupt();
 
     const auto timeout = std::chrono::milliseconds(
         static_cast<std::int64_t>(timeoutSeconds.value_or(kDefaultTimeoutSeconds) * 1000));
-    platform::installQtWebBrowser(platform::WebLimits{.timeout = timeout});
+    platform::network::installQtWebBrowser(platform::network::WebLimits{.timeout = timeout});
     downloadLimit_ = timeout + kDownloadMargin;
 
     try {

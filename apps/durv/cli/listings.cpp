@@ -423,7 +423,7 @@ std::string dateText(const Date& d) { return valueText(Value{d}); }
 void summariseTable(const ListingOptions& o, std::ostream& out) {
     ServicesScope services;
     platform::installGdalHost();
-    platform::installConsoleHost();
+    platform::console::installConsoleHost();
     const std::string& path = o.source;
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);

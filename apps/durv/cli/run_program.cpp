@@ -155,14 +155,14 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     }
     if (options_.quiet) {
         hostServices().progressDialog = [](ICancelTracker&, WindowHandle) {
-            return std::make_unique<platform::SilentProgressDialog>();
+            return std::make_unique<platform::console::SilentProgressDialog>();
         };
     }
     // --verbose: every page as the browser fetched it, its address without secrets.
     struct RequestLog {
         explicit RequestLog(std::ostream* err) {
             if (!err) return;
-            platform::setRequestLog([err](const platform::RequestLogEntry& e) {
+            platform::network::setRequestLog([err](const platform::network::RequestLogEntry& e) {
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(e.elapsed.count()) / 1000.0);
                 *err << "GET " << withoutSecrets(e.url) << ": ";
@@ -172,7 +172,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
                 *err << std::endl;
             });
         }
-        ~RequestLog() { platform::setRequestLog({}); }
+        ~RequestLog() { platform::network::setRequestLog({}); }
     } requestLog(options_.verbose ? &err : nullptr);
     // The host's objects go with the session, not at exit from the run state.
     struct ReleaseRunState {
@@ -187,7 +187,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
                                                 : Verbosity::Normal);
     DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
-    hooks.interrupted = platform::interruptRequested;
+    hooks.interrupted = platform::console::interruptRequested;
     hooks.note = [&err](const std::string& line) { err << "durv: " << escapeControls(line) << '\n'; };
     if (!options_.quiet) hooks.info = hooks.note;
     hooks.downloadLimit = host.downloadLimit();
@@ -211,14 +211,14 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
         record_.problem = *answers.refusal();
         return RunOutcome::Refused;
     }
-    record_.cancelled = platform::interruptRequested();
+    record_.cancelled = platform::console::interruptRequested();
     if (options_.dryRun && !record_.cancelled && !record_.problem) {
         if (!options_.quiet)
             err << "durv: dry run: " << record_.requests.size()
                 << " requests, nothing downloaded, nothing written\n";
         return RunOutcome::Success;
     }
-    if (!progress.report() && platform::interruptRequested())
+    if (!progress.report() && platform::console::interruptRequested())
         err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << escapeControls(options_.table)
             << "\"\n";
     if (options_.saveMap) host.saveMap(*options_.saveMap);

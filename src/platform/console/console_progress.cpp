@@ -9,7 +9,7 @@
 
 #include "platform/console/silent.h"
 
-namespace durv::platform {
+namespace durv::platform::console {
 
 namespace {
 
@@ -130,4 +130,4 @@ void installConsoleHost() {
     services.mouseCursor = [] { return std::make_unique<NoMouseCursor>(); };
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::console

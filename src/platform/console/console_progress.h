@@ -13,7 +13,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform {
+namespace durv::platform::console {
 
 // Whether the user pressed Ctrl-C since the handler was installed.
 bool interruptRequested();
@@ -70,4 +70,4 @@ private:
 // cursor into hostServices(), and the Ctrl-C handler.
 void installConsoleHost();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::console

@@ -1,7 +1,7 @@
 // Installation of the silent host services.
 #include "platform/console/silent.h"
 
-namespace durv::platform {
+namespace durv::platform::console {
 
 void installSilentProgress() {
     auto& services = hostServices();
@@ -10,4 +10,4 @@ void installSilentProgress() {
     services.mouseCursor = [] { return std::make_unique<NoMouseCursor>(); };
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::console

@@ -7,7 +7,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform {
+namespace durv::platform::console {
 
 class SilentCancelTracker final : public ICancelTracker {
 public:
@@ -57,4 +57,4 @@ public:
 // Installs the silent tracker, progress dialog and mouse cursor into hostServices().
 void installSilentProgress();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::console

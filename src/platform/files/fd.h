@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 class Fd {
 public:
@@ -38,4 +38,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

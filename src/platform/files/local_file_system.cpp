@@ -13,7 +13,7 @@
 #include "platform/files/sibling_temp.h"
 #include "platform/files/text_reader.h"
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 namespace {
 
@@ -128,4 +128,4 @@ LocalFileSystem& localFileSystem() {
     return fs;
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

@@ -7,7 +7,7 @@
 
 #include "gis/filesystem.h"
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 class LocalFileSystem final : public IFileSystem {
 public:
@@ -22,4 +22,4 @@ public:
 // The process's local file system service, for setFileSystem().
 LocalFileSystem& localFileSystem();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

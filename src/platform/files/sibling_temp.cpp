@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -39,4 +39,4 @@ SiblingTemp createSiblingTemp(const std::string& path) {
     return {std::move(fd), buffer.data()};
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

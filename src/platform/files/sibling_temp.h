@@ -7,7 +7,7 @@
 
 #include "platform/files/fd.h"
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 // The folder of a path: "." for a bare name, "/" for a file in the root.
 std::string folderOf(const std::string& path);
@@ -21,4 +21,4 @@ struct SiblingTemp {
 // the umask).
 SiblingTemp createSiblingTemp(const std::string& path);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

@@ -6,7 +6,7 @@
 
 #include "gis/error.h"
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 std::size_t MemoryTextReader::next(char c, std::size_t& cached) {
     if (cached != std::string::npos && cached >= pos_) return cached;
@@ -28,4 +28,4 @@ std::string_view MemoryTextReader::readLine() {
     return line;
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

@@ -7,7 +7,7 @@
 
 #include "gis/filesystem.h"
 
-namespace durv::platform {
+namespace durv::platform::files {
 
 class MemoryTextReader final : public ITextReader {
 public:
@@ -28,4 +28,4 @@ private:
     std::size_t nextCr_ = std::string::npos;
 };
 
-}  // namespace durv::platform
+}  // namespace durv::platform::files

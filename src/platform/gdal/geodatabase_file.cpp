@@ -54,7 +54,7 @@ const std::shared_ptr<GeodatabaseFile::Registry>& openFiles() {
 // Looks at the first bytes so that an Access file or any other file gets a clear answer
 // before SQLite is asked.
 void checkSignature(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    files::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == EACCES)
             throw HostError(err::PermissionDenied, "Permission denied: the geodatabase " + path + " cannot be read.");
@@ -142,7 +142,7 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
     // A file without write permission counts as read-only also for a user whom the system
     // would let write it anyway (root), as a read-only attribute does on a desktop.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0 ||
-        ::access(folderOf(path).c_str(), W_OK) != 0)
+        ::access(files::folderOf(path).c_str(), W_OK) != 0)
         throw HostError(err::GdbReadOnly, "The geodatabase " + path +
                                               " is read-only: the file or its folder cannot be written.");
 
@@ -163,7 +163,7 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
 }
 
 void GeodatabaseFile::create(const std::string& path) {
-    const std::string folder = folderOf(path);
+    const std::string folder = files::folderOf(path);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw HostError(err::PathNotFound, "Cannot create the geodatabase " + path + ": the folder " + folder +
@@ -173,7 +173,7 @@ void GeodatabaseFile::create(const std::string& path) {
 
     // Built under a hidden temporary name and linked into place: no half-made geodatabase is
     // ever seen under the real name, and an existing file is never replaced.
-    SiblingTemp made = createSiblingTemp(path);
+    files::SiblingTemp made = files::createSiblingTemp(path);
     if (!made.fd.valid()) {
         if (errno == EACCES || errno == EROFS || errno == EPERM)
             throw HostError(err::GdbReadOnly, "Cannot create the geodatabase " + path + ": the folder " + folder +
@@ -203,7 +203,7 @@ void GeodatabaseFile::create(const std::string& path) {
             throw HostError(err::FileAlreadyExists, "Cannot create the geodatabase " + path + ": the file exists already.");
         throw HostError(err::GdbIo, "Cannot create the geodatabase " + path + ": " + std::strerror(errno) + ".");
     }
-    if (const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.valid()) ::fsync(dir.get());
+    if (const files::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.valid()) ::fsync(dir.get());
 }
 
 namespace {

@@ -20,7 +20,7 @@ void installGdalHost() {
     (void)registered;
     auto& services = hostServices();
     services.workspaceFactory = [] { return std::make_unique<GeodatabaseFactory>(); };
-    setFileSystem(&localFileSystem());
+    setFileSystem(&files::localFileSystem());
 }
 
 }  // namespace durv::platform

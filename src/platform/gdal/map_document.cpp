@@ -221,7 +221,7 @@ void saveMapDocument(Document& document, const std::string& path) {
     for (int i = 0; i < map.standaloneTableCount(); ++i) tables.append(writer.table(*map.standaloneTable(i)));
     root["tables"] = tables;
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    localFileSystem().writeTextFile(absolute.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    files::localFileSystem().writeTextFile(absolute.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     document.setPath(absolute.toStdString());
 }
 

@@ -1,7 +1,7 @@
 // Page text as the copy command delivers it.
 #include "platform/network/page_text.h"
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 // Calls out(run) for every run of the copied text the piece gives.
 template <class Out>
@@ -52,4 +52,4 @@ std::string copiedPageText(std::string_view page) {
     return builder.take();
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 // Line ends in the page may be LF, CR LF or a lone CR; a last line without one is still a
 // line. Other bytes are kept as they are.
@@ -34,4 +34,4 @@ private:
     std::string text_;
 };
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

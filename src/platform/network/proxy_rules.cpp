@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::optional<ProxyAddress> proxyFor(const ProxyEnvironment& environment, const 
     return parseProxyAddress(own.empty() ? environment.all : own);
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

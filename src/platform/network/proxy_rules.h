@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 struct ProxyAddress {
     enum class Kind { Http, Socks5 };
@@ -43,4 +43,4 @@ bool bypassesProxy(const std::string& noProxy, const std::string& host);
 std::optional<ProxyAddress> proxyFor(const ProxyEnvironment& environment, const std::string& configured,
                                      const std::string& scheme, const std::string& host);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

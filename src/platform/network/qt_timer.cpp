@@ -5,7 +5,7 @@
 
 #include "toolkit/timer.h"
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 namespace {
 
@@ -40,4 +40,4 @@ void installQtTimer() {
     ui::setTimerFactory([]() -> std::unique_ptr<ui::ITimer> { return std::make_unique<QtTimer>(); });
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

@@ -15,7 +15,7 @@
 #include "platform/network/qt_timer.h"
 #include "toolkit/clipboard.h"
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 namespace {
 
@@ -302,4 +302,4 @@ void installQtWebBrowser(WebLimits limits) {
 
 void setConfiguredProxy(std::string proxy) { configuredProxy() = std::move(proxy); }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network

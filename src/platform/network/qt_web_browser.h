@@ -25,7 +25,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace durv::platform {
+namespace durv::platform::network {
 
 // Limits a run left alone needs. A page beyond either is given up like Cancel Current Gage:
 // the browser reports a failure and captures nothing.
@@ -108,4 +108,4 @@ void installQtWebBrowser(WebLimits limits = {});
 // keep it) stands for the first three; empty: the environment decides.
 void setConfiguredProxy(std::string proxy);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::network
