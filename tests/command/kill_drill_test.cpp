@@ -4,12 +4,8 @@
 // a prefix of its days, never a row twice; a last run appends every gage whole.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <map>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "run_fixture.h"
+#include "support/child_process.h"
 
 namespace durv::test {
 namespace {
@@ -29,76 +26,13 @@ const char* const kTable = "DailyFlow";
 
 std::string siteOf(int gage) { return "0160" + std::to_string(1000 + gage); }
 
-// A running `durv run`, its stderr read line by line.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args) {
-        int err[2];
-        if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(err[1], STDERR_FILENO);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(err[1]);
-        err_ = err[0];
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(err_);
-    }
-
-    // Waits until the child has printed `count` gage lines (or has ended); false when it ended.
-    bool waitForGageLines(int count) {
-        while (gageLines_ < count) {
-            pollfd p{err_, POLLIN, 0};
-            if (::poll(&p, 1, 30000) <= 0) return false;
-            char buf[4096];
-            const ssize_t n = ::read(err_, buf, sizeof buf);
-            if (n <= 0) return false;
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buf[i] != '\n') {
-                    line_ += buf[i];
-                    continue;
-                }
-                if (line_.rfind("gage ", 0) == 0) ++gageLines_;
-                line_.clear();
-            }
-        }
-        return true;
-    }
-
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    // The exit status once it ends by itself.
-    int wait() {
-        while (waitForGageLines(gageLines_ + 1)) {
-        }
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int err_ = -1;
-    std::string line_;
-    int gageLines_ = 0;
-};
+// The gage lines among the whole lines `durv run` has written to stderr.
+int gageLines(const std::string& err) {
+    int count = 0;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        if (err.compare(at, 5, "gage ") == 0) ++count;
+    return count;
+}
 
 // Opened for writing, as the next program to open it would: a killed transaction leaves a hot
 // journal that only a writer rolls back.
@@ -164,11 +98,13 @@ TEST_F(KillDrill, AKilledRunLeavesAnIntactFileThatTheNextRunAppendsTo) {
     std::map<long long, int> runsSeen;  // per gage, the pieces so far
     for (int k = 0; k < kKills; ++k) {
         // Points spread over the run, each a little into the next gage's page or rows.
-        Child child(args);
+        ChildProcess child(args);
         const int linesBefore = 5 * k + 1;
-        ASSERT_TRUE(child.waitForGageLines(linesBefore)) << "the run ended before kill " << k;
+        ASSERT_TRUE(child.waitForErr([&](const std::string& err) { return gageLines(err) >= linesBefore; }))
+            << "the run ended before kill " << k;
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * (k % 4)));
-        child.kill();
+        child.signal(SIGKILL);
+        child.wait();
 
         if (!std::filesystem::exists(gdbPath())) continue;  // killed before the first write
         ASSERT_EQ(integrityCheck(gdbPath()), "ok") << "after kill " << k;
@@ -184,8 +120,7 @@ TEST_F(KillDrill, AKilledRunLeavesAnIntactFileThatTheNextRunAppendsTo) {
     }
     ASSERT_FALSE(runsSeen.empty()) << "no kill came after a gage was written";
 
-    Child last(args);
-    EXPECT_EQ(last.wait(), 0);
+    EXPECT_EQ(runProgram(args).exitStatus, 0);
     EXPECT_EQ(integrityCheck(gdbPath()), "ok");
     const auto pieces = piecesPerGage(gdbPath());
     ASSERT_EQ(static_cast<int>(pieces.size()), kGages);

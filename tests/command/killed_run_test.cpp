@@ -8,7 +8,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_fixture.h"
@@ -65,10 +64,8 @@ TEST(KilledRun, AGageWhoseLineSaysWrittenKeepsItsRows) {
                                         "--from", "1/1/2000", "--to", "12/31/2001", "--service", service.baseUrl()};
     for (const int written : {1, 3}) {
         ChildProcess durv(withProgram(args));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (countOf(durv.errSoFar(), ": written, ") < written && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_GE(countOf(durv.errSoFar(), ": written, "), written);
+        ASSERT_TRUE(durv.waitForErr([&](const std::string& err) { return countOf(err, ": written, ") >= written; }))
+            << durv.errSoFar();
         durv.signal(SIGKILL);
         durv.wait();
         EXPECT_EQ(querySingle(gdb, "PRAGMA integrity_check"), "ok");

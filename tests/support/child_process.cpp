@@ -118,6 +118,17 @@ const std::string& ChildProcess::errSoFar() {
     return result_.err;
 }
 
+bool ChildProcess::waitForErr(const std::function<bool(const std::string& err)>& ready,
+                              std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready(result_.err)) {
+        if (outFd_ < 0 && errFd_ < 0) return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pump(100);
+    }
+    return true;
+}
+
 ProgramResult ChildProcess::wait(std::chrono::milliseconds limit) {
     if (done_) return result_;
     const auto deadline = std::chrono::steady_clock::now() + limit;

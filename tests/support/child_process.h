@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -36,6 +37,10 @@ public:
     void signal(int number) const;
     // What it wrote to stderr so far (reads what is waiting, without blocking).
     const std::string& errSoFar();
+    // Reads both streams until what it wrote to stderr so far satisfies `ready`, it closes its
+    // streams, or `limit` passes; whether `ready` was satisfied.
+    bool waitForErr(const std::function<bool(const std::string& err)>& ready,
+                    std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Waits for the end, reading both streams; kills it after `limit`.
     ProgramResult wait(std::chrono::milliseconds limit = std::chrono::seconds(120));
 
