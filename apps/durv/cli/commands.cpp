@@ -9,6 +9,7 @@ namespace {
 using options::Command;
 using options::Option;
 using options::OptionGroup;
+using options::Positional;
 
 const Option kFormat{"format", "text|json",
                      "text (the default): aligned columns; json: one JSON document, for scripts"};
@@ -143,66 +144,62 @@ Exit status:
     return c;
 }
 
-Command layersCommand() {
+const Positional kMap{"MAP", "a map document, or any GDAL vector data source"};
+
+// A listing command: its arguments and options, then --format; the synopsis lists them all.
+Command listingCommand(std::string name, std::string summary, std::string description,
+                       std::vector<Positional> positionals, OptionGroup options) {
+    options.options.push_back(kFormat);
+    std::string synopsis;
+    for (const auto& p : positionals) synopsis += (synopsis.empty() ? "" : " ") + p.name;
+    for (const auto& o : options.options) synopsis += " [--" + o.name + " " + o.valueName + "]";
     Command c;
-    c.name = "layers";
-    c.synopsis = "MAP [--format text|json]";
-    c.summary = "list a map's layers and tables and which the gage layer dialog offers";
-    c.description =
+    c.name = std::move(name);
+    c.synopsis = std::move(synopsis);
+    c.summary = std::move(summary);
+    c.description = std::move(description);
+    c.positionals = std::move(positionals);
+    c.groups = {std::move(options)};
+    return c;
+}
+
+Command layersCommand() {
+    return listingCommand(
+        "layers", "list a map's layers and tables and which the gage layer dialog offers",
         "Lists every layer and table of a map document or GDAL vector data source, in map order, with its kind, "
         "geometry type and feature count, and whether the gage layer dialog offers it as the gage layer; if not, "
-        "why. The one the dialog preselects is marked.";
-    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
-    c.groups = {{"Options", {kFormat}}};
-    return c;
+        "why. The one the dialog preselects is marked.",
+        {kMap}, {"Options", {}});
 }
 
 Command fieldsCommand() {
-    Command c;
-    c.name = "fields";
-    c.synopsis = "MAP [--layer NAME] [--format text|json]";
-    c.summary = "list the gage layer's fields and which the dialog preselects";
-    c.description =
+    return listingCommand(
+        "fields", "list the gage layer's fields and which the dialog preselects",
         "Lists the fields of the gage layer with their types, whether the gage layer dialog offers each as the site "
-        "number and as the feature ID field (if not, why), and which it preselects.";
-    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
-    c.groups = {{"Options",
-                 {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}, kFormat}}};
-    return c;
+        "number and as the feature ID field (if not, why), and which it preselects.",
+        {kMap}, {"Options", {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}}});
 }
 
 Command gagesCommand() {
-    Command c;
-    c.name = "gages";
-    c.synopsis = "MAP [--layer NAME] [--site-field NAME] [--id-field NAME] [--select WHERE] [--format text|json]";
-    c.summary = "list the gages a run would visit and the features it would skip";
-    c.description =
+    return listingCommand(
+        "gages", "list the gages a run would visit and the features it would skip",
         "Lists the gages a run would visit, in the run's order, with the site number as it would be sent "
         "(zero-filled) and the feature ID, and the features the run would skip, with the reason. Nothing is "
-        "downloaded.";
-    c.positionals = {{"MAP", "a map document, or any GDAL vector data source"}};
-    auto layer = kGageLayerGroup;
-    layer.options.push_back(kFormat);
-    c.groups = {layer};
-    return c;
+        "downloaded.",
+        {kMap}, kGageLayerGroup);
 }
 
 Command tableCommand() {
-    Command c;
-    c.name = "table";
-    c.synopsis = "GDB TABLE [--fields FEATUREID,TYPE,DATE,VALUE] [--format text|json]";
-    c.summary = "summarise a time series table per feature ID and type";
-    c.description =
+    return listingCommand(
+        "table", "summarise a time series table per feature ID and type",
         "Summarises a time series table of a personal geodatabase per feature ID and type identifier: the days "
         "stored, the first and the last day, the days without a value (stored as Null), the days missing between "
-        "the first and the last, and the mean value.";
-    c.positionals = {{"GDB", "the personal geodatabase (PATH.mdb)"}, {"TABLE", "the time series table"}};
-    c.groups = {{"Options",
-                 {{"fields", "FEATUREID,TYPE,DATE,VALUE",
-                   "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "
-                   "TSValue)"},
-                  kFormat}}};
-    return c;
+        "the first and the last, and the mean value.",
+        {{"GDB", "the personal geodatabase (PATH.mdb)"}, {"TABLE", "the time series table"}},
+        {"Options",
+         {{"fields", "FEATUREID,TYPE,DATE,VALUE",
+           "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "
+           "TSValue)"}}});
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ std::string offeredText(const std::vector<std::string>& names) {
     return text;
 }
 
+// Null for an empty text, in the JSON listings.
+Json textOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
+
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -100,6 +103,24 @@ DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
     if (toolkit.failure()) throw std::runtime_error("the gage layer dialog could not be read: " + *toolkit.failure());
     if (refusal) throw UsageError(*refusal);
     return view;
+}
+
+// The session's application as pApp, for the modules that read it, while it lasts.
+struct ApplicationInstalled {
+    explicit ApplicationInstalled(HostSession& host) { pApp = host.application(); }
+    ~ApplicationInstalled() { pApp.reset(); }
+    ApplicationInstalled(const ApplicationInstalled&) = delete;
+    ApplicationInstalled& operator=(const ApplicationInstalled&) = delete;
+};
+
+// The layer the dialog chose, from the map. Throws UsageError for a map whose layers the
+// dialog offers none of.
+std::shared_ptr<IFeatureLayer> gageLayer(HostSession& host, const DialogView& view, const std::string& source) {
+    if (view.layer.empty()) throw UsageError("MAP: \"" + source + "\" has no point layer of gages the dialog can offer");
+    const ApplicationInstalled installed(host);
+    auto layer = FindLayerByName(view.layer);
+    if (!layer) throw UsageError("--layer: \"" + view.layer + "\" is not in the map");
+    return layer;
 }
 
 const char* geometryName(int shapeType) {
@@ -205,18 +226,18 @@ void listLayers(const ListingOptions& o, std::ostream& out) {
     if (o.json) {
         Json doc;
         doc["source"] = o.source;
-        doc["gageLayer"] = view.layer.empty() ? Json() : Json(view.layer);
+        doc["gageLayer"] = textOrNull(view.layer);
         Json list = Json::array();
         for (const auto& r : rows) {
             Json j;
             j["name"] = r.name;
             j["kind"] = r.kind;
-            j["group"] = r.group.empty() ? Json() : Json(r.group);
-            j["geometry"] = r.geometry.empty() ? Json() : Json(r.geometry);
+            j["group"] = textOrNull(r.group);
+            j["geometry"] = textOrNull(r.geometry);
             j["features"] = r.features ? Json(*r.features) : Json();
             j["offered"] = r.offered;
             j["preselected"] = r.preselected;
-            j["reason"] = r.reason.empty() ? Json() : Json(r.reason);
+            j["reason"] = textOrNull(r.reason);
             list.push_back(j);
         }
         doc["layers"] = list;
@@ -237,11 +258,7 @@ void listLayers(const ListingOptions& o, std::ostream& out) {
 void listFields(const ListingOptions& o, std::ostream& out) {
     HostSession host(o.source, std::nullopt);
     const auto view = probeGageLayerDialog(host, o);
-    if (view.layer.empty()) throw UsageError("MAP: \"" + o.source + "\" has no point layer of gages the dialog can offer");
-    pApp = host.application();
-    auto layer = FindLayerByName(view.layer);
-    pApp.reset();
-    if (!layer) throw UsageError("--layer: \"" + view.layer + "\" is not in the map");
+    const auto layer = gageLayer(host, view, o.source);
     const Fields fields = layer->featureClass()->fields();
 
     // Why a field is not offered, by the dialog's rules: long integer and text fields, but
@@ -271,8 +288,8 @@ void listFields(const ListingOptions& o, std::ostream& out) {
         Json doc;
         doc["source"] = o.source;
         doc["layer"] = view.layer;
-        doc["siteField"] = view.siteField.empty() ? Json() : Json(view.siteField);
-        doc["idField"] = view.idField.empty() ? Json() : Json(view.idField);
+        doc["siteField"] = textOrNull(view.siteField);
+        doc["idField"] = textOrNull(view.idField);
         Json list = Json::array();
         for (const auto& r : rows) {
             Json j;
@@ -282,7 +299,7 @@ void listFields(const ListingOptions& o, std::ostream& out) {
             j["featureId"] = r.id;
             j["siteNumberPreselected"] = r.siteChosen;
             j["featureIdPreselected"] = r.idChosen;
-            j["reason"] = r.reason.empty() ? Json() : Json(r.reason);
+            j["reason"] = textOrNull(r.reason);
             list.push_back(j);
         }
         doc["fields"] = list;
@@ -300,15 +317,10 @@ void listFields(const ListingOptions& o, std::ostream& out) {
 void listGages(const ListingOptions& o, std::ostream& out) {
     HostSession host(o.source, std::nullopt);
     const auto view = probeGageLayerDialog(host, o);
-    if (view.layer.empty()) throw UsageError("MAP: \"" + o.source + "\" has no point layer of gages the dialog can offer");
+    const auto layer = gageLayer(host, view, o.source);
     if (view.siteField.empty() || view.idField.empty())
         throw UsageError("--layer: \"" + view.layer + "\" has no long integer or text field to choose");
-    pApp = host.application();
-    struct Release {
-        ~Release() { pApp.reset(); }
-    } release;
-    auto layer = FindLayerByName(view.layer);
-    if (!layer) throw UsageError("--layer: \"" + view.layer + "\" is not in the map");
+    const ApplicationInstalled installed(host);
     if (o.select) {
         try {
             host.selectWhere(*layer, *o.select);
@@ -367,9 +379,9 @@ void listGages(const ListingOptions& o, std::ostream& out) {
             Json j;
             j["position"] = r.position;
             j["objectId"] = r.objectId;
-            j["siteNumber"] = r.site.empty() ? Json() : Json(r.site);
+            j["siteNumber"] = textOrNull(r.site);
             j["featureId"] = r.id.empty() ? Json() : Json(std::stoll(r.id));
-            j["skipped"] = r.skipped.empty() ? Json() : Json(r.skipped);
+            j["skipped"] = textOrNull(r.skipped);
             list.push_back(j);
         }
         doc["gages"] = list;
