@@ -186,6 +186,57 @@ TEST_F(MapToolsTest, LabelsDrawTheChosenFieldBesideEachGage) {
     screenshot(*window, "map_labels");
 }
 
+TEST_F(MapToolsTest, ASavedMapOpensWithItsExtentItsHiddenLayersAndItsLabels) {
+    auto* canvas = window->canvas();
+    const QString samplePathText = QString::fromStdString(samplePath("potomac.durvmap").string());
+    // The sample's document was written before maps kept their view: it shows all layers.
+    for (const char* name : {"Gages", "Rivers", "Basin"})
+        EXPECT_TRUE(canvas->visibleExtent().contains(canvas->layerBounds(layer(name).key()))) << name;
+
+    // Zoomed in and panned, the rivers hidden by their check box, the gages labelled by name.
+    canvas->zoomTo(QRectF(gageAt(0) - QPointF(0.2, 0.1), gageAt(0) + QPointF(0.2, 0.1)));
+    canvas->zoomBy(0.7);
+    auto* rivers = window->contents()->itemNamed("Rivers");
+    rivers->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(window->session().isVisible(layer("Rivers").key()));
+    EXPECT_TRUE(window->isWindowModified());
+    window->session().setLabelField(layer("Gages").key(), "Name");
+    const QRectF shown = canvas->visibleExtent();
+    const auto saved = dir.file("kept.durvmap");
+    ASSERT_TRUE(window->saveDocument(QString::fromStdString(saved)));
+    EXPECT_FALSE(window->isWindowModified());
+
+    window->newDocument();
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(saved)));
+    EXPECT_FALSE(window->isWindowModified());
+    const QRectF back = canvas->visibleExtent();
+    const double tolerance = shown.width() * 1e-9;
+    EXPECT_NEAR(back.left(), shown.left(), tolerance);
+    EXPECT_NEAR(back.right(), shown.right(), tolerance);
+    EXPECT_NEAR(back.top(), shown.top(), tolerance);
+    EXPECT_NEAR(back.bottom(), shown.bottom(), tolerance);
+    EXPECT_FALSE(window->session().isVisible(layer("Rivers").key()));
+    EXPECT_EQ(window->contents()->itemNamed("Rivers")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(window->contents()->itemNamed("Gages")->checkState(0), Qt::Checked);
+    EXPECT_EQ(window->session().labelField(layer("Gages").key()), "Name");
+    EXPECT_EQ(window->session().labelField(layer("Rivers").key()), "");
+    EXPECT_THAT(layerNames(), ElementsAre("Gages", "Rivers", "Basin"));
+    // Until the user navigates, a larger window still shows the saved view whole.
+    window->resize(1300, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(canvas->visibleExtent().contains(shown.adjusted(tolerance, tolerance, -tolerance, -tolerance)));
+    EXPECT_NEAR(canvas->visibleExtent().center().x(), shown.center().x(), tolerance);
+    EXPECT_NEAR(canvas->visibleExtent().center().y(), shown.center().y(), tolerance);
+
+    // The old document opens as it always did.
+    ASSERT_TRUE(window->openDocument(samplePathText));
+    for (const char* name : {"Gages", "Rivers", "Basin"}) {
+        EXPECT_TRUE(window->session().isVisible(layer(name).key())) << name;
+        EXPECT_EQ(window->session().labelField(layer(name).key()), "") << name;
+        EXPECT_TRUE(canvas->visibleExtent().contains(canvas->layerBounds(layer(name).key()))) << name;
+    }
+}
+
 TEST_F(MapToolsTest, TheContentsMoveRemoveAndDescribeLayers) {
     ASSERT_THAT(layerNames(), ElementsAre("Gages", "Rivers", "Basin"));
     ASSERT_TRUE(window->moveLayer(layer("Basin").key(), -1));

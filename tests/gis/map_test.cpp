@@ -166,6 +166,86 @@ TEST_F(MapTest, DocumentWithAttributeFilterAndBadDocuments) {
     }
 }
 
+TEST_F(MapTest, ADocumentKeepsTheExtentWhichLayersAreShownAndTheirLabels) {
+    auto document = openMap(source);
+    auto map = document->map();
+    const int own = map->layerCount();  // the source's layers, the gages first
+    auto gages = std::dynamic_pointer_cast<FeatureLayer>(map->layer(0));
+    gages->setLabelField("site_no");
+    auto group = std::make_shared<GroupLayer>("Hydro");
+    auto junctions = std::make_shared<FeatureLayer>("Junctions", source, "Gages");
+    junctions->setVisible(false);
+    group->addLayer(junctions);
+    map->addLayer(group);
+    auto elevation = std::make_shared<OtherLayer>("Elevation", dir.file("dem.tif"));
+    elevation->setVisible(false);
+    map->addLayer(elevation);
+    // Numbers that a short decimal text would round.
+    const MapExtent extent{-77.123456789012345, 38.9876543210987, -76.5 + 1e-13, 39.25};
+    map->setExtent(extent);
+    saveMapDocument(*document, dir.file("kept.durvmap"));
+
+    auto back = loadMapDocument(dir.file("kept.durvmap"))->map();
+    ASSERT_EQ(back->layerCount(), own + 2);
+    ASSERT_TRUE(back->extent());
+    EXPECT_EQ(*back->extent(), extent);
+    const auto* g = layerDisplay(*back->layer(0));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->visible());
+    EXPECT_EQ(g->labelField(), "site_no");
+    auto hydro = std::dynamic_pointer_cast<GroupLayer>(back->layer(own));
+    EXPECT_TRUE(hydro->visible());
+    EXPECT_FALSE(layerDisplay(*hydro->layer(0))->visible());
+    EXPECT_EQ(layerDisplay(*hydro->layer(0))->labelField(), "");
+    EXPECT_FALSE(layerDisplay(*back->layer(own + 1))->visible());
+
+    // A document written before the map kept these: every layer shown, no labels, no extent.
+    std::ofstream(dir.file("old.durvmap")) << R"({"durvMap": 1, "name": "Old", "contentsView": 0, "layers": [
+        {"kind": "feature", "name": "G", "source": "sample.gpkg", "dataset": "Gages"},
+        {"kind": "other", "name": "Elevation", "source": "dem.tif"}], "tables": []})";
+    auto old = loadMapDocument(dir.file("old.durvmap"))->map();
+    ASSERT_EQ(old->layerCount(), 2);
+    EXPECT_FALSE(old->extent());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(layerDisplay(*old->layer(i))->visible());
+        EXPECT_EQ(layerDisplay(*old->layer(i))->labelField(), "");
+    }
+}
+
+TEST_F(MapTest, ADamagedExtentVisibilityOrLabelFieldIsRefusedAndSaysWhat) {
+    const std::string layer = R"({"durvMap": 1, "layers": [{"kind": "feature", "name": "G", "source": "sample.gpkg", )";
+    struct Case {
+        std::string text;
+        std::string says;
+    } cases[] = {
+        {layer + R"("visible": "no"}]})", "the layer G is neither visible nor hidden"},
+        {layer + R"("visible": 0}]})", "the layer G is neither visible nor hidden"},
+        {R"({"durvMap": 1, "layers": [{"kind": "other", "name": "E", "visible": null}]})", "the layer E is neither"},
+        {layer + R"("labelField": 3}]})", "the label field of the layer G is not a field name"},
+        {layer + R"("labelField": ["Name"]}]})", "the label field of the layer G"},
+        {R"({"durvMap": 1, "extent": [0, 0, 1, 1]})", "the map's extent is not four numbers"},
+        {R"({"durvMap": 1, "extent": {"xmin": 0, "ymin": 0, "xmax": 1}})", "the map's extent"},
+        {R"({"durvMap": 1, "extent": {"xmin": 0, "ymin": 0, "xmax": "1", "ymax": 1}})", "the map's extent"},
+        {R"({"durvMap": 1, "extent": {"xmin": 2, "ymin": 0, "xmax": 1, "ymax": 1}})", "the map's extent"},
+        {R"({"durvMap": 1, "extent": {"xmin": 0, "ymin": 1, "xmax": 1, "ymax": 1}})", "the map's extent"},
+        {R"({"durvMap": 1, "extent": {"xmin": 0, "ymin": 0, "xmax": 1e999, "ymax": 1}})", "cannot be read"},
+        {R"({"durvMap": 1, "extent": null})", "the map's extent"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.file("bad.durvmap"), std::ios::trunc) << c.text;
+        try {
+            loadMapDocument(dir.file("bad.durvmap"));
+            ADD_FAILURE() << c.text;
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::InvalidArgument) << c.text;
+            EXPECT_NE(e.description().find(c.says), std::string::npos) << c.text << ": " << e.description();
+        }
+    }
+    // A label field the layer does not have is kept as written: it labels nothing.
+    std::ofstream(dir.file("nofield.durvmap"), std::ios::trunc) << layer + R"("labelField": "NoSuchField"}]})";
+    EXPECT_EQ(layerDisplay(*loadMapDocument(dir.file("nofield.durvmap"))->map()->layer(0))->labelField(), "NoSuchField");
+}
+
 TEST_F(MapTest, LayerWithMissingSourceHasNoFeatureClass) {
     FeatureLayer layer("Gone", dir.file("gone.gpkg"), "Gages");
     EXPECT_EQ(layer.asDataset()->name(), "Gages");

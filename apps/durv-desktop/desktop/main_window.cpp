@@ -81,8 +81,11 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
         position_->setText(QString("%1, %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4));
     });
     connect(&session_, &MapSession::selectionChanged, this, &MainWindow::updateSelectionCount);
-    // The map document keeps the selections: a new one is a change to save.
+    // The map document keeps the selections, which layers are shown and their labels: a
+    // change of any is a change to save.
     connect(&session_, &MapSession::selectionChanged, this, [this] { setWindowModified(true); });
+    connect(&session_, &MapSession::visibilityChanged, this, [this] { setWindowModified(true); });
+    connect(&session_, &MapSession::labelsChanged, this, [this] { setWindowModified(true); });
     connect(&session_, &MapSession::contentsChanged, this, &MainWindow::updateSelectionCount);
     connect(contents_, &ContentsPanel::openTableRequested, this, [this](const EntryKey& key) { openTable(key); });
     connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const EntryKey& key) { openHydrograph(key); });
@@ -460,7 +463,13 @@ void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
     });
     app_->setDocument(std::move(document));
     session_.setApplication(app_);
-    if (canvas_) canvas_->zoomToFullExtent();
+    if (canvas_) {
+        // The view the document was saved with, else all of the map.
+        if (const auto& e = app_->mapDocument()->map()->extent())
+            canvas_->showMapExtent(QRectF(QPointF(e->xMin, e->yMin), QPointF(e->xMax, e->yMax)));
+        else
+            canvas_->zoomToFullExtent();
+    }
     updateTitle();
     markSaved();
 }
@@ -497,6 +506,10 @@ bool MainWindow::openDocument(const QString& path) {
 
 bool MainWindow::saveDocument(const QString& path) {
     try {
+        // The document keeps the view as it is now (a view of no size, before the window is
+        // laid out, leaves the one the map has).
+        if (const QRectF shown = canvas_->visibleExtent(); shown.width() > 0 && shown.height() > 0)
+            app_->mapDocument()->map()->setExtent(platform::MapExtent{shown.left(), shown.top(), shown.right(), shown.bottom()});
         saveMapDocument(*app_->mapDocument(), path.toStdString());
         updateTitle();
         markSaved();

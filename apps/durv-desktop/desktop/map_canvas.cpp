@@ -122,6 +122,7 @@ std::optional<QRectF> MapCanvas::fullExtent() const {
 }
 
 void MapCanvas::zoomToFullExtent() {
+    documentExtent_.reset();
     auto r = fullExtent();
     if (!r) {
         center_ = {};
@@ -130,6 +131,12 @@ void MapCanvas::zoomToFullExtent() {
         return;
     }
     zoomToShapes(*r);
+    navigated_ = false;
+}
+
+void MapCanvas::showMapExtent(const QRectF& mapRect) {
+    zoomTo(mapRect);
+    documentExtent_ = mapRect;
     navigated_ = false;
 }
 
@@ -354,7 +361,11 @@ void MapCanvas::drawScaleBar(QPainter& painter) {
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
     // Until the user navigates, the map keeps showing everything.
-    if (!navigated_) zoomToFullExtent();
+    if (navigated_) return;
+    if (documentExtent_)
+        showMapExtent(*documentExtent_);
+    else
+        zoomToFullExtent();
 }
 
 template <class Test>

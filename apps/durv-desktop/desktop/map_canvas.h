@@ -38,6 +38,9 @@ public:
 
     // Shows all layers.
     void zoomToFullExtent();
+    // Shows the extent a map document kept; until the user navigates, the view keeps fitting
+    // it as the window's size changes (as it keeps showing all layers otherwise).
+    void showMapExtent(const QRectF& mapRect);
     // Shows the drawn features of one layer; a layer without any (its source missing, say)
     // leaves the view as it is.
     void zoomToLayer(const EntryKey& key);
@@ -123,6 +126,7 @@ private:
     QPointF center_;
     double unitsPerPixel_ = 1.0 / 100;
     bool navigated_ = false;
+    std::optional<QRectF> documentExtent_;  // what to fit until the user navigates; none: all layers
     struct {
         std::vector<View> views;
         std::size_t at = 0;

@@ -40,9 +40,7 @@ MapSession::MapSession(QObject* parent) : QObject(parent) {}
 
 void MapSession::setApplication(std::shared_ptr<IApplication> app) {
     app_ = std::move(app);
-    hidden_.clear();
     chosen_ = {};
-    labels_.clear();
     emit contentsChanged();
 }
 
@@ -156,26 +154,32 @@ std::string MapSession::selectionSummary() const {
     return text;
 }
 
+platform::LayerDisplay* MapSession::display(const EntryKey& layerKey) const {
+    const auto e = entry(layerKey);
+    return e && e->layer ? platform::layerDisplay(*e->layer) : nullptr;
+}
+
+bool MapSession::isVisible(const EntryKey& layerKey) const {
+    const auto* d = display(layerKey);
+    return !d || d->visible();
+}
+
 void MapSession::setVisible(const EntryKey& layerKey, bool visible) {
-    if (visible == isVisible(layerKey)) return;
-    if (visible)
-        hidden_.erase(layerKey);
-    else
-        hidden_.insert(layerKey);
+    auto* d = display(layerKey);
+    if (!d || d->visible() == visible) return;
+    d->setVisible(visible);
     emit visibilityChanged();
 }
 
 std::string MapSession::labelField(const EntryKey& layerKey) const {
-    auto it = labels_.find(layerKey);
-    return it == labels_.end() ? std::string() : it->second;
+    const auto* d = display(layerKey);
+    return d ? d->labelField() : std::string();
 }
 
 void MapSession::setLabelField(const EntryKey& layerKey, const std::string& field) {
-    if (labelField(layerKey) == field) return;
-    if (field.empty())
-        labels_.erase(layerKey);
-    else
-        labels_[layerKey] = field;
+    auto* d = display(layerKey);
+    if (!d || d->labelField() == field) return;
+    d->setLabelField(field);
     emit labelsChanged(layerKey);
 }
 

@@ -6,15 +6,14 @@
 
 #include <QObject>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/entry_key.h"
 #include "gis/host.h"
+#include "platform/gdal/map_model.h"
 
 namespace durv::desktop {
 
@@ -74,11 +73,12 @@ public:
     // What is selected, per layer: "Gages 5, Basin 1"; empty when nothing is.
     std::string selectionSummary() const;
 
-    // The field whose values label a layer's features; empty: no labels.
+    // The field whose values label a layer's features; empty: no labels. The layer keeps it
+    // (and the map document with it), as it keeps whether it is shown.
     std::string labelField(const EntryKey& layerKey) const;
     void setLabelField(const EntryKey& layerKey, const std::string& field);
 
-    bool isVisible(const EntryKey& layerKey) const { return !hidden_.count(layerKey); }
+    bool isVisible(const EntryKey& layerKey) const;
     void setVisible(const EntryKey& layerKey, bool visible);
 
     // The document's contents changed (added data, the command's table, a view switch).
@@ -91,10 +91,11 @@ signals:
     void labelsChanged(const EntryKey& key);
 
 private:
+    // How the map view shows a layer of the map; nullptr when the map does not hold it.
+    platform::LayerDisplay* display(const EntryKey& layerKey) const;
+
     std::shared_ptr<IApplication> app_;
-    std::set<EntryKey> hidden_;
     EntryKey chosen_;
-    std::map<EntryKey, std::string> labels_;
 };
 
 }  // namespace durv::desktop

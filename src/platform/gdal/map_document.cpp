@@ -61,22 +61,59 @@ struct Reader {
         return result;
     }
 
+    // Shown unless the document says otherwise (documents saved before kept no visibility).
+    void display(const QJsonObject& o, const std::string& name, LayerDisplay& display) const {
+        if (o.contains("visible")) {
+            if (!o.value("visible").isBool()) badDocument(path, "the layer " + name + " is neither visible nor hidden");
+            display.setVisible(o.value("visible").toBool());
+        }
+        if (o.contains("labelField")) {
+            if (!o.value("labelField").isString())
+                badDocument(path, "the label field of the layer " + name + " is not a field name");
+            display.setLabelField(s(o.value("labelField")));
+        }
+    }
+
     std::shared_ptr<ILayer> layer(const QJsonObject& o) const {
         const std::string kind = s(o.value("kind"));
         const std::string name = s(o.value("name"));
         if (kind == "group") {
             auto group = std::make_shared<GroupLayer>(name);
             for (const QJsonValue& sub : o.value("layers").toArray()) group->addLayer(layer(sub.toObject()));
+            display(o, name, *group);
             return group;
         }
-        if (kind == "other") return std::make_shared<OtherLayer>(name, resolve(o.value("source")));
+        if (kind == "other") {
+            auto other = std::make_shared<OtherLayer>(name, resolve(o.value("source")));
+            display(o, name, *other);
+            return other;
+        }
         if (kind != "feature") badDocument(path, "the layer " + name + " has the unknown kind \"" + kind + "\"");
         const std::string dataset = o.contains("dataset") ? s(o.value("dataset")) : name;
         auto feature = std::make_shared<FeatureLayer>(name, resolve(o.value("source")), dataset,
                                                       o.value("featureType").toInt(esriFTSimple));
         feature->selectionSet().select(ids(o));
         if (o.contains("where")) feature->selectWhere(s(o.value("where")));
+        display(o, name, *feature);
         return feature;
+    }
+
+    // The extent the view showed: west, south, east and north in the map's system, a
+    // rectangle of some size.
+    std::optional<MapExtent> extent(const QJsonObject& root) const {
+        if (!root.contains("extent")) return std::nullopt;
+        const QJsonObject o = root.value("extent").toObject();
+        bool numbers = root.value("extent").isObject();
+        auto number = [&](const char* key) {
+            const QJsonValue v = o.value(key);
+            numbers = numbers && v.isDouble() && std::isfinite(v.toDouble());
+            return v.toDouble();
+        };
+        const MapExtent e{number("xmin"), number("ymin"), number("xmax"), number("ymax")};
+        if (!numbers || !(e.xMin < e.xMax) || !(e.yMin < e.yMax))
+            badDocument(path, "the map's extent is not four numbers xmin, ymin, xmax, ymax with each minimum below its "
+                              "maximum");
+        return e;
     }
 
     std::shared_ptr<StandaloneTable> table(const QJsonObject& o) const {
@@ -108,6 +145,10 @@ struct Writer {
     QJsonObject layer(ILayer& l) const {
         QJsonObject o;
         o["name"] = q(l.name());
+        if (const auto* display = layerDisplay(l)) {
+            o["visible"] = display->visible();
+            if (!display->labelField().empty()) o["labelField"] = q(display->labelField());
+        }
         if (auto* feature = dynamic_cast<FeatureLayer*>(&l)) {
             o["kind"] = "feature";
             o["source"] = relative(feature->sourcePath());
@@ -173,6 +214,7 @@ std::shared_ptr<Document> loadMapDocument(const std::string& path) {
     auto map = std::make_shared<Map>(root.contains("name") ? s(root.value("name")) : "Layers");
     for (const QJsonValue& l : root.value("layers").toArray()) map->addLayer(reader.layer(l.toObject()));
     for (const QJsonValue& t : root.value("tables").toArray()) map->addStandaloneTable(reader.table(t.toObject()));
+    map->setExtent(reader.extent(root));
 
     auto document = std::make_shared<Document>(map);
     const int view = root.value("contentsView").toInt(0);
@@ -214,6 +256,8 @@ void saveMapDocument(Document& document, const std::string& path) {
     root[kFormatKey] = kFormatVersion;
     root["name"] = q(map.name());
     root["contentsView"] = document.currentContentsView();
+    if (const auto& e = map.extent())
+        root["extent"] = QJsonObject{{"xmin", e->xMin}, {"ymin", e->yMin}, {"xmax", e->xMax}, {"ymax", e->yMax}};
     QJsonArray layers;
     for (int i = 0; i < map.layerCount(); ++i) layers.append(writer.layer(*map.layer(i)));
     root["layers"] = layers;

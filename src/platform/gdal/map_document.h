@@ -1,6 +1,9 @@
 // Map documents: a small JSON format of our own that lists a map's layers in order (feature
-// layers with their data source, dataset, feature type and selection; group layers with
-// their sublayers; other layers), its standalone tables and the current contents view.
+// layers with their data source, dataset, feature type, selection and label field; group
+// layers with their sublayers; other layers; each shown or hidden), its standalone tables,
+// the current contents view and the extent the view showed. What a document lacks (those
+// saved before the map kept visibility, labels and extent) takes the defaults: shown, no
+// labels, all layers in view.
 // Relative paths resolve against the document's folder. Any GDAL vector data source also
 // opens as a map.
 #pragma once

@@ -112,6 +112,8 @@ void Map::addTable(std::shared_ptr<ITable> table) {
     tables_.push_back(std::make_shared<StandaloneTable>(std::move(table)));
 }
 
+LayerDisplay* layerDisplay(ILayer& layer) { return dynamic_cast<LayerDisplay*>(&layer); }
+
 void Map::insertLayer(int index, std::shared_ptr<ILayer> layer) {
     index = std::clamp(index, 0, layerCount());
     layers_.insert(layers_.begin() + index, std::move(layer));

@@ -1,11 +1,13 @@
 // The host's application, document and map, held in memory: top-level layers in order
-// (feature layers over GDAL vector sources, group layers, layers of other kinds), standalone
-// tables, selection sets by object identifier, and the table of contents' views.
+// (feature layers over GDAL vector sources, group layers, layers of other kinds) with how the
+// map view shows them, standalone tables, selection sets by object identifier, the extent
+// the map was last saved with, and the table of contents' views.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,29 @@ private:
     std::string name_, path_;
 };
 
+// How the map view shows a layer, kept by the map document: shown or hidden, and the field
+// whose values label its features (empty: no labels; a field the layer lacks labels nothing).
+class LayerDisplay {
+public:
+    bool visible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
+    const std::string& labelField() const { return labelField_; }
+    void setLabelField(std::string field) { labelField_ = std::move(field); }
+
+private:
+    bool visible_ = true;
+    std::string labelField_;
+};
+
+// The display of one of this platform's layers; nullptr for layers made elsewhere.
+LayerDisplay* layerDisplay(ILayer& layer);
+
 // Opens a data source's dataset as a table: a table of a personal geodatabase (.mdb) through
 // the geodatabase, anything else through GDAL.
 std::shared_ptr<ITable> openSourceTable(const std::string& sourcePath, const std::string& datasetName,
                                         int featureType = esriFTSimple);
 
-class FeatureLayer final : public IFeatureLayer {
+class FeatureLayer final : public IFeatureLayer, public LayerDisplay {
 public:
     FeatureLayer(std::string name, std::string sourcePath, std::string datasetName, int featureType = esriFTSimple);
     FeatureLayer(const FeatureLayer&) = delete;  // the selection refers back to the layer
@@ -74,7 +93,7 @@ private:
     SelectionSet selection_;
 };
 
-class GroupLayer final : public IGroupLayer {
+class GroupLayer final : public IGroupLayer, public LayerDisplay {
 public:
     explicit GroupLayer(std::string name, std::vector<std::shared_ptr<ILayer>> layers = {})
         : name_(std::move(name)), layers_(std::move(layers)) {}
@@ -92,7 +111,7 @@ private:
 
 // A layer that is not a feature layer (a raster, an image, a web layer): a name and, when it
 // has one, the path of its source.
-class OtherLayer final : public ILayer {
+class OtherLayer final : public ILayer, public LayerDisplay {
 public:
     OtherLayer(std::string name, std::string sourcePath) : name_(std::move(name)), sourcePath_(std::move(sourcePath)) {}
     std::string name() const override { return name_; }
@@ -128,6 +147,12 @@ private:
     SelectionSet selection_;
 };
 
+// A rectangle of the map, in the map's coordinate system.
+struct MapExtent {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool operator==(const MapExtent&) const = default;
+};
+
 class Map final : public IMap {
 public:
     explicit Map(std::string name = "Layers") : name_(std::move(name)) {}
@@ -145,9 +170,14 @@ public:
     void removeLayer(int index);
     void addStandaloneTable(std::shared_ptr<IStandaloneTable> table) { tables_.push_back(std::move(table)); }
     void removeStandaloneTable(int index);
+    // The part of the map the view showed when the document was saved; none for a map that
+    // was never saved with one (the view then shows all layers).
+    const std::optional<MapExtent>& extent() const { return extent_; }
+    void setExtent(std::optional<MapExtent> extent) { extent_ = extent; }
 
 private:
     std::string name_;
+    std::optional<MapExtent> extent_;
     std::vector<std::shared_ptr<ILayer>> layers_;
     std::vector<std::shared_ptr<IStandaloneTable>> tables_;
 };
