@@ -2,7 +2,6 @@
 #include "command/update_days.h"
 
 #include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "gis/value_parse.h"
@@ -29,11 +28,7 @@ Date nextDay(const Date& day) {
             static_cast<int>(static_cast<unsigned>(next.day()))};
 }
 
-std::string requestDate(const Date& day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
-    return text;
-}
+std::string requestDate(const Date& day) { return isoDateText(day); }
 
 Date typedDate(const std::string& year, const std::string& month, const std::string& day) {
     return {std::stoi(year), std::stoi(month), std::stoi(day)};

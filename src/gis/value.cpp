@@ -14,6 +14,12 @@ std::string doubleText(double d) {
 }
 }  // namespace
 
+std::string isoDateText(const Date& d) {
+    char buf[40];  // room for any int in each part
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
 std::string valueText(const Value& v) {
     struct Visitor {
         std::string operator()(Null) const { return {}; }
@@ -21,11 +27,7 @@ std::string valueText(const Value& v) {
         std::string operator()(std::int32_t i) const { return std::to_string(i); }
         std::string operator()(double d) const { return doubleText(d); }
         std::string operator()(const std::string& s) const { return s; }
-        std::string operator()(const Date& d) const {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-            return buf;
-        }
+        std::string operator()(const Date& d) const { return isoDateText(d); }
     };
     return std::visit(Visitor{}, v);
 }

@@ -28,4 +28,7 @@ inline bool isNull(const Value& v) { return std::holds_alternative<Null>(v); }
 // 15 significant digits), dates as "YYYY-MM-DD", Null as the empty text.
 std::string valueText(const Value& v);
 
+// The date as "YYYY-MM-DD", the text form of dates in GeoPackage, PostgreSQL and the service.
+std::string isoDateText(const Date& d);
+
 }  // namespace durv

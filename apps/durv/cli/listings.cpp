@@ -428,8 +428,6 @@ std::optional<double> numberOf(const Value& v) {
     return std::nullopt;
 }
 
-std::string dateText(const Date& d) { return valueText(Value{d}); }
-
 }  // namespace
 
 void summariseTable(const ListingOptions& o, std::ostream& out) {
@@ -505,8 +503,8 @@ void summariseTable(const ListingOptions& o, std::ostream& out) {
             j["typeId"] = ids.second ? Json(*ids.second) : Json();
             j["rows"] = s.rows;
             j["days"] = static_cast<std::int64_t>(s.days.size());
-            j["first"] = s.first ? Json(dateText(*s.first)) : Json();
-            j["last"] = s.last ? Json(dateText(*s.last)) : Json();
+            j["first"] = s.first ? Json(isoDateText(*s.first)) : Json();
+            j["last"] = s.last ? Json(isoDateText(*s.last)) : Json();
             j["withoutValue"] = s.nulls;
             j["missingDays"] = gaps(s);
             j["mean"] = s.valued ? Json(s.sum / static_cast<double>(s.valued)) : Json();
@@ -523,8 +521,8 @@ void summariseTable(const ListingOptions& o, std::ostream& out) {
         char mean[64] = "-";
         if (s.valued) *std::to_chars(mean, mean + sizeof mean - 1, s.sum / static_cast<double>(s.valued),
                                      std::chars_format::fixed, 3).ptr = '\0';
-        text.addRow({idText(ids.first), idText(ids.second), std::to_string(s.rows), std::to_string(s.days.size()), s.first ? dateText(*s.first) : "-",
-                     s.last ? dateText(*s.last) : "-", std::to_string(s.nulls), std::to_string(gaps(s)), mean});
+        text.addRow({idText(ids.first), idText(ids.second), std::to_string(s.rows), std::to_string(s.days.size()), s.first ? isoDateText(*s.first) : "-",
+                     s.last ? isoDateText(*s.last) : "-", std::to_string(s.nulls), std::to_string(gaps(s)), mean});
     }
     text.print(out);
     if (groups.empty()) out << "The table holds no rows.\n";

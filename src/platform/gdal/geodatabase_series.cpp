@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "gis/value_parse.h"
@@ -13,12 +12,6 @@
 namespace durv::platform {
 
 namespace {
-
-std::string dateText(const Date& d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
-}
 
 std::optional<Date> columnDate(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -135,7 +128,7 @@ std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::in
     const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
     sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " + q(date_) +
                                                " >= ?3", featureId, typeId, what);
-    const std::string from = dateText(first);
+    const std::string from = isoDateText(first);
     sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
     std::map<Date, bool> days;
     int rc;
@@ -161,7 +154,7 @@ std::int64_t GeodatabaseSeries::removeDays(std::int32_t featureId, std::int32_t 
     for (const Date& day : days) {
         sqlite3_stmt* stmt =
             series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
-        const std::string text = dateText(day);
+        const std::string text = isoDateText(day);
         sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);

@@ -2,7 +2,6 @@
 #include "platform/postgres/pg_series.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "gis/value_parse.h"
 #include "platform/postgres/pg_table.h"
@@ -10,12 +9,6 @@
 namespace durv::platform::pg {
 
 namespace {
-
-std::string dateText(const Date& d) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buffer;
-}
 
 std::optional<Date> dateOf(const PGresult* result, int row, int column) {
     if (PQgetisnull(result, row, column)) return std::nullopt;
@@ -92,7 +85,7 @@ std::map<Date, bool> Series::daysFrom(std::int32_t featureId, std::int32_t typeI
     const std::string code = code_.empty() ? "NULL" : code_;
     ResultPtr result = run("SELECT to_char(" + date_ + ", 'YYYY-MM-DD'), left(" + code + ", 1) = 'P'" + seriesWhere() +
                                " AND " + date_ + " >= $3::date",
-                           {std::to_string(featureId), std::to_string(typeId), dateText(first)},
+                           {std::to_string(featureId), std::to_string(typeId), isoDateText(first)},
                            "read the days stored in " + table_);
     std::map<Date, bool> days;
     for (int i = 0; i < PQntuples(result.get()); ++i) {
@@ -108,7 +101,7 @@ std::map<Date, bool> Series::daysFrom(std::int32_t featureId, std::int32_t typeI
 std::int64_t Series::removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) {
     if (days.empty()) return 0;
     std::string list = "{";
-    for (const Date& d : days) list += (list.size() > 1 ? "," : "") + dateText(d);
+    for (const Date& d : days) list += (list.size() > 1 ? "," : "") + isoDateText(d);
     list += "}";
     ResultPtr result = run("DELETE" + seriesWhere() + " AND " + date_ + " = ANY ($3::date[])",
                            {std::to_string(featureId), std::to_string(typeId), list},

@@ -3,7 +3,6 @@
 #include "platform/postgres/pg_table.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -95,11 +94,7 @@ std::optional<std::string> textOf(const Value& value) {
         auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
         return std::string(buffer, ec == std::errc() ? end : buffer);
     }
-    if (auto d = std::get_if<Date>(&value)) {
-        char buffer[24];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d->year, d->month, d->day);
-        return std::string(buffer);
-    }
+    if (auto d = std::get_if<Date>(&value)) return isoDateText(*d);
     return valueText(value);
 }
 
