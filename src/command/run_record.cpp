@@ -55,11 +55,6 @@ std::int32_t clamped(std::int64_t n) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, INT32_MAX));
 }
 
-// The same name as the geodatabase compares names: ASCII letters in either case.
-bool sameName(const std::string& a, const std::string& b) {
-    return Fields({Field{a, FieldType::String, {}, 0}}).findField(b) == 0;
-}
-
 std::shared_ptr<ITable> findRunsTable(IWorkspace& workspace) {
     for (const std::string& name : workspace.tableNames())
         if (sameName(name, kRunsTable)) return workspace.openTable(name);

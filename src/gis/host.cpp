@@ -16,14 +16,15 @@ const Field& Fields::field(int index) const {
     return fields_[static_cast<std::size_t>(index)];
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 int Fields::findField(std::string_view name) const {
-    auto equalNoCase = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
     for (int i = 0; i < fieldCount(); ++i)
-        if (equalNoCase(fields_[static_cast<std::size_t>(i)].name, name)) return i;
+        if (sameName(fields_[static_cast<std::size_t>(i)].name, name)) return i;
     return -1;
 }
 

@@ -44,6 +44,10 @@ inline constexpr int esriGeometryPolygon = 4;
 inline constexpr int esriCursorDefault = 0;
 inline constexpr int esriCursorWait = 2;
 
+// Whether two names are the same as the geodatabase compares table and field names: ASCII
+// letters in either case.
+bool sameName(std::string_view a, std::string_view b);
+
 struct Field {
     std::string name;
     FieldType type = FieldType::String;

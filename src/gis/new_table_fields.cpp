@@ -1,20 +1,7 @@
 // The checks of a new plain table shared by the workspaces.
 #include "gis/new_table_fields.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace durv {
-
-namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 void requirePlainTable(const std::string& clsid, const std::string& extClsid, const std::string& configKeyword,
                        const std::string& workspace) {
