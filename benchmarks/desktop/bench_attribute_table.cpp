@@ -44,8 +44,8 @@ Fields timeSeriesFields() {
 const std::string& tablePath() {
     static Folder folder;
     static const std::string path = [] {
-        platform::installGdalHost();
-        auto ws = platform::GeodatabaseFactory().create(folder.path.string(), "Big");
+        platform::gdal::installGdalHost();
+        auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Big");
         ws->createTable("TS", timeSeriesFields());
         ws.reset();
         const std::string file = (folder.path / "Big.mdb").string();
@@ -127,7 +127,7 @@ void BM_SortByValueOnDemand(benchmark::State& state) {
 // The baseline: the table read whole into memory before the first row shows.
 void BM_FirstRowsWholeTable(benchmark::State& state) {
     const std::string& file = tablePath();
-    auto ws = platform::openGeodatabase(file);
+    auto ws = platform::gdal::openGeodatabase(file);
     auto table = ws->openTable("TS");
     double added = 0;
     for (auto _ : state) {

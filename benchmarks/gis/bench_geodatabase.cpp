@@ -35,12 +35,12 @@ Fields timeSeriesFields() {
 }
 
 void BM_StoreRows(benchmark::State& state) {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     Folder folder;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto ws = platform::GeodatabaseFactory().create(folder.path.string(), "Store" + std::to_string(run++));
+        auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Store" + std::to_string(run++));
         auto table = ws->createTable("TS", timeSeriesFields());
         state.ResumeTiming();
         for (int i = 0; i < kRows; ++i) {
@@ -100,9 +100,9 @@ void BM_BareSqliteInsertGeodatabaseSchema(benchmark::State& state) {
 }
 
 void BM_TableExists(benchmark::State& state) {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     Folder folder;
-    platform::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", timeSeriesFields());
+    platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", timeSeriesFields());
     for (auto _ : state) benchmark::DoNotOptimize(TableExists(folder.path.string(), "Gages", "TS"));
 }
 

@@ -55,7 +55,7 @@ void onePage(benchmark::State& state, bool chunked) {
     test::TestService svc(dir.path());
     if (chunked) svc.setFault(test::ServiceFault::Large, {}, kPageBytes);
     ServicesScope services;
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     ui::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });

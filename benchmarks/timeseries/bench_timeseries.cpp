@@ -119,7 +119,7 @@ double bareInsert(const std::string& path, const char* createTable, const DataLi
 void BM_TimeSeries(benchmark::State& state) {
     const ServicesScope services;
     ui::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
-    platform::installGdalHost();  // the geodatabase and the local disk
+    platform::gdal::installGdalHost();  // the geodatabase and the local disk
     platform::console::installSilentProgress();
     ScratchDir dir;
     const std::string page = dir.file("tempDURVdata.txt");
@@ -214,7 +214,7 @@ double bareCopy(PGconn* conn, const std::string& table, const DataLines& lines) 
 void BM_PopulatePostgres(benchmark::State& state) {
     const ServicesScope services;
     ui::ScriptedToolkit toolkit;
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     static test::PgServer server(true);
     static const bool created = [] {

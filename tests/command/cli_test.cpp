@@ -358,7 +358,7 @@ TEST_F(CommandLineRun, SavesTheMapWithTheAddedTable) {
     options.select = "HydroID = 2001";
     options.saveMap = tmp.file("after.durvmap");
     EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
-    auto document = platform::openMap(*options.saveMap);
+    auto document = platform::gdal::openMap(*options.saveMap);
     auto map = document->focusMap();
     ASSERT_EQ(map->standaloneTableCount(), 1);
     EXPECT_EQ(map->standaloneTable(0)->name(), "DailyFlow");
@@ -473,7 +473,7 @@ TEST_F(CommandLineRun, OneFieldInTwoRolesIsARefusedOption) {
         for (const char* name : {"Gage", "Kind"}) fields.addField({name, FieldType::Integer, {}, 0});
         fields.addField({"Day", FieldType::Date, {}, 0});
         fields.addField({"Flow", FieldType::Double, {}, 0});
-        platform::GeodatabaseFactory().create(tmp.path().string(), "Potomac")->createTable("Other", fields);
+        platform::gdal::GeodatabaseFactory().create(tmp.path().string(), "Potomac")->createTable("Other", fields);
     }
     options.table = "Other";
     options.fields = std::array<std::string, 4>{"Gage", "Gage", "Day", "Flow"};

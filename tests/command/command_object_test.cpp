@@ -25,8 +25,8 @@ TEST(CommandObject, AnswersItsConstants) {
 }
 
 TEST(CommandObject, OnCreateKeepsTheHostApplicationForEveryRun) {
-    auto first = std::make_shared<platform::Application>();
-    auto second = std::make_shared<platform::Application>();
+    auto first = std::make_shared<platform::gdal::Application>();
+    auto second = std::make_shared<platform::gdal::Application>();
     clsDURV command;
     command.OnCreate(first);
     EXPECT_EQ(pApp, first);

@@ -197,7 +197,7 @@ std::vector<std::string> readCodes(const std::string& gdb, const std::string& ta
 }
 
 RunTest::RunTest() {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     std::filesystem::create_directories(pages());
     service = std::make_unique<TestService>(pages());

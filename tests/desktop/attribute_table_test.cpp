@@ -55,7 +55,7 @@ class AttributeTableTest : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        auto workspace = platform::GeodatabaseFactory().create(dir.path().string(), "big");
+        auto workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "big");
         auto field = [](const char* name, FieldType type) {
             Field f;
             f.name = name;

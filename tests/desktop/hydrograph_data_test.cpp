@@ -53,8 +53,8 @@ void addRow(ITable& table, const Value& id, const Value& day, const Value& value
 class HydrographData : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::installGdalHost();
-        workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
+        platform::gdal::installGdalHost();
+        workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "flows");
     }
     ServicesScope services;
     test::TempDir dir;
@@ -282,16 +282,16 @@ TEST(HydrographWindow, ATableWithoutValuesSaysSo) {
 class GageNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::installGdalHost();
+        platform::gdal::installGdalHost();
         const auto gpkg = (test::sourceDir() / "sample" / "gages.gpkg").string();
         for (const char* layer : {"Rivers", "Gages", "Basin"})
-            map.addLayer(std::make_shared<platform::FeatureLayer>(layer, gpkg, layer));
+            map.addLayer(std::make_shared<platform::gdal::FeatureLayer>(layer, gpkg, layer));
         savedLayers = g_strLayers, savedFields = g_strGageFields;
     }
     void TearDown() override { g_strLayers = savedLayers, g_strGageFields = savedFields; }
     ServicesScope services;
     test::TempDir dir;
-    platform::Map map;
+    platform::gdal::Map map;
     std::vector<std::string> savedLayers, savedFields;
 };
 
@@ -314,7 +314,7 @@ TEST_F(GageNames, FollowTheFeatureIdFieldOfTheLastRetrieval) {
 }
 
 TEST_F(GageNames, ALayerWhoseSourceIsMissingIsPassedOver) {
-    map.insertLayer(0, std::make_shared<platform::FeatureLayer>("Gages", (dir.path() / "gone.gpkg").string(), "Gages"));
+    map.insertLayer(0, std::make_shared<platform::gdal::FeatureLayer>("Gages", (dir.path() / "gone.gpkg").string(), "Gages"));
     g_strLayers = {"Gages"};
     g_strGageFields = {"GageID", "HydroID"};
     const auto names = gageNames(map);
@@ -323,7 +323,7 @@ TEST_F(GageNames, ALayerWhoseSourceIsMissingIsPassedOver) {
 }
 
 TEST_F(GageNames, AMapWithoutAGageLayerGivesNone) {
-    platform::Map empty;
+    platform::gdal::Map empty;
     EXPECT_TRUE(gageNames(empty).empty());
 }
 

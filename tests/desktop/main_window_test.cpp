@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, AChangedMapIsMarkedAndClosingAsksWhetherToSaveIt) {
 }
 
 TEST_F(MainWindowTest, ATableOfAPersonalGeodatabaseIsAddedAsAStandaloneTable) {
-    auto workspace = platform::GeodatabaseFactory().create(dir.path().string(), "flows");
+    auto workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "flows");
     Field id;
     id.name = "OBJECTID";
     id.type = FieldType::OID;

@@ -181,7 +181,7 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     screenshot(*window, "main_window_after_run");
 
     // The attribute table shows every row written.
-    const auto written = platform::openGeodatabase(gdbPath.string())->openTable("DailyFlow")->rowCount();
+    const auto written = platform::gdal::openGeodatabase(gdbPath.string())->openTable("DailyFlow")->rowCount();
     EXPECT_GT(written, 0);
     auto* table = window->openTable(tables[0].key());
     ASSERT_NE(table, nullptr);
@@ -263,7 +263,7 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
     std::filesystem::create_directories(outDir);
     const auto gdbPath = outDir / "flows.mdb";
     {
-        auto workspace = platform::GeodatabaseFactory().create(outDir.string(), "flows");
+        auto workspace = platform::gdal::GeodatabaseFactory().create(outDir.string(), "flows");
         auto field = [](const char* name, FieldType type) {
             Field f;
             f.name = name;
@@ -401,7 +401,7 @@ TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
 
     std::int64_t kept = 0;
     if (std::filesystem::exists(outDir / "flows.mdb"))
-        kept = platform::openGeodatabase((outDir / "flows.mdb").string())->openTable("DailyFlow")->rowCount();
+        kept = platform::gdal::openGeodatabase((outDir / "flows.mdb").string())->openTable("DailyFlow")->rowCount();
     EXPECT_EQ(window->statusBar()->currentMessage(),
               QString("Run cancelled: %1 %2 kept in DailyFlow (flows.mdb).").arg(kept).arg(kept == 1 ? "row" : "rows"));
     EXPECT_GT(kept, 0);

@@ -100,7 +100,7 @@ protected:
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
     // Every row as "feature|type|date|value|code", in day order per gage.
     std::vector<std::string> series(const std::string& table) const {
-        auto rows = platform::openGeodatabase(gdbPath())->openTable(table);
+        auto rows = platform::gdal::openGeodatabase(gdbPath())->openTable(table);
         const Fields fields = rows->fields();
         const int code = fields.findField("TSCode");
         std::vector<std::string> out;
@@ -176,13 +176,13 @@ TEST_F(DesktopUpdate, FirstRunWeekLaterAndRevisionEqualAFreshDownloadOfTheFinalR
     getData("Fresh", "0110", "2003");
     EXPECT_EQ(revised, series("Fresh"));
     // DURV_Runs holds the four runs; the updates are marked.
-    auto runs = platform::openGeodatabase(gdbPath())->openTable("DURV_Runs");
+    auto runs = platform::gdal::openGeodatabase(gdbPath())->openTable("DURV_Runs");
     EXPECT_EQ(runs->rowCount(), 4);
 }
 
 TEST_F(DesktopUpdate, WithoutARecordedRunItSaysSoAndOffersTheDialogs) {
     {
-        auto workspace = platform::GeodatabaseFactory().create(outDir.string(), "flows");
+        auto workspace = platform::gdal::GeodatabaseFactory().create(outDir.string(), "flows");
         Fields f;
         f.addField({"OBJECTID", FieldType::OID, {}, 0});
         f.addField({"FeatureID", FieldType::Integer, {}, 0});

@@ -66,16 +66,16 @@ public:
 
     std::shared_ptr<ILayer> layer(const MapItem& item) {
         if (item.kind == MapItem::Group) {
-            auto group = std::make_shared<platform::GroupLayer>(item.name);
+            auto group = std::make_shared<platform::gdal::GroupLayer>(item.name);
             for (const auto& member : item.members) group->addLayer(layer(member));
             return group;
         }
         const int featureType = item.kind == MapItem::Junctions ? esriFTSimpleJunction : esriFTSimple;
-        return std::make_shared<platform::FeatureLayer>(item.name, path_, write(item), featureType);
+        return std::make_shared<platform::gdal::FeatureLayer>(item.name, path_, write(item), featureType);
     }
 
     std::shared_ptr<IStandaloneTable> table(const MapItem& item) {
-        return std::make_shared<platform::StandaloneTable>(item.name, path_, write(item));
+        return std::make_shared<platform::gdal::StandaloneTable>(item.name, path_, write(item));
     }
 
 private:
@@ -96,7 +96,7 @@ private:
 }  // namespace
 
 DialogTest::DialogTest() {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     platform::installScriptedCatalogBrowse();
     platform::setCatalogBrowseAnswer({});
@@ -128,19 +128,19 @@ Fields DialogTest::tableFields(const std::string& databaseName, const std::strin
 }
 
 std::shared_ptr<IApplication> DialogTest::openMap(const std::vector<MapItem>& items, const std::string& brokenLayer) {
-    auto map = std::make_shared<platform::Map>();
+    auto map = std::make_shared<platform::gdal::Map>();
     {
         MapWriter writer(dir.file("map.gpkg"));
         for (const auto& item : items) {
             if (item.kind == MapItem::Table)
                 map->addStandaloneTable(writer.table(item));
             else if (item.name == brokenLayer)
-                map->addLayer(std::make_shared<platform::FeatureLayer>(item.name, dir.file("map.gpkg"), "gone"));
+                map->addLayer(std::make_shared<platform::gdal::FeatureLayer>(item.name, dir.file("map.gpkg"), "gone"));
             else
                 map->addLayer(writer.layer(item));
         }
     }
-    return std::make_shared<platform::Application>(std::make_shared<platform::Document>(map));
+    return std::make_shared<platform::gdal::Application>(std::make_shared<platform::gdal::Document>(map));
 }
 
 void DialogTest::showInputsDialog() {

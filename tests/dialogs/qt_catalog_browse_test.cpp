@@ -129,7 +129,7 @@ TEST(GeodatabaseProbe, KnowsOurFilesByTheirHeader) {
     std::ofstream(dir.file("plain.mdb"), std::ios::binary) << plainSqlite;
     for (const char* name : {"short.mdb", "plain.mdb", "missing.mdb"})
         EXPECT_FALSE(platform::looksLikePersonalGeodatabase(dir.file(name))) << name;
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     newAccessWorkspaceFactory()->create(dir.path().string(), "Ours");
     EXPECT_TRUE(platform::looksLikePersonalGeodatabase(dir.file("Ours.mdb")));
 }

@@ -10,14 +10,14 @@
 #include "platform/gdal/map_document.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    durv::platform::installGdalHost();
+    durv::platform::gdal::installGdalHost();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = durv::fuzz::writeScratchFile("fuzz.durvmap", data, size);
     try {
-        auto document = durv::platform::loadMapDocument(path);
+        auto document = durv::platform::gdal::loadMapDocument(path);
         // Walk what was read, as the contents panel does.
         auto map = document->focusMap();
         for (int i = 0; map && i < map->layerCount(); ++i) {

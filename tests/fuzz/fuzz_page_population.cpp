@@ -45,7 +45,7 @@ std::shared_ptr<ITable> targetTable() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     ui::setToolkit(&toolkit);
     // A good page must reach the table, or the target would fuzz nothing but its own setup.

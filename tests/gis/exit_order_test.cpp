@@ -19,8 +19,8 @@ std::shared_ptr<IWorkspace> workspaceHeldPastMain;
 std::shared_ptr<ITable> tableHeldPastMain;
 
 void holdATableAndExit(const std::string& folder) {
-    platform::installGdalHost();
-    platform::GeodatabaseFactory factory;
+    platform::gdal::installGdalHost();
+    platform::gdal::GeodatabaseFactory factory;
     factory.create(folder, "Held");
     // Opened, as a run opens its target: the open file is in the registry of open files.
     workspaceHeldPastMain = factory.openFromFile(folder + "/Held.mdb");
@@ -37,8 +37,8 @@ void holdATableAndExit(const std::string& folder) {
 TEST(ExitOrder, ATableHeldPastMainIsHarmless) {
     test::TempDir dir;
     EXPECT_EXIT(holdATableAndExit(dir.path().string()), ::testing::ExitedWithCode(0), "");
-    platform::installGdalHost();
-    auto table = platform::GeodatabaseFactory().openFromFile(dir.file("Held.mdb"))->openTable("Daily");
+    platform::gdal::installGdalHost();
+    auto table = platform::gdal::GeodatabaseFactory().openFromFile(dir.file("Held.mdb"))->openTable("Daily");
     EXPECT_EQ(table->rowCount(), 1);
 }
 

@@ -13,9 +13,9 @@ namespace durv {
 namespace {
 
 TEST(GdalMessages, GoToTheSinkOnceAndNeverToStderr) {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     std::vector<std::string> said;
-    auto before = platform::setGdalMessageSink(
+    auto before = platform::gdal::setGdalMessageSink(
         [&](const std::string& text, bool failure) { said.push_back((failure ? "failure: " : "warning: ") + text); });
     ::testing::internal::CaptureStderr();
     CPLError(CE_Warning, CPLE_AppDefined, "File /x/Hydro.mdb has GPKG application_id, but non conformant file extension");
@@ -23,7 +23,7 @@ TEST(GdalMessages, GoToTheSinkOnceAndNeverToStderr) {
     CPLError(CE_Warning, CPLE_AppDefined, "Value 'abc' of field Flow parsed incompletely to real 0.");
     CPLError(CE_Failure, CPLE_OpenFailed, "Cannot open /x/y.shp.");
     const std::string stderrText = ::testing::internal::GetCapturedStderr();
-    platform::setGdalMessageSink(std::move(before));
+    platform::gdal::setGdalMessageSink(std::move(before));
     CPLErrorReset();
     EXPECT_EQ(stderrText, "");
     EXPECT_EQ(said, (std::vector<std::string>{"warning: Value 'abc' of field Flow parsed incompletely to real 0.",

@@ -24,7 +24,7 @@
 namespace durv {
 namespace {
 
-using platform::GeodatabaseFactory;
+using platform::gdal::GeodatabaseFactory;
 
 Fields timeSeriesFields() {
     Fields f;
@@ -70,7 +70,7 @@ int rowCountBySqlite(const std::string& path, const std::string& table, std::str
 
 class GeodatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::installGdalHost(); }
+    void SetUp() override { platform::gdal::installGdalHost(); }
     ServicesScope services;
     test::TempDir dir;
     GeodatabaseFactory factory;

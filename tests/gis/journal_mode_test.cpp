@@ -45,9 +45,9 @@ void writeRows(const std::shared_ptr<ITable>& table, int count) {
 
 class JournalModeTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::installGdalHost(); }
+    void SetUp() override { platform::gdal::installGdalHost(); }
     test::TempDir dir;
-    platform::GeodatabaseFactory factory;
+    platform::gdal::GeodatabaseFactory factory;
 };
 
 TEST_F(JournalModeTest, WritesGoThroughALogThatIsGoneWhenTheFileCloses) {

@@ -14,7 +14,7 @@
 namespace durv {
 namespace {
 
-using namespace durv::platform;
+using namespace durv::platform::gdal;
 
 std::vector<test::SampleFeature> tenGages() {
     std::vector<test::SampleFeature> gages;

@@ -15,7 +15,7 @@
 namespace durv {
 namespace {
 
-using namespace durv::platform;
+using namespace durv::platform::gdal;
 
 class MapUtilsTest : public ::testing::Test {
 protected:

@@ -26,8 +26,8 @@ constexpr SeriesFields kSeries{1, 2, 3, 5};
 class SeriesStoreTest : public ::testing::Test {
 protected:
     SeriesStoreTest() {
-        platform::installGdalHost();
-        workspace_ = platform::GeodatabaseFactory().create(dir_.path().string(), "Flows");
+        platform::gdal::installGdalHost();
+        workspace_ = platform::gdal::GeodatabaseFactory().create(dir_.path().string(), "Flows");
         Fields f;
         f.addField({"OBJECTID", FieldType::OID, {}, 0});
         f.addField({"FeatureID", FieldType::Integer, {}, 0});

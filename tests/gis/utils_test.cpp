@@ -134,9 +134,9 @@ TEST(CollectionHasKeyTest, FindsOnlyStoredKeys) {
 class TableLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::installGdalHost();
+        platform::gdal::installGdalHost();
         Fields fields({{"OBJECTID", FieldType::OID, {}, 0}, {"Name", FieldType::String, {}, 0}});
-        platform::GeodatabaseFactory().create(folder(), "Gages")->createTable("TSType", fields);
+        platform::gdal::GeodatabaseFactory().create(folder(), "Gages")->createTable("TSType", fields);
         std::string jet(512, '\0');
         jet.replace(0, 19, std::string("\x00\x01\x00\x00Standard Jet DB", 19));
         std::ofstream(dir.file("Old.mdb"), std::ios::binary) << jet;
@@ -174,7 +174,7 @@ TEST_F(TableLookupTest, WithoutAFactoryTheAnswerIsFalse) {
     hostServices().workspaceFactory = nullptr;
     EXPECT_FALSE(TableExists(folder(), "Gages", "TSType"));
     EXPECT_EQ(OpenMdbTable(folder(), "Gages", "TSType"), nullptr);
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(PgRunTest, TheMapDocumentKeepsTheConnectionAndReopensTheTable) {
     EXPECT_THAT(text, HasSubstr("active_schema=hydro"));
 
     GDALAllRegister();
-    auto document = platform::loadMapDocument(map);
+    auto document = platform::gdal::loadMapDocument(map);
     auto& tables = *document->map();
     std::shared_ptr<ITable> table;
     for (int i = 0; i < tables.standaloneTableCount(); ++i)

@@ -10,7 +10,7 @@
 namespace durv::test {
 
 TimeseriesTest::GdalHost::GdalHost() {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
 }
 

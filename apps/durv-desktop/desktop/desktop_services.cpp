@@ -13,7 +13,7 @@
 namespace durv::desktop {
 
 DesktopServices::DesktopServices() {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::installQtHostServices();
     platform::installQtCatalogBrowse();
     applyDownloadSettings();  // the browser, with the saved time limit

@@ -16,7 +16,7 @@ void SystemDeleter::operator()(OGRSpatialReference* srs) const {
 void TransformDeleter::operator()(OGRCoordinateTransformation* ct) const { OGRCoordinateTransformation::DestroyCT(ct); }
 
 SystemPtr layerSystem(const ContentsEntry& entry) {
-    const auto* layer = dynamic_cast<const platform::FeatureLayer*>(entry.layer.get());
+    const auto* layer = dynamic_cast<const platform::gdal::FeatureLayer*>(entry.layer.get());
     if (!layer) return nullptr;
     GDALDatasetUniquePtr source(
         GDALDataset::Open(layer->sourcePath().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));

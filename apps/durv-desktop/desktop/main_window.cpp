@@ -42,7 +42,7 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     setObjectName("mainWindow");
     // One application object for the whole session, as the command keeps it from OnCreate
     // on; opening or starting a map document replaces its document.
-    app_ = std::make_shared<platform::Application>();
+    app_ = std::make_shared<platform::gdal::Application>();
     app_->setMainWindow(static_cast<QWidget*>(this));
     setDocument(newMapDocument());
 
@@ -103,14 +103,14 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     statusBar()->showMessage(tr("Ready"), 3000);
     resize(1100, 720);
     // What GDAL says that matters (a source it reads only in part, a failure) shows here.
-    previousGdalSink_ = platform::setGdalMessageSink([this](const std::string& text, bool failure) {
+    previousGdalSink_ = platform::gdal::setGdalMessageSink([this](const std::string& text, bool failure) {
         const QString message = failure ? tr("GDAL failed: %1") : tr("Note from GDAL: %1");
         statusBar()->showMessage(message.arg(QString::fromStdString(text)), 10000);
     });
 }
 
 MainWindow::~MainWindow() {
-    platform::setGdalMessageSink(std::move(previousGdalSink_));
+    platform::gdal::setGdalMessageSink(std::move(previousGdalSink_));
     // The windows that follow the session go first: as children they would otherwise
     // outlive it, and the members they refer to, until QWidget's destructor.
     for (auto& [key, window] : tables_) delete window.data();
@@ -314,7 +314,7 @@ void MainWindow::showIdentified(const std::vector<IdentifiedFeature>& features) 
 
 bool MainWindow::removeEntry(const EntryKey& key) {
     if (busy()) return false;
-    auto* map = dynamic_cast<platform::Map*>(session_.map().get());
+    auto* map = dynamic_cast<platform::gdal::Map*>(session_.map().get());
     if (!map) return false;
     for (int i = 0; i < map->layerCount(); ++i)
         if (EntryKey(map->layer(i)) == key) {
@@ -334,7 +334,7 @@ bool MainWindow::removeEntry(const EntryKey& key) {
 
 bool MainWindow::moveLayer(const EntryKey& key, int by) {
     if (busy()) return false;
-    auto* map = dynamic_cast<platform::Map*>(session_.map().get());
+    auto* map = dynamic_cast<platform::gdal::Map*>(session_.map().get());
     if (!map) return false;
     for (int i = 0; i < map->layerCount(); ++i)
         if (EntryKey(map->layer(i)) == key) {
@@ -451,7 +451,7 @@ void MainWindow::runCommand(ICommand& command) {
                                           QFileInfo(QString::fromStdString(cancel->geodatabase)).fileName()));
 }
 
-void MainWindow::setDocument(std::shared_ptr<platform::Document> document) {
+void MainWindow::setDocument(std::shared_ptr<platform::gdal::Document> document) {
     for (auto& [key, window] : tables_)
         if (window) window->close();
     tables_.clear();

@@ -41,7 +41,7 @@ public:
     ~MainWindow() override;
 
     MapSession& session() { return session_; }
-    const std::shared_ptr<platform::Application>& application() const { return app_; }
+    const std::shared_ptr<platform::gdal::Application>& application() const { return app_; }
     ContentsPanel* contents() const { return contents_; }
     MapCanvas* canvas() const { return canvas_; }
     QAction* commandAction() const { return commandAction_; }
@@ -92,7 +92,7 @@ private:
     QAction* commandActionFor(ICommand& command);
     // Every command's action, enabled as the command says, or all disabled while one runs.
     void enableCommands(bool enable);
-    void setDocument(std::shared_ptr<platform::Document> document);
+    void setDocument(std::shared_ptr<platform::gdal::Document> document);
     void updateTitle();
     void updateSelectionCount();
     void askOpen();
@@ -129,7 +129,7 @@ private:
     RunWatch runWatch_;
     std::unique_ptr<Prompts> prompts_;
     MapSession session_;
-    std::shared_ptr<platform::Application> app_;
+    std::shared_ptr<platform::gdal::Application> app_;
     ContentsPanel* contents_ = nullptr;
     MapCanvas* canvas_ = nullptr;
     QAction* commandAction_ = nullptr;
@@ -147,7 +147,7 @@ private:
     std::map<EntryKey, QPointer<AttributeWindow>> tables_;
     std::vector<EntryKey> savedContents_;
     bool running_ = false;
-    platform::GdalMessageSink previousGdalSink_;
+    platform::gdal::GdalMessageSink previousGdalSink_;
 };
 
 }  // namespace durv::desktop

@@ -13,12 +13,12 @@ namespace durv::desktop {
 
 const char* const kMapDocumentFilter = "Map documents (*.durvmap);;GIS data (*.gpkg *.shp *.geojson *.json);;All files (*)";
 
-std::shared_ptr<platform::Document> newMapDocument() { return std::make_shared<platform::Document>(); }
+std::shared_ptr<platform::gdal::Document> newMapDocument() { return std::make_shared<platform::gdal::Document>(); }
 
-std::shared_ptr<platform::Document> openMapDocument(const std::string& path) { return platform::openMap(path); }
+std::shared_ptr<platform::gdal::Document> openMapDocument(const std::string& path) { return platform::gdal::openMap(path); }
 
-void saveMapDocument(platform::Document& document, const std::string& path) {
-    platform::saveMapDocument(document, path);
+void saveMapDocument(platform::gdal::Document& document, const std::string& path) {
+    platform::gdal::saveMapDocument(document, path);
 }
 
 std::vector<std::string> vectorLayerNames(const std::string& path) {
@@ -30,23 +30,23 @@ std::vector<std::string> vectorLayerNames(const std::string& path) {
     return names;
 }
 
-void addVectorLayer(platform::Map& map, const std::string& path, const std::string& layerName) {
-    auto table = platform::openSourceTable(path, layerName);
+void addVectorLayer(platform::gdal::Map& map, const std::string& path, const std::string& layerName) {
+    auto table = platform::gdal::openSourceTable(path, layerName);
     auto featureClass = std::dynamic_pointer_cast<IFeatureClass>(table);
     if (featureClass && featureClass->shapeType() != esriGeometryNull)
-        map.insertLayer(0, std::make_shared<platform::FeatureLayer>(layerName, path, layerName));
+        map.insertLayer(0, std::make_shared<platform::gdal::FeatureLayer>(layerName, path, layerName));
     else
-        map.addStandaloneTable(std::make_shared<platform::StandaloneTable>(layerName, path, layerName));
+        map.addStandaloneTable(std::make_shared<platform::gdal::StandaloneTable>(layerName, path, layerName));
 }
 
-bool isPersonalGeodatabase(const std::string& path) { return platform::hasGeodatabaseExtension(path); }
+bool isPersonalGeodatabase(const std::string& path) { return platform::gdal::hasGeodatabaseExtension(path); }
 
 std::vector<std::string> geodatabaseTableNames(const std::string& path) {
-    return platform::openGeodatabase(path)->tableNames();
+    return platform::gdal::openGeodatabase(path)->tableNames();
 }
 
-void addGeodatabaseTable(platform::Map& map, const std::string& path, const std::string& tableName) {
-    map.addTable(platform::openGeodatabase(path)->openTable(tableName));
+void addGeodatabaseTable(platform::gdal::Map& map, const std::string& path, const std::string& tableName) {
+    map.addTable(platform::gdal::openGeodatabase(path)->openTable(tableName));
 }
 
 bool isDatabaseConnection(const std::string& text) { return platform::pg::isConnectionString(text); }
@@ -55,7 +55,7 @@ std::vector<std::string> databaseTableNames(const std::string& connection) {
     return platform::pg::openWorkspace(platform::pg::parseTarget(connection))->tableNames();
 }
 
-void addDatabaseTable(platform::Map& map, const std::string& connection, const std::string& tableName) {
+void addDatabaseTable(platform::gdal::Map& map, const std::string& connection, const std::string& tableName) {
     map.addTable(platform::pg::openWorkspace(platform::pg::parseTarget(connection))->openTable(tableName));
 }
 

@@ -102,7 +102,7 @@ void MapSession::select(const ContentsEntry& entry, std::vector<std::int64_t> id
 }
 
 void MapSession::selectWhere(const ContentsEntry& entry, const std::string& where) {
-    auto* layer = dynamic_cast<platform::FeatureLayer*>(entry.layer.get());
+    auto* layer = dynamic_cast<platform::gdal::FeatureLayer*>(entry.layer.get());
     if (!layer) throw HostError(err::InvalidArgument, entry.name() + " is no feature layer to select in.");
     layer->selectWhere(where);
     emit selectionChanged(entry.key());

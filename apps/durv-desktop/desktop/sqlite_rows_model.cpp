@@ -13,7 +13,7 @@
 
 namespace durv::desktop {
 
-namespace sql = platform::sql;
+namespace sqlite = platform::sqlite;
 
 namespace {
 
@@ -29,11 +29,11 @@ bool sameName(const std::string& a, const std::string& b) {
            });
 }
 
-sql::DatabasePtr openReadOnly(const std::string& path) {
+sqlite::DatabasePtr openReadOnly(const std::string& path) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    sql::DatabasePtr db(raw);
-    if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, "open " + path);
+    sqlite::DatabasePtr db(raw);
+    if (rc != SQLITE_OK) sqlite::throwSqlite(db.get(), rc, "open " + path);
     sqlite3_busy_timeout(db.get(), 2000);
     return db;
 }
@@ -59,7 +59,7 @@ public:
 private:
     void run(SqliteRowsModel& model, const std::string& query, bool replace, unsigned generation) {
         try {
-            auto stmt = sql::prepare(db_.get(), query, "read the keys");
+            auto stmt = sqlite::prepare(db_.get(), query, "read the keys");
             std::vector<std::int64_t> keys, all;
             std::size_t chunk = kFirstChunkKeys;
             bool ascending = true, first = true;
@@ -80,7 +80,7 @@ private:
                 }
             }
             if (stop_) return;
-            if (rc != SQLITE_DONE) sql::throwSqlite(db_.get(), rc, "read the keys");
+            if (rc != SQLITE_DONE) sqlite::throwSqlite(db_.get(), rc, "read the keys");
             std::vector<std::uint32_t> byKey;
             if (replace) {
                 if (!ascending) {
@@ -110,19 +110,19 @@ private:
         QMetaObject::invokeMethod(&model, std::forward<F>(call), Qt::QueuedConnection);
     }
 
-    sql::DatabasePtr db_;
+    sqlite::DatabasePtr db_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
 SqliteRowsModel::SqliteRowsModel(const std::string& path, const std::string& table, const Fields& fields,
                                  QObject* parent)
-    : RowsModel(parent), path_(path), table_(sql::quoteIdentifier(table)), db_(openReadOnly(path)) {
+    : RowsModel(parent), path_(path), table_(sqlite::quoteIdentifier(table)), db_(openReadOnly(path)) {
     // The table's columns and its integer key (the rowid when it has none of its own).
     std::vector<std::string> names;
     std::string key;
     {
-        auto info = sql::prepare(db_.get(), "PRAGMA table_info(" + table_ + ")", "read the columns of " + table);
+        auto info = sqlite::prepare(db_.get(), "PRAGMA table_info(" + table_ + ")", "read the columns of " + table);
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
             const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
@@ -130,18 +130,18 @@ SqliteRowsModel::SqliteRowsModel(const std::string& path, const std::string& tab
         }
     }
     if (names.empty()) throw HostError(err::GdbTableNotFound, path + " has no table " + table + ".");
-    key_ = key.empty() ? std::string("rowid") : sql::quoteIdentifier(key);
+    key_ = key.empty() ? std::string("rowid") : sqlite::quoteIdentifier(key);
     for (const Field& f : fields.all()) {
         if (f.type == FieldType::Geometry) continue;
         auto column = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return sameName(n, f.name); });
         if (column == names.end()) throw HostError(err::GdbFieldNotFound, table + " has no column " + f.name + ".");
         columns_.push_back(f);
-        selectColumns_ += (selectColumns_.empty() ? "" : ", ") + sql::quoteIdentifier(*column);
+        selectColumns_ += (selectColumns_.empty() ? "" : ", ") + sqlite::quoteIdentifier(*column);
     }
     if (selectColumns_.empty()) selectColumns_ = key_;
-    byKey_ = sql::prepare(db_.get(), "SELECT " + selectColumns_ + " FROM " + table_ + " WHERE " + key_ + " = ?",
+    byKey_ = sqlite::prepare(db_.get(), "SELECT " + selectColumns_ + " FROM " + table_ + " WHERE " + key_ + " = ?",
                           "read a row of " + table);
-    fromKey_ = sql::prepare(db_.get(),
+    fromKey_ = sqlite::prepare(db_.get(),
                             "SELECT " + selectColumns_ + " FROM " + table_ + " WHERE " + key_ + " >= ? ORDER BY " + key_ +
                                 " LIMIT " + std::to_string(kPageRows),
                             "read rows of " + table);
@@ -263,7 +263,7 @@ const SqliteRowsModel::Page& SqliteRowsModel::page(std::size_t number) const {
         std::vector<Value> values;
         values.reserve(width);
         for (std::size_t c = 0; c < width; ++c)
-            values.push_back(platform::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type));
+            values.push_back(platform::gdal::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type));
         return values;
     };
     if (ascendingKeys_) {
@@ -321,7 +321,7 @@ void SqliteRowsModel::sort(int column, Qt::SortOrder order) {
     else if (columns_[static_cast<std::size_t>(column)].type == FieldType::OID)
         orderBy = key_ + direction;
     else
-        orderBy = sql::quoteIdentifier(columns_[static_cast<std::size_t>(column)].name) + direction + ", " + key_;
+        orderBy = sqlite::quoteIdentifier(columns_[static_cast<std::size_t>(column)].name) + direction + ", " + key_;
     if (orderBy == order_) return;  // that order is shown, or being read
     order_ = orderBy;
     startReader(orderBy, true);
@@ -348,7 +348,7 @@ std::vector<std::int64_t> SqliteRowsModel::oidsWhere(const std::string& filter) 
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_.get(), text.c_str(), static_cast<int>(text.size()), &raw, &tail);
-    sql::StatementPtr stmt(raw);
+    sqlite::StatementPtr stmt(raw);
     if (rc != SQLITE_OK || !stmt)
         throw HostError(err::InvalidArgument, "The filter \"" + filter + "\" is refused: " + sqlite3_errmsg(db_.get()));
     if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos)

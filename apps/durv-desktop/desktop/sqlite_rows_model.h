@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "desktop/rows_model.h"
-#include "platform/gdal/sqlite_db.h"
+#include "platform/sqlite/sqlite_db.h"
 
 namespace durv::desktop {
 
@@ -68,9 +68,9 @@ private:
     std::string key_;    // the key column, quoted
     std::vector<Field> columns_;
     std::string selectColumns_;
-    platform::sql::DatabasePtr db_;
-    mutable platform::sql::StatementPtr byKey_;
-    mutable platform::sql::StatementPtr fromKey_;
+    platform::sqlite::DatabasePtr db_;
+    mutable platform::sqlite::StatementPtr byKey_;
+    mutable platform::sqlite::StatementPtr fromKey_;
 
     std::vector<std::int64_t> keys_;
     bool ascendingKeys_ = true;          // the keys in their own order: found by binary search

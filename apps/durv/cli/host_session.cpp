@@ -19,7 +19,7 @@ constexpr std::chrono::seconds kDownloadMargin{10};
 }  // namespace
 
 HostSession::HostSession(const std::string& mapPath, std::optional<double> timeoutSeconds) {
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installConsoleHost();
     platform::console::clearInterrupt();
 
@@ -29,8 +29,8 @@ HostSession::HostSession(const std::string& mapPath, std::optional<double> timeo
     downloadLimit_ = timeout + kDownloadMargin;
 
     try {
-        document_ = platform::openMap(mapPath);
-        app_ = std::make_shared<platform::Application>(document_);
+        document_ = platform::gdal::openMap(mapPath);
+        app_ = std::make_shared<platform::gdal::Application>(document_);
     } catch (const HostError& e) {
         throw UsageError("--map: \"" + mapPath + "\" does not open as a map: " + e.description());
     }
@@ -39,11 +39,11 @@ HostSession::HostSession(const std::string& mapPath, std::optional<double> timeo
 HostSession::~HostSession() = default;
 
 void HostSession::selectWhere(IFeatureLayer& layer, const std::string& where) {
-    auto* ours = dynamic_cast<platform::FeatureLayer*>(&layer);
+    auto* ours = dynamic_cast<platform::gdal::FeatureLayer*>(&layer);
     if (!ours) throw HostError(err::InvalidArgument, "the layer cannot be filtered");
     ours->selectWhere(where);
 }
 
-void HostSession::saveMap(const std::string& path) { platform::saveMapDocument(*document_, path); }
+void HostSession::saveMap(const std::string& path) { platform::gdal::saveMapDocument(*document_, path); }
 
 }  // namespace durv::cli

@@ -12,7 +12,7 @@
 #include "gis/host.h"
 #include "services/services_scope.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 class Document;
 }
 
@@ -40,7 +40,7 @@ public:
 
 private:
     ServicesScope services_;  // first: the services go after everything that uses them
-    std::shared_ptr<platform::Document> document_;
+    std::shared_ptr<platform::gdal::Document> document_;
     std::shared_ptr<IApplication> app_;
     std::chrono::milliseconds downloadLimit_;
 };

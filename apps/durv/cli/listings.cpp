@@ -432,7 +432,7 @@ std::optional<double> numberOf(const Value& v) {
 
 void summariseTable(const ListingOptions& o, std::ostream& out) {
     ServicesScope services;
-    platform::installGdalHost();
+    platform::gdal::installGdalHost();
     platform::console::installConsoleHost();
     const std::string& path = o.source;
     const auto slash = path.find_last_of('/');

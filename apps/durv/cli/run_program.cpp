@@ -127,12 +127,12 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     } extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
     // What GDAL says that matters, in the program's words, on stderr.
     struct GdalMessagesToStderr {
-        platform::GdalMessageSink before;
+        platform::gdal::GdalMessageSink before;
         explicit GdalMessagesToStderr(std::ostream& err)
-            : before(platform::setGdalMessageSink([&err](const std::string& text, bool failure) {
+            : before(platform::gdal::setGdalMessageSink([&err](const std::string& text, bool failure) {
                   err << "durv: " << (failure ? "GDAL failed: " : "note from GDAL: ") << text << '\n';
               })) {}
-        ~GdalMessagesToStderr() { platform::setGdalMessageSink(std::move(before)); }
+        ~GdalMessagesToStderr() { platform::gdal::setGdalMessageSink(std::move(before)); }
     } gdalMessages(err);
 
     // The open options for the gage source, for this run's opens only.

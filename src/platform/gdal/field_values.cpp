@@ -10,7 +10,7 @@
 
 #include "gis/value_parse.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -121,4 +121,4 @@ Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type) {
     return text();
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

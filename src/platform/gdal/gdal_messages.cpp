@@ -6,7 +6,7 @@
 #include <set>
 #include <string_view>
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -41,4 +41,4 @@ GdalMessageSink setGdalMessageSink(GdalMessageSink next) {
     return previous;
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

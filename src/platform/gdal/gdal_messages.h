@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 // Makes the handler GDAL's default for the process (installGdalHost() calls it).
 void installGdalMessageHandler();
@@ -18,4 +18,4 @@ void installGdalMessageHandler();
 using GdalMessageSink = std::function<void(const std::string& text, bool failure)>;
 GdalMessageSink setGdalMessageSink(GdalMessageSink sink);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -12,7 +12,7 @@
 #include "platform/gdal/geodatabase_table.h"
 #include "platform/gdal/geopackage_contents.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -53,14 +53,14 @@ public:
     std::vector<std::string> tableNames() override {
         file_->commit();
         const std::string what = "list the tables of " + path_;
-        auto stmt = sql::prepare(file_->db(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", what);
+        auto stmt = sqlite::prepare(file_->db(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", what);
         std::vector<std::string> names;
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
             if (!isReservedName(name)) names.push_back(std::move(name));
         }
-        if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+        if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
         return names;
     }
 
@@ -84,22 +84,22 @@ std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fi
     sqlite3* db = file_->db();
     const std::string what = "create the table " + name + " in " + path_;
     {
-        auto stmt = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", what);
+        auto stmt = sqlite::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", what);
         sqlite3_bind_text(stmt.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt.get()) == SQLITE_ROW)
             throw HostError(err::GdbTableExists, "The geodatabase " + path_ + " already has a table named " + name + ".");
     }
 
-    std::string ddl = "CREATE TABLE " + sql::quoteIdentifier(name) + " (";
+    std::string ddl = "CREATE TABLE " + sqlite::quoteIdentifier(name) + " (";
     for (std::size_t i = 0; i < ordered.size(); ++i)
-        ddl += (i ? ", " : "") + sql::quoteIdentifier(ordered[i].name) + " " + columnTypeFor(ordered[i]);
+        ddl += (i ? ", " : "") + sqlite::quoteIdentifier(ordered[i].name) + " " + columnTypeFor(ordered[i]);
     ddl += ")";
 
-    sql::exec(db, "BEGIN IMMEDIATE", what);
+    sqlite::exec(db, "BEGIN IMMEDIATE", what);
     try {
-        sql::exec(db, ddl.c_str(), what);
+        sqlite::exec(db, ddl.c_str(), what);
         registerAttributeTable(db, name, ordered, what);
-        sql::exec(db, "COMMIT", what);
+        sqlite::exec(db, "COMMIT", what);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -129,4 +129,4 @@ std::shared_ptr<IWorkspace> GeodatabaseFactory::openFromFile(const std::string& 
     return openGeodatabase(path);
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -19,7 +19,7 @@
 #include "platform/files/sibling_temp.h"
 #include "platform/gdal/geopackage_contents.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -110,7 +110,7 @@ void configure(sqlite3* db) {
 
 }  // namespace
 
-GeodatabaseFile::GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode)
+GeodatabaseFile::GeodatabaseFile(std::string path, sqlite::DatabasePtr db, dev_t device, ino_t inode)
     : registry_(openFiles()), path_(std::move(path)), db_(std::move(db)), device_(device), inode_(inode) {}
 
 GeodatabaseFile::~GeodatabaseFile() {
@@ -148,14 +148,14 @@ std::shared_ptr<GeodatabaseFile> GeodatabaseFile::open(const std::string& path) 
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sql::DatabasePtr db(raw);
+    sqlite::DatabasePtr db(raw);
     const std::string what = "open the geodatabase " + path;
-    if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, what);
+    if (rc != SQLITE_OK) sqlite::throwSqlite(db.get(), rc, what);
     if (sqlite3_db_readonly(db.get(), "main") == 1)
         throw HostError(err::GdbReadOnly, "The geodatabase " + path + " is read-only.");
     configure(db.get());
     // The first read of the file: fails here when it is locked or damaged.
-    if (!sql::tableExists(db.get(), "gpkg_contents", "read the geodatabase " + path)) notOurs(path, "it is an SQLite database without GeoPackage tables");
+    if (!sqlite::tableExists(db.get(), "gpkg_contents", "read the geodatabase " + path)) notOurs(path, "it is an SQLite database without GeoPackage tables");
 
     std::shared_ptr<GeodatabaseFile> file(new GeodatabaseFile(path, std::move(db), st.st_dev, st.st_ino));
     files[{st.st_dev, st.st_ino}] = file;
@@ -190,13 +190,13 @@ void GeodatabaseFile::create(const std::string& path) {
     {
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sql::DatabasePtr db(raw);
+        sqlite::DatabasePtr db(raw);
         const std::string what = "create the geodatabase " + path;
-        if (rc != SQLITE_OK) sql::throwSqlite(db.get(), rc, what);
+        if (rc != SQLITE_OK) sqlite::throwSqlite(db.get(), rc, what);
         configure(db.get());
-        sql::exec(db.get(), kSchema, what);
+        sqlite::exec(db.get(), kSchema, what);
         addSchemaExtension(db.get(), what);
-        sql::exec(db.get(), "COMMIT", what);
+        sqlite::exec(db.get(), "COMMIT", what);
     }
     if (::link(temp.c_str(), path.c_str()) != 0) {
         if (errno == EEXIST)
@@ -209,7 +209,7 @@ void GeodatabaseFile::create(const std::string& path) {
 namespace {
 
 std::string journalMode(sqlite3* db, const char* statement) {
-    auto stmt = sql::prepare(db, statement, "read the journal mode");
+    auto stmt = sqlite::prepare(db, statement, "read the journal mode");
     return sqlite3_step(stmt.get()) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)) : "";
 }
 
@@ -229,7 +229,7 @@ void GeodatabaseFile::enterWriteAheadLog() {
             journalModeToRestore_ = mode;
         }
         // In WAL mode a commit is atomic and safe against a power cut without a sync of its own.
-        sql::exec(db(), "PRAGMA synchronous = NORMAL", "set up the geodatabase " + path_);
+        sqlite::exec(db(), "PRAGMA synchronous = NORMAL", "set up the geodatabase " + path_);
     } catch (const HostError&) {
         // Written in its own journal mode then.
     }
@@ -247,7 +247,7 @@ void GeodatabaseFile::leaveWriteAheadLog() noexcept {
 void GeodatabaseFile::beginStore() {
     if (inBatch_) return;
     if (!logChecked_) enterWriteAheadLog();
-    sql::exec(db(), "BEGIN IMMEDIATE", "store a row in " + path_);
+    sqlite::exec(db(), "BEGIN IMMEDIATE", "store a row in " + path_);
     inBatch_ = true;
     batchRows_ = 0;
     batchStart_ = std::chrono::steady_clock::now();
@@ -292,7 +292,7 @@ void GeodatabaseFile::commit() {
         inBatch_ = false;
         if (!sqlite3_get_autocommit(db())) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sql::throwSqlite(db(), rc, "commit the rows stored in " + path_);
+    sqlite::throwSqlite(db(), rc, "commit the rows stored in " + path_);
 }
 
 void GeodatabaseFile::beginSection() {
@@ -327,11 +327,11 @@ void GeodatabaseFile::throwWriteFailure(int rc, const std::string& what) {
     const bool batchLost = inBatch_ && sqlite3_get_autocommit(db());
     if (batchLost) inBatch_ = false;
     try {
-        sql::throwSqlite(db(), rc, what);
+        sqlite::throwSqlite(db(), rc, what);
     } catch (const HostError& e) {
         if (!batchLost) throw;
         throw HostError(e.number(), e.description() + " The rows stored since the last commit are lost.");
     }
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdal/sqlite_db.h"
+#include "platform/sqlite/sqlite_db.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 // A table's rows stored but held back for its next many-row statement.
 class HeldRows {
@@ -68,7 +68,7 @@ public:
     void beginSection();
     void keepSection();
     void undoSection() noexcept;
-    // Throws the HostError of a failed row write (`rc`, `what` as in sql::throwSqlite). When
+    // Throws the HostError of a failed row write (`rc`, `what` as in sqlite::throwSqlite). When
     // SQLite rolled the whole batch back (it does so for some I/O failures) the batch is
     // over, and the message says that the rows stored since the last commit are lost.
     [[noreturn]] void throwWriteFailure(int rc, const std::string& what);
@@ -76,13 +76,13 @@ public:
     struct Registry;
 
 private:
-    GeodatabaseFile(std::string path, sql::DatabasePtr db, dev_t device, ino_t inode);
+    GeodatabaseFile(std::string path, sqlite::DatabasePtr db, dev_t device, ino_t inode);
     void enterWriteAheadLog();
     void leaveWriteAheadLog() noexcept;
 
     std::shared_ptr<Registry> registry_;  // keeps the registry while the file is open
     std::string path_;
-    sql::DatabasePtr db_;
+    sqlite::DatabasePtr db_;
     dev_t device_;
     ino_t inode_;
     bool inBatch_ = false;
@@ -95,4 +95,4 @@ private:
     std::chrono::steady_clock::time_point batchStart_{};
 };
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -9,7 +9,7 @@
 
 #include "gis/value_parse.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -39,19 +39,19 @@ public:
     void undoGage() noexcept override;
 
 private:
-    std::string q(const std::string& name) const { return sql::quoteIdentifier(name); }
+    std::string q(const std::string& name) const { return sqlite::quoteIdentifier(name); }
     // "FROM t WHERE fid = ?1 AND type = ?2"
     std::string seriesWhere() const {
         return " FROM " + q(table_) + " WHERE " + q(featureId_) + " = ?1 AND " + q(type_) + " = ?2";
     }
     // The cached statement, prepared at its first use, reset and bound to the series.
-    sqlite3_stmt* series(sql::StatementPtr& cache, const std::string& text, std::int32_t featureId,
+    sqlite3_stmt* series(sqlite::StatementPtr& cache, const std::string& text, std::int32_t featureId,
                          std::int32_t typeId, const std::string& what);
     std::optional<Date> oneDay(sqlite3_stmt* stmt, const std::string& what);
 
     std::shared_ptr<GeodatabaseFile> file_;
     std::string table_, featureId_, type_, date_, code_;
-    sql::StatementPtr last_, firstProvisional_, daysFrom_, remove_;
+    sqlite::StatementPtr last_, firstProvisional_, daysFrom_, remove_;
     bool inGage_ = false;
 };
 
@@ -60,11 +60,11 @@ bool GeodatabaseSeries::ensureSeriesIndex() {
     sqlite3* db = file_->db();
     const std::string what = "index the table " + table_;
     // Any index whose first three columns are the series' fields serves.
-    auto indexes = sql::prepare(db, "SELECT name FROM pragma_index_list(?1)", what);
+    auto indexes = sqlite::prepare(db, "SELECT name FROM pragma_index_list(?1)", what);
     sqlite3_bind_text(indexes.get(), 1, table_.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
         const std::string index = reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0));
-        auto columns = sql::prepare(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno LIMIT 3", what);
+        auto columns = sqlite::prepare(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno LIMIT 3", what);
         sqlite3_bind_text(columns.get(), 1, index.c_str(), -1, SQLITE_TRANSIENT);
         int matched = 0;
         for (const std::string* wanted : {&featureId_, &type_, &date_}) {
@@ -79,21 +79,21 @@ bool GeodatabaseSeries::ensureSeriesIndex() {
     // table, and QGIS edits GeoPackages through GDAL.
     std::string name = table_ + "_series_idx";
     for (int n = 2;; ++n) {
-        auto taken = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", what);
+        auto taken = sqlite::prepare(db, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", what);
         sqlite3_bind_text(taken.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(taken.get()) != SQLITE_ROW) break;
         name = table_ + "_series_idx" + std::to_string(n);
     }
     const std::string ddl = "CREATE INDEX " + q(name) + " ON " + q(table_) + " (" + q(featureId_) + ", " + q(type_) +
                             ", " + q(date_) + ")";
-    sql::exec(db, ddl.c_str(), what);
+    sqlite::exec(db, ddl.c_str(), what);
     return true;
 }
 
-sqlite3_stmt* GeodatabaseSeries::series(sql::StatementPtr& cache, const std::string& text, std::int32_t featureId,
+sqlite3_stmt* GeodatabaseSeries::series(sqlite::StatementPtr& cache, const std::string& text, std::int32_t featureId,
                                         std::int32_t typeId, const std::string& what) {
     file_->commit();  // rows held back are written first, so the answer counts them
-    if (!cache) cache = sql::prepare(file_->db(), text, what);
+    if (!cache) cache = sqlite::prepare(file_->db(), text, what);
     sqlite3_stmt* stmt = cache.get();
     sqlite3_reset(stmt);
     sqlite3_bind_int(stmt, 1, featureId);
@@ -103,7 +103,7 @@ sqlite3_stmt* GeodatabaseSeries::series(sql::StatementPtr& cache, const std::str
 
 std::optional<Date> GeodatabaseSeries::oneDay(sqlite3_stmt* stmt, const std::string& what) {
     const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW) sql::throwSqlite(file_->db(), rc, what);
+    if (rc != SQLITE_ROW) sqlite::throwSqlite(file_->db(), rc, what);
     auto day = columnDate(stmt, 0);
     sqlite3_reset(stmt);
     return day;
@@ -142,7 +142,7 @@ std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::in
         if (!added) it->second = it->second && provisional;
     }
     sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) sql::throwSqlite(file_->db(), rc, what);
+    if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
     return days;
 }
 
@@ -189,4 +189,4 @@ std::unique_ptr<ISeriesStore> newGeodatabaseSeries(std::shared_ptr<GeodatabaseFi
                                                series.code >= 0 ? name(series.code) : std::string());
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

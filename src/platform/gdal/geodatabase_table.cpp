@@ -15,7 +15,7 @@
 #include "platform/gdal/geopackage_contents.h"
 #include "platform/gdal/geodatabase_series.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -48,13 +48,13 @@ Field fieldOf(std::string name, const std::string& declared, bool primaryKey) {
 
 class Cursor final : public ICursor {
 public:
-    Cursor(std::shared_ptr<GeodatabaseTable> table, sql::StatementPtr stmt)
+    Cursor(std::shared_ptr<GeodatabaseTable> table, sqlite::StatementPtr stmt)
         : table_(std::move(table)), stmt_(std::move(stmt)) {}
     std::unique_ptr<IRow> nextRow() override;
 
 private:
     std::shared_ptr<GeodatabaseTable> table_;
-    sql::StatementPtr stmt_;
+    sqlite::StatementPtr stmt_;
 };
 
 // A row read from the table or made by createRow. A stored row may be held back by its table;
@@ -130,7 +130,7 @@ std::unique_ptr<IRow> Cursor::nextRow() {
         stmt_.reset();
         return nullptr;
     }
-    if (rc != SQLITE_ROW) sql::throwSqlite(sqlite3_db_handle(stmt_.get()), rc, "read the table " + table_->name());
+    if (rc != SQLITE_ROW) sqlite::throwSqlite(sqlite3_db_handle(stmt_.get()), rc, "read the table " + table_->name());
     const int n = table_->fieldList().fieldCount();
     std::vector<Value> values;
     values.reserve(static_cast<std::size_t>(n));
@@ -254,7 +254,7 @@ bool GeodatabaseTable::canHoldRows() const {
         return false;
     // Anything that could refuse a row: NOT NULL fields, triggers, unique indexes, CHECK,
     // foreign keys, STRICT typing, virtual tables. The text test errs on the side of caution.
-    auto stmt = sql::prepare(
+    auto stmt = sqlite::prepare(
         db,
         "SELECT (SELECT COUNT(*) FROM pragma_table_info(?1) WHERE \"notnull\" AND pk = 0) + "
         "(SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = ?1 AND type = 'trigger') + "
@@ -275,12 +275,12 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
 
     std::string stored;
     {
-        auto stmt = sql::prepare(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+        auto stmt = sqlite::prepare(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
                                      "COLLATE NOCASE", what);
         sqlite3_bind_text(stmt.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_ROW) stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        else if (rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+        else if (rc != SQLITE_DONE) sqlite::throwSqlite(db, rc, what);
     }
     if (stored.empty() || isReservedName(stored))
         throw HostError(err::GdbTableNotFound, "The geodatabase " + workspacePath + " has no table named " + name + ".");
@@ -290,7 +290,7 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
     // OID first, then the geometry, then the attributes in their column order.
     std::vector<Field> oid, geometry, attributes;
     {
-        auto stmt = sql::prepare(db, "SELECT name, type, pk FROM pragma_table_info(?)", what);
+        auto stmt = sqlite::prepare(db, "SELECT name, type, pk FROM pragma_table_info(?)", what);
         sqlite3_bind_text(stmt.get(), 1, stored.c_str(), -1, SQLITE_TRANSIENT);
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -308,12 +308,12 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
                 attributes.push_back(std::move(f));
             }
         }
-        if (rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+        if (rc != SQLITE_DONE) sqlite::throwSqlite(db, rc, what);
     }
     {
         // Aliases live in the schema extension's table; files without it simply have none (the
         // statement does not prepare).
-        if (const auto stmt = sql::prepareIfValid(
+        if (const auto stmt = sqlite::prepareIfValid(
                 db, "SELECT column_name, name FROM gpkg_data_columns WHERE table_name = ? COLLATE NOCASE")) {
             sqlite3_bind_text(stmt.get(), 1, stored.c_str(), -1, SQLITE_TRANSIENT);
             while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
@@ -331,7 +331,7 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
     std::vector<std::string> columns;
     for (auto* list : {&oid, &geometry, &attributes})
         for (Field& f : *list) {
-            columns.push_back(sql::quoteIdentifier(f.name));
+            columns.push_back(sqlite::quoteIdentifier(f.name));
             fields.addField(std::move(f));
         }
     return std::make_shared<GeodatabaseTable>(std::move(file), std::move(workspacePath), std::move(stored),
@@ -341,7 +341,7 @@ std::shared_ptr<GeodatabaseTable> GeodatabaseTable::open(std::shared_ptr<Geodata
 std::string GeodatabaseTable::selectText() const {
     std::string text = "SELECT ";
     for (std::size_t i = 0; i < columns_.size(); ++i) text += (i ? ", " : "") + columns_[i];
-    text += " FROM " + sql::quoteIdentifier(name_);
+    text += " FROM " + sqlite::quoteIdentifier(name_);
     if (oidIndex_ >= 0) text += " ORDER BY " + columns_[static_cast<std::size_t>(oidIndex_)];
     return text;
 }
@@ -350,16 +350,16 @@ std::unique_ptr<ICursor> GeodatabaseTable::search() {
     writeHeldRows();
     file_->commit();
     return std::make_unique<Cursor>(shared_from_this(),
-                                    sql::prepare(file_->db(), selectText(), "read the table " + name_));
+                                    sqlite::prepare(file_->db(), selectText(), "read the table " + name_));
 }
 
 std::int64_t GeodatabaseTable::rowCount() {
     writeHeldRows();
     file_->commit();
     const std::string what = "count the rows of " + name_;
-    auto stmt = sql::prepare(file_->db(), "SELECT COUNT(*) FROM " + sql::quoteIdentifier(name_), what);
+    auto stmt = sqlite::prepare(file_->db(), "SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(name_), what);
     const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW) sql::throwSqlite(file_->db(), rc, what);
+    if (rc != SQLITE_ROW) sqlite::throwSqlite(file_->db(), rc, what);
     return sqlite3_column_int64(stmt.get(), 0);
 }
 
@@ -386,7 +386,7 @@ int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int pa
 }
 
 std::string GeodatabaseTable::insertText(int rows) const {
-    std::string text = "INSERT INTO " + sql::quoteIdentifier(name_);
+    std::string text = "INSERT INTO " + sqlite::quoteIdentifier(name_);
     if (writable_.empty()) return text + " DEFAULT VALUES";
     std::string columns, parameters;
     for (int index : writable_) {
@@ -413,7 +413,7 @@ bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow* row) 
         rowCounted();
         return !held_.empty();
     }
-    if (!insert_) insert_ = sql::prepare(file_->db(), insertText(1), "store a row in " + name_);
+    if (!insert_) insert_ = sqlite::prepare(file_->db(), insertText(1), "store a row in " + name_);
     sqlite3_stmt* stmt = insert_.get();
     bindValues(stmt, values.data(), 1);  // every parameter, so nothing of the last row stays bound
     const int rc = sqlite3_step(stmt);
@@ -443,11 +443,11 @@ void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values
     if (oidIndex_ < 0) throw HostError(err::GdbIo, "The rows of " + name_ + " cannot be changed: it has no OBJECTID.");
     if (writable_.empty()) return;
     const std::string what = "store a row in " + name_;
-    std::string text = "UPDATE " + sql::quoteIdentifier(name_) + " SET ";
+    std::string text = "UPDATE " + sqlite::quoteIdentifier(name_) + " SET ";
     for (std::size_t i = 0; i < writable_.size(); ++i)
         text += (i ? ", " : "") + columns_[static_cast<std::size_t>(writable_[i])] + " = ?";
     text += " WHERE " + columns_[static_cast<std::size_t>(oidIndex_)] + " = ?";
-    auto stmt = sql::prepare(file_->db(), text, what);
+    auto stmt = sqlite::prepare(file_->db(), text, what);
     file_->beginStore();
     const int last = bindValues(stmt.get(), values.data(), 1);
     sqlite3_bind_int64(stmt.get(), last, oid);
@@ -488,8 +488,8 @@ void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)
         while (written < rows_.size()) {
             // Full statements of many rows, then the last few one at a time.
             const std::size_t rows = rows_.size() - written >= rowsPerStatement_ ? rowsPerStatement_ : 1;
-            sql::StatementPtr& cached = rows > 1 ? insertMany_ : insertOne_;
-            if (!cached) cached = sql::prepare(file.db(), insertText(static_cast<int>(rows)), what);
+            sqlite::StatementPtr& cached = rows > 1 ? insertMany_ : insertOne_;
+            if (!cached) cached = sqlite::prepare(file.db(), insertText(static_cast<int>(rows)), what);
             sqlite3_stmt* stmt = cached.get();
             const Value* values = values_.data() + written * width_;
             for (std::size_t k = 0; k < rows * width_; ++k) bindValue(stmt, static_cast<int>(k) + 1, values[k]);
@@ -516,4 +516,4 @@ void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)
     clear();
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

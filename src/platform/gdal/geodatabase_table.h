@@ -16,7 +16,7 @@
 #include "gis/host.h"
 #include "platform/gdal/geodatabase_file.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 class GeodatabaseTable;
 class RowBatch;
@@ -64,8 +64,8 @@ private:
     std::size_t rowsPerStatement_;
     std::vector<Value> values_;
     std::vector<StoredRow*> rows_;  // nullptr for one destroyed meanwhile
-    sql::StatementPtr insertOne_;
-    sql::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full batch
+    sqlite::StatementPtr insertOne_;
+    sqlite::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full batch
 };
 
 class GeodatabaseTable final : public ITable,
@@ -124,7 +124,7 @@ private:
     std::vector<std::string> columns_;  // quoted column names in field order
     int oidIndex_;
     std::vector<int> writable_;  // field indexes the INSERT binds, in order
-    sql::StatementPtr insert_;   // one row, prepared at the first write of a row not held
+    sqlite::StatementPtr insert_;   // one row, prepared at the first write of a row not held
     bool holdRows_ = false;
     RowBatch held_;
     // A failure writing this table's held rows for a call on another object of the file: that
@@ -140,4 +140,4 @@ bool isReservedName(std::string_view name);
 // same field types.
 std::string columnTypeFor(const Field& field);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

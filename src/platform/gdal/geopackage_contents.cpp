@@ -3,9 +3,9 @@
 
 #include <sqlite3.h>
 
-#include "platform/gdal/sqlite_db.h"
+#include "platform/sqlite/sqlite_db.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -38,15 +38,15 @@ constexpr const char* kSchemaExtension =
     "'read-write')";
 
 void step(sqlite3* db, sqlite3_stmt* stmt, const std::string& what) {
-    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) sqlite::throwSqlite(db, rc, what);
     sqlite3_reset(stmt);
 }
 
 bool anyRow(sqlite3* db, const char* query, const std::string& value, const std::string& what) {
-    auto stmt = sql::prepare(db, query, what);
+    auto stmt = sqlite::prepare(db, query, what);
     if (sqlite3_bind_parameter_count(stmt.get()) > 0) sqlite3_bind_text(stmt.get(), 1, value.c_str(), -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) sqlite::throwSqlite(db, rc, what);
     return rc == SQLITE_ROW;
 }
 
@@ -57,7 +57,7 @@ void addContentsRow(sqlite3* db, const std::string& table, const std::string& wh
     const bool undefinedSrs = anyRow(db, "SELECT 1 FROM gpkg_spatial_ref_sys WHERE srs_id = 0", {}, what);
     const bool identifierTaken = anyRow(db, "SELECT 1 FROM gpkg_contents WHERE identifier = ?", table, what);
     // last_change is given, not left to a default that older files' tables do not declare.
-    auto stmt = sql::prepare(db,
+    auto stmt = sqlite::prepare(db,
                              "INSERT INTO gpkg_contents (table_name, data_type, identifier, description, last_change, "
                              "srs_id) VALUES (?1, 'attributes', ?2, '', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3)",
                              what);
@@ -68,13 +68,13 @@ void addContentsRow(sqlite3* db, const std::string& table, const std::string& wh
 }
 
 void addAliases(sqlite3* db, const std::string& table, const std::vector<Field>& fields, const std::string& what) {
-    const bool haveTable = sql::tableExists(db, "gpkg_data_columns", what);
+    const bool haveTable = sqlite::tableExists(db, "gpkg_data_columns", what);
     std::vector<const Field*> aliased;
     for (const Field& f : fields)
         if (!f.alias.empty() && (haveTable || f.alias != f.name)) aliased.push_back(&f);
     if (aliased.empty()) return;
     if (!haveTable) addSchemaExtension(db, what);
-    auto stmt = sql::prepare(db, "INSERT INTO gpkg_data_columns (table_name, column_name, name, title) VALUES (?, ?, ?, ?)",
+    auto stmt = sqlite::prepare(db, "INSERT INTO gpkg_data_columns (table_name, column_name, name, title) VALUES (?, ?, ?, ?)",
                              what);
     for (const Field* f : aliased) {
         sqlite3_bind_text(stmt.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -88,10 +88,10 @@ void addAliases(sqlite3* db, const std::string& table, const std::vector<Field>&
 }  // namespace
 
 void addSchemaExtension(sqlite3* db, const std::string& what) {
-    if (!sql::tableExists(db, "gpkg_extensions", what)) sql::exec(db, kExtensionsTable, what);
-    if (!sql::tableExists(db, "gpkg_data_columns", what)) sql::exec(db, kDataColumnsTable, what);
-    if (!sql::tableExists(db, "gpkg_data_column_constraints", what)) sql::exec(db, kDataColumnConstraintsTable, what);
-    sql::exec(db, kSchemaExtension, what);
+    if (!sqlite::tableExists(db, "gpkg_extensions", what)) sqlite::exec(db, kExtensionsTable, what);
+    if (!sqlite::tableExists(db, "gpkg_data_columns", what)) sqlite::exec(db, kDataColumnsTable, what);
+    if (!sqlite::tableExists(db, "gpkg_data_column_constraints", what)) sqlite::exec(db, kDataColumnConstraintsTable, what);
+    sqlite::exec(db, kSchemaExtension, what);
 }
 
 void registerAttributeTable(sqlite3* db, const std::string& table, const std::vector<Field>& fields,
@@ -101,8 +101,8 @@ void registerAttributeTable(sqlite3* db, const std::string& table, const std::ve
 }
 
 std::string geometryColumnOf(sqlite3* db, const std::string& table, const std::string& what) {
-    if (!sql::tableExists(db, "gpkg_geometry_columns", what)) return {};
-    auto stmt = sql::prepare(db, "SELECT column_name FROM gpkg_geometry_columns WHERE table_name = ? COLLATE NOCASE",
+    if (!sqlite::tableExists(db, "gpkg_geometry_columns", what)) return {};
+    auto stmt = sqlite::prepare(db, "SELECT column_name FROM gpkg_geometry_columns WHERE table_name = ? COLLATE NOCASE",
                              what);
     sqlite3_bind_text(stmt.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt.get());
@@ -110,8 +110,8 @@ std::string geometryColumnOf(sqlite3* db, const std::string& table, const std::s
         const auto* column = sqlite3_column_text(stmt.get(), 0);
         return column ? reinterpret_cast<const char*>(column) : "";
     }
-    if (rc != SQLITE_DONE) sql::throwSqlite(db, rc, what);
+    if (rc != SQLITE_DONE) sqlite::throwSqlite(db, rc, what);
     return {};
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -9,7 +9,7 @@
 #include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/geodatabase.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 void installGdalHost() {
     static const bool registered = [] {
@@ -23,4 +23,4 @@ void installGdalHost() {
     setFileSystem(&files::localFileSystem());
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

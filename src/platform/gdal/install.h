@@ -3,8 +3,8 @@
 // program's choice (installConsoleHost, installQtHostServices, installSilentProgress).
 #pragma once
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 void installGdalHost();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -13,7 +13,7 @@
 #include "platform/files/local_file_system.h"
 #include "platform/gdal/ogr_handles.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -269,4 +269,4 @@ void saveMapDocument(Document& document, const std::string& path) {
     document.setPath(absolute.toStdString());
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

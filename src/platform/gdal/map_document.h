@@ -13,7 +13,7 @@
 
 #include "platform/gdal/map_model.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 // A map document when the file is one, else a GDAL vector data source whose layers with
 // geometry become feature layers and whose other layers become standalone tables, in the
@@ -28,4 +28,4 @@ void saveMapDocument(Document& document, const std::string& path);
 // Whether the file holds a map document of ours (looked at, not fully read).
 bool isMapDocument(const std::string& path);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -6,7 +6,7 @@
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/ogr_table.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -147,4 +147,4 @@ void Document::updateContents() {
     if (contentsListener_) contentsListener_();
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -13,7 +13,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 // A selection of rows of one table, by object identifier. The table is reached through a
 // function so that a layer whose source is missing can still hold and save its selection.
@@ -230,4 +230,4 @@ private:
     WindowHandle mainWindow_ = nullptr;
 };
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

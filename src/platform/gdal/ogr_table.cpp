@@ -3,7 +3,7 @@
 
 #include <limits>
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::vector<std::int64_t> OgrTable::idsWhere(const std::string& where) {
     return ids;
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

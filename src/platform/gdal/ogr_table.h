@@ -9,7 +9,7 @@
 #include "gis/host.h"
 #include "platform/gdal/ogr_handles.h"
 
-namespace durv::platform {
+namespace durv::platform::gdal {
 
 class OgrTable final : public IFeatureClass, public std::enable_shared_from_this<OgrTable> {
 public:
@@ -48,4 +48,4 @@ private:
 // The host's shape type for an OGR geometry type: point 1, multipoint 2, lines 3, polygons 4.
 int shapeTypeOf(OGRwkbGeometryType type);
 
-}  // namespace durv::platform
+}  // namespace durv::platform::gdal

@@ -132,7 +132,7 @@ public:
         const Field& field = table_->fieldList().field(index);
         if (field.type != FieldType::OID && !table_->writable(index))
             throw HostError(err::GdbValueRefused, "The field " + field.name + " is computed by the database and takes no value.");
-        values_[static_cast<std::size_t>(index)] = convertForField(field, value);
+        values_[static_cast<std::size_t>(index)] = gdal::convertForField(field, value);
         set_[static_cast<std::size_t>(index)] = true;
     }
 

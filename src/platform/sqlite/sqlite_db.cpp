@@ -1,11 +1,11 @@
 // SQLite handle owners and error translation.
-#include "platform/gdal/sqlite_db.h"
+#include "platform/sqlite/sqlite_db.h"
 
 #include <sqlite3.h>
 
 #include "gis/error.h"
 
-namespace durv::platform::sql {
+namespace durv::platform::sqlite {
 
 void DatabaseCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 void StatementFinalizer::operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
@@ -78,4 +78,4 @@ bool tableExists(sqlite3* db, std::string_view name, const std::string& what) {
     throwSqlite(db, rc, what);
 }
 
-}  // namespace durv::platform::sql
+}  // namespace durv::platform::sqlite

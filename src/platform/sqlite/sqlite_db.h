@@ -9,7 +9,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace durv::platform::sql {
+namespace durv::platform::sqlite {
 
 struct DatabaseCloser {
     void operator()(sqlite3* db) const noexcept;
@@ -37,4 +37,4 @@ void exec(sqlite3* db, const char* sqlText, const std::string& what);
 // looked up by their lower-case names).
 bool tableExists(sqlite3* db, std::string_view name, const std::string& what);
 
-}  // namespace durv::platform::sql
+}  // namespace durv::platform::sqlite
