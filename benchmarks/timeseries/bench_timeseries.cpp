@@ -222,9 +222,9 @@ void BM_PopulatePostgres(benchmark::State& state) {
         return true;
     }();
     (void)created;
-    const auto target = platform::pg::parseTarget(server.connection("bench"));
+    const auto target = platform::postgres::parseTarget(server.connection("bench"));
     const std::string standIn = "/bench/stand-in/database.mdb";
-    hostServices().workspaceFactory = [&] { return std::make_unique<platform::pg::TargetFactory>(standIn, target, nullptr); };
+    hostServices().workspaceFactory = [&] { return std::make_unique<platform::postgres::TargetFactory>(standIn, target, nullptr); };
     std::unique_ptr<PGconn, PgFinish> conn(PQconnectdb(target.conninfo.c_str()));
     PQsetNoticeProcessor(conn.get(), quiet, nullptr);
 

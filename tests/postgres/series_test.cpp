@@ -17,11 +17,11 @@
 namespace durv::test {
 namespace {
 
-using platform::pg::parseTarget;
-using platform::pg::Series;
-using platform::pg::Session;
-using platform::pg::Table;
-using platform::pg::Target;
+using platform::postgres::parseTarget;
+using platform::postgres::Series;
+using platform::postgres::Session;
+using platform::postgres::Table;
+using platform::postgres::Target;
 
 class PgSeriesTest : public ::testing::Test {
 protected:

@@ -20,8 +20,8 @@
 namespace durv::test {
 namespace {
 
-using platform::pg::parseTarget;
-using platform::pg::Target;
+using platform::postgres::parseTarget;
+using platform::postgres::Target;
 using ::testing::HasSubstr;
 
 // A database of its own for each test.
@@ -37,7 +37,7 @@ protected:
     PgTableTest() : database(newDatabase()), target(parseTarget(pgServer().connection(database), "hydro")) {
         previous = hostServices().workspaceFactory;
         hostServices().workspaceFactory = [this] {
-            return std::make_unique<platform::pg::TargetFactory>(kStandIn, target, nullptr);
+            return std::make_unique<platform::postgres::TargetFactory>(kStandIn, target, nullptr);
         };
     }
     ~PgTableTest() override { hostServices().workspaceFactory = previous; }
@@ -45,7 +45,7 @@ protected:
     std::string sql(const std::string& statements) const { return pgServer().sql(database, statements); }
 
     std::shared_ptr<ITable> newSeriesTable(const std::string& name = "DailyFlow") {
-        platform::pg::createWorkspace(target);
+        platform::postgres::createWorkspace(target);
         auto table = MakeTSTable(name, "/stand/in", "db");
         if (!table) throw std::runtime_error("MakeTSTable gave no table");
         return table;
@@ -149,7 +149,7 @@ TEST_F(PgTableTest, AValueTheFieldDoesNotTakeIsRefusedAtItsSet) {
 TEST_F(PgTableTest, ATableWithRulesRefusesARowAtItsStoreAndKeepsTheOthers) {
     newSeriesTable();
     sql("ALTER TABLE hydro.\"DailyFlow\" ADD CHECK (\"TSValue\" >= 0)");
-    auto table = platform::pg::openWorkspace(target)->openTable("DailyFlow");
+    auto table = platform::postgres::openWorkspace(target)->openTable("DailyFlow");
     storeRow(*table, 1, "2001-01-01", 5.0);
     try {
         storeRow(*table, 1, "2001-01-02", -1.0);
@@ -165,7 +165,7 @@ TEST_F(PgTableTest, ATableWithRulesRefusesARowAtItsStoreAndKeepsTheOthers) {
 
 TEST_F(PgTableTest, TheServersErrorsBecomeTheGeodatabasesNumbers) {
     newSeriesTable();
-    auto workspace = platform::pg::openWorkspace(target);
+    auto workspace = platform::postgres::openWorkspace(target);
     const auto number = [](auto&& f) {
         try {
             f();
@@ -179,18 +179,18 @@ TEST_F(PgTableTest, TheServersErrorsBecomeTheGeodatabasesNumbers) {
     EXPECT_EQ(number([&] { workspace->createTable("DailyFlow", Fields({Field{"A", FieldType::Integer, {}, 0}})); }),
               err::GdbTableExists);
     EXPECT_EQ(number([&] { workspace->createTable(std::string(64, 'x'), Fields()); }), err::GdbBadName);
-    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget(pgServer().connection(database), "nowhere")); }),
+    EXPECT_EQ(number([&] { platform::postgres::openWorkspace(parseTarget(pgServer().connection(database), "nowhere")); }),
               err::GdbNotAGeodatabase);
-    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget(pgServer().connection("no_such_db"))); }),
+    EXPECT_EQ(number([&] { platform::postgres::openWorkspace(parseTarget(pgServer().connection("no_such_db"))); }),
               err::GdbConnection);
-    EXPECT_EQ(number([&] { platform::pg::openWorkspace(parseTarget("PG:dbname=x host=/nonexistent/socket")); }),
+    EXPECT_EQ(number([&] { platform::postgres::openWorkspace(parseTarget("PG:dbname=x host=/nonexistent/socket")); }),
               err::GdbConnection);
 
     // A user that may read but not write.
     sql("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'reader') THEN CREATE ROLE reader LOGIN; "
         "END IF; END$$; GRANT USAGE ON SCHEMA hydro TO reader; GRANT SELECT ON hydro.\"DailyFlow\" TO reader");
     const Target reader = parseTarget(pgServer().connection(database) + " user=reader", "hydro");
-    auto table = platform::pg::openWorkspace(reader)->openTable("DailyFlow");
+    auto table = platform::postgres::openWorkspace(reader)->openTable("DailyFlow");
     EXPECT_EQ(number([&] {
                   storeRow(*table, 1, "2001-01-01", 1.0);
                   table->flush();
@@ -217,7 +217,7 @@ TEST_F(PgTableTest, APasswordComesFromLibpqsPlacesAndAMissingOneSaysWhere) {
     const Target keeper = parseTarget(pgServer().connection(database) + " user=keeper");
     const auto failure = [&]() -> std::optional<HostError> {
         try {
-            platform::pg::openWorkspace(keeper);
+            platform::postgres::openWorkspace(keeper);
         } catch (const HostError& e) {
             return e;
         }
@@ -263,7 +263,7 @@ TEST_F(PgTableTest, ADroppedConnectionFailsTheRowsInFlightAndTheNextOpenReconnec
     }
 
     // The next gage opens the table again on a new connection.
-    auto reopened = platform::pg::openWorkspace(target)->openTable("DailyFlow");
+    auto reopened = platform::postgres::openWorkspace(target)->openTable("DailyFlow");
     storeRow(*reopened, 3, "2001-01-01", 3.0);
     reopened->flush();
     EXPECT_EQ(sql("SELECT string_agg(\"FeatureID\"::text, ',' ORDER BY 1) FROM hydro.\"DailyFlow\""), "1,3\n");
@@ -271,9 +271,9 @@ TEST_F(PgTableTest, ADroppedConnectionFailsTheRowsInFlightAndTheNextOpenReconnec
 
 TEST_F(PgTableTest, TwoConnectionsWritingOneTableAtOnceLoseNothing) {
     newSeriesTable();
-    platform::pg::Session first(target), second(target);
-    auto a = platform::pg::Table::open(std::shared_ptr<platform::pg::Session>(&first, [](auto*) {}), "DailyFlow");
-    auto b = platform::pg::Table::open(std::shared_ptr<platform::pg::Session>(&second, [](auto*) {}), "DailyFlow");
+    platform::postgres::Session first(target), second(target);
+    auto a = platform::postgres::Table::open(std::shared_ptr<platform::postgres::Session>(&first, [](auto*) {}), "DailyFlow");
+    auto b = platform::postgres::Table::open(std::shared_ptr<platform::postgres::Session>(&second, [](auto*) {}), "DailyFlow");
     // Interleaved, each in its own open transaction, committed in the other order.
     for (int d = 1; d <= 28; ++d) {
         const std::string date = "2001-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d);

@@ -9,8 +9,8 @@
 namespace durv::test {
 namespace {
 
-using platform::pg::isConnectionString;
-using platform::pg::parseTarget;
+using platform::postgres::isConnectionString;
+using platform::postgres::parseTarget;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

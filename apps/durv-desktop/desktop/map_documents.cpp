@@ -49,14 +49,14 @@ void addGeodatabaseTable(platform::gdal::Map& map, const std::string& path, cons
     map.addTable(platform::gdal::openGeodatabase(path)->openTable(tableName));
 }
 
-bool isDatabaseConnection(const std::string& text) { return platform::pg::isConnectionString(text); }
+bool isDatabaseConnection(const std::string& text) { return platform::postgres::isConnectionString(text); }
 
 std::vector<std::string> databaseTableNames(const std::string& connection) {
-    return platform::pg::openWorkspace(platform::pg::parseTarget(connection))->tableNames();
+    return platform::postgres::openWorkspace(platform::postgres::parseTarget(connection))->tableNames();
 }
 
 void addDatabaseTable(platform::gdal::Map& map, const std::string& connection, const std::string& tableName) {
-    map.addTable(platform::pg::openWorkspace(platform::pg::parseTarget(connection))->openTable(tableName));
+    map.addTable(platform::postgres::openWorkspace(platform::postgres::parseTarget(connection))->openTable(tableName));
 }
 
 }  // namespace durv::desktop

@@ -23,8 +23,8 @@ std::filesystem::path privateFolder() {
 }  // namespace
 
 DatabaseTarget::DatabaseTarget(const std::string& connection, const std::string& schema)
-    : target_(platform::pg::parseTarget(connection, schema)) {
-    session_ = platform::pg::Session::of(target_);
+    : target_(platform::postgres::parseTarget(connection, schema)) {
+    session_ = platform::postgres::Session::of(target_);
     session_->query("SELECT 1", {}, "reach " + target_.display);
     folder_ = privateFolder();
     standInPath_ = joinPath(folder_.string(), "database.mdb");
@@ -40,7 +40,7 @@ void DatabaseTarget::install() {
     if (!installed_) previous_ = hostServices().workspaceFactory;
     installed_ = true;
     hostServices().workspaceFactory = [this] {
-        return std::make_unique<platform::pg::TargetFactory>(standInPath_, target_,
+        return std::make_unique<platform::postgres::TargetFactory>(standInPath_, target_,
                                                              previous_ ? previous_() : nullptr);
     };
 }

@@ -26,11 +26,11 @@ public:
     void install();
     // "<private folder>/database.mdb": what the dialogs take as the geodatabase.
     const std::string& standInPath() const { return standInPath_; }
-    const platform::pg::Target& target() const { return target_; }
+    const platform::postgres::Target& target() const { return target_; }
 
 private:
-    platform::pg::Target target_;
-    std::shared_ptr<platform::pg::Session> session_;  // the run's connection, opened here
+    platform::postgres::Target target_;
+    std::shared_ptr<platform::postgres::Session> session_;  // the run's connection, opened here
     std::filesystem::path folder_;
     std::string standInPath_;
     bool installed_ = false;

@@ -126,10 +126,10 @@ RunOptions runOptionsFrom(const options::Arguments& a) {
     if (o.gdb.empty())
         throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb), or a PostgreSQL "
                          "connection string (PG:\"dbname=...\" or postgresql://...)");
-    if (platform::pg::isConnectionString(o.gdb)) {
+    if (platform::postgres::isConnectionString(o.gdb)) {
         if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
         try {
-            platform::pg::parseTarget(o.gdb, o.schema.value_or(""));
+            platform::postgres::parseTarget(o.gdb, o.schema.value_or(""));
         } catch (const HostError& e) {
             throw UsageError("--gdb: " + e.description());  // the description never repeats the text
         }

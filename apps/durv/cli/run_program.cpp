@@ -110,7 +110,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     // Without a service every gage would fail; say so before the dialogs rather than after them.
     if (service.empty()) throw UsageError(kServiceNotSetMessage);
     setServiceOptions(options_, err);
-    const bool toDatabase = platform::pg::isConnectionString(options_.gdb);
+    const bool toDatabase = platform::postgres::isConnectionString(options_.gdb);
     std::string gdbPath;
     if (!toDatabase) gdbPath = pathInExistingFolder("--gdb", options_.gdb).string();
     record_.service = service;

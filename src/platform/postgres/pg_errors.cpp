@@ -6,7 +6,7 @@
 
 #include "gis/error.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -72,4 +72,4 @@ void throwConnectError(PGconn* conn, const std::string& display) {
     throw HostError(err::GdbConnection, start + reason + ".");
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

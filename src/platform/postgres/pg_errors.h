@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 // A statement that failed: by its SQLSTATE, or as a lost connection when libpq says so.
 // `what` is the operation ("write the rows of DailyFlow in PG:dbname=hydro").
@@ -19,4 +19,4 @@ namespace durv::platform::pg {
 // The connection broke while rows were sent (COPY): GdbConnection.
 [[noreturn]] void throwConnectionLost(PGconn* conn, const std::string& what);
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

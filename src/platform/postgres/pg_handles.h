@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 struct ConnectionCloser {
     void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
@@ -21,4 +21,4 @@ using ConnectionPtr = std::unique_ptr<PGconn, ConnectionCloser>;
 using ResultPtr = std::unique_ptr<PGresult, ResultClearer>;
 using ConninfoPtr = std::unique_ptr<PQconninfoOption, ConninfoFreer>;
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

@@ -6,7 +6,7 @@
 #include "gis/value_parse.h"
 #include "platform/postgres/pg_table.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -127,4 +127,4 @@ void Series::undoGage() noexcept {
     session_->undoSection();
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

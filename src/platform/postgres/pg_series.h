@@ -17,7 +17,7 @@
 #include "gis/value.h"
 #include "platform/postgres/pg_session.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 class Series final : public ISeriesStore {
 public:
@@ -54,4 +54,4 @@ private:
     bool inGage_ = false;
 };
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

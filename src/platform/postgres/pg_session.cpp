@@ -6,7 +6,7 @@
 #include "gis/error.h"
 #include "platform/postgres/pg_errors.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -238,4 +238,4 @@ void Session::abandon() noexcept {
     inSection_ = false;
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

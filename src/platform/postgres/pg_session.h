@@ -13,7 +13,7 @@
 #include "platform/postgres/pg_handles.h"
 #include "platform/postgres/pg_target.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 using Params = std::vector<std::optional<std::string>>;  // text parameters; nullopt is NULL
 
@@ -80,4 +80,4 @@ private:
     std::string copySql_;  // the COPY in progress, empty when none
 };
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

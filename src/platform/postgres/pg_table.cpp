@@ -10,7 +10,7 @@
 #include "platform/gdal/field_values.h"
 #include "platform/postgres/pg_series.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -360,4 +360,4 @@ void Table::update(std::int64_t oid, const std::vector<Value>& values, const std
                     params, what("change a row of"));
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

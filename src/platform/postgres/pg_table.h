@@ -14,7 +14,7 @@
 #include "gis/host.h"
 #include "platform/postgres/pg_session.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 class Table final : public ITable, public std::enable_shared_from_this<Table> {
 public:
@@ -69,4 +69,4 @@ private:
 std::string qualifiedName(const std::string& schema, const std::string& name);
 std::string quoteIdentifier(const std::string& name);
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

@@ -10,7 +10,7 @@
 #include "gis/error.h"
 #include "platform/postgres/pg_handles.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -139,4 +139,4 @@ Target parseTarget(const std::string& text, const std::string& schema) {
     return target;
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

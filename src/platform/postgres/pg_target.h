@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 inline constexpr const char* kDefaultSchema = "public";
 
@@ -27,4 +27,4 @@ bool isConnectionString(std::string_view text);
 // the text itself.
 Target parseTarget(const std::string& text, const std::string& schema = {});
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

@@ -9,7 +9,7 @@
 #include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_table.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::shared_ptr<IWorkspace> TargetFactory::openFromFile(const std::string& path,
     return files_->openFromFile(path, owner);
 }
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres

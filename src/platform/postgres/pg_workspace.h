@@ -9,7 +9,7 @@
 #include "gis/host.h"
 #include "platform/postgres/pg_target.h"
 
-namespace durv::platform::pg {
+namespace durv::platform::postgres {
 
 // The schema's workspace. Throws HostError: GdbConnection or PermissionDenied when the
 // server cannot be reached, GdbNotAGeodatabase when the schema does not exist.
@@ -34,4 +34,4 @@ private:
     std::unique_ptr<IWorkspaceFactory> files_;
 };
 
-}  // namespace durv::platform::pg
+}  // namespace durv::platform::postgres
