@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto map = document->focusMap();
         for (int i = 0; map && i < map->layerCount(); ++i) {
             map->layer(i)->name();
-            if (auto* display = durv::platform::layerDisplay(*map->layer(i))) display->labelField();
+            if (auto* display = durv::platform::gdal::layerDisplay(*map->layer(i))) display->labelField();
         }
         // The view's extent, as the map view fits it: a rectangle of some size.
         if (const auto& e = document->map()->extent(); e && !(e->xMin < e->xMax && e->yMin < e->yMax)) std::abort();

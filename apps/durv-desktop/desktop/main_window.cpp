@@ -509,7 +509,7 @@ bool MainWindow::saveDocument(const QString& path) {
         // The document keeps the view as it is now (a view of no size, before the window is
         // laid out, leaves the one the map has).
         if (const QRectF shown = canvas_->visibleExtent(); shown.width() > 0 && shown.height() > 0)
-            app_->mapDocument()->map()->setExtent(platform::MapExtent{shown.left(), shown.top(), shown.right(), shown.bottom()});
+            app_->mapDocument()->map()->setExtent(platform::gdal::MapExtent{shown.left(), shown.top(), shown.right(), shown.bottom()});
         saveMapDocument(*app_->mapDocument(), path.toStdString());
         updateTitle();
         markSaved();

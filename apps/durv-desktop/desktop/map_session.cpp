@@ -154,9 +154,9 @@ std::string MapSession::selectionSummary() const {
     return text;
 }
 
-platform::LayerDisplay* MapSession::display(const EntryKey& layerKey) const {
+platform::gdal::LayerDisplay* MapSession::display(const EntryKey& layerKey) const {
     const auto e = entry(layerKey);
-    return e && e->layer ? platform::layerDisplay(*e->layer) : nullptr;
+    return e && e->layer ? platform::gdal::layerDisplay(*e->layer) : nullptr;
 }
 
 bool MapSession::isVisible(const EntryKey& layerKey) const {

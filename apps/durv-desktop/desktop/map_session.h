@@ -92,7 +92,7 @@ signals:
 
 private:
     // How the map view shows a layer of the map; nullptr when the map does not hold it.
-    platform::LayerDisplay* display(const EntryKey& layerKey) const;
+    platform::gdal::LayerDisplay* display(const EntryKey& layerKey) const;
 
     std::shared_ptr<IApplication> app_;
     EntryKey chosen_;
