@@ -92,9 +92,9 @@ TEST_F(KillDrill, AKilledRunLeavesAnIntactFileThatTheNextRunAppendsTo) {
         layer.push_back({siteOf(g), 1 + g});
     }
     writeGageLayer(options.map, layer);
-    const std::vector<std::string> args = {DURV_PROGRAM, "run", "--map", options.map, "--gdb", gdbPath(),
-                                           "--table", kTable, "--service", service->baseUrl(),
-                                           "--from", "1/1/2000", "--to", "12/31/2000"};
+    const std::vector<std::string> args = durvCommand({"run", "--map", options.map, "--gdb", gdbPath(), "--table", kTable,
+                                                       "--service", service->baseUrl(), "--from", "1/1/2000", "--to",
+                                                       "12/31/2000"});
     std::map<long long, int> runsSeen;  // per gage, the pieces so far
     for (int k = 0; k < kKills; ++k) {
         // Points spread over the run, each a little into the next gage's page or rows.

@@ -32,12 +32,6 @@ std::string querySingle(const std::string& gdb, const std::string& sqlText) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// The durv program with these arguments.
-std::vector<std::string> withProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), DURV_PROGRAM);
-    return args;
-}
-
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -63,7 +57,7 @@ TEST(KilledRun, AGageWhoseLineSaysWrittenKeepsItsRows) {
     const std::vector<std::string> args{"run", "--map", map, "--gdb", gdb, "--table", "TS",
                                         "--from", "1/1/2000", "--to", "12/31/2001", "--service", service.baseUrl()};
     for (const int written : {1, 3}) {
-        ChildProcess durv(withProgram(args));
+        ChildProcess durv(durvCommand(args));
         ASSERT_TRUE(durv.waitForErr([&](const std::string& err) { return countOf(err, ": written, ") >= written; }))
             << durv.errSoFar();
         durv.signal(SIGKILL);
@@ -80,7 +74,7 @@ TEST(KilledRun, AGageWhoseLineSaysWrittenKeepsItsRows) {
     // The killed file takes a whole new run, which appends.
     service.setDelay(std::chrono::milliseconds(0));
     const long long before = countRows(gdb, "TS");
-    EXPECT_EQ(runProgram(withProgram(args)).exitStatus, 0);
+    EXPECT_EQ(runProgram(durvCommand(args)).exitStatus, 0);
     EXPECT_EQ(countRows(gdb, "TS"), before + 12LL * kDays);
     EXPECT_EQ(querySingle(gdb, "PRAGMA integrity_check"), "ok");
 }
@@ -96,7 +90,7 @@ TEST(KilledRun, ACompletedRunLeavesNoWriteAheadLog) {
     writeGageLayer(map, {{std::string("01646500"), 1}});
     TestService service(pages);
     const std::string gdb = tmp.file("Plain.mdb");
-    EXPECT_EQ(runProgram(withProgram({"run", "--map", map, "--gdb", gdb, "--table", "TS", "--from", "1/1/2000",
+    EXPECT_EQ(runProgram(durvCommand({"run", "--map", map, "--gdb", gdb, "--table", "TS", "--from", "1/1/2000",
                                       "--to", "12/31/2001", "--service", service.baseUrl()}))
                   .exitStatus,
               0);

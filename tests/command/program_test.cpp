@@ -3,23 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "run_fixture.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace durv::test {
 namespace {
@@ -27,60 +17,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
-
-struct Finished {
-    int status = -1;  // the exit status; -1 when the program did not exit by itself
-    std::string out, err;
-};
-
-// Runs durv with the arguments; `onErr` sees stderr as it grows and may signal the program.
-Finished runDurv(const std::vector<std::string>& args,
-                 const std::function<void(const std::string& err, pid_t pid)>& onErr = {}) {
-    std::array<int, 2> out{}, err{};
-    if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<char*> argv{const_cast<char*>(DURV_PROGRAM)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, DURV_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start durv");
-
-    Finished result;
-    std::array<pollfd, 2> fds{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int open = 2;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(fds.data(), fds.size(), 200) < 0) break;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char chunk[4096];
-            const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
-            if (n <= 0) {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-                continue;
-            }
-            (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
-            if (i == 1 && onErr) onErr(result.err, pid);
-        }
-    }
-    for (const auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
-    if (open > 0) ::kill(pid, SIGKILL);  // it hung: the test fails on the status
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
-}
 
 class Program : public RunTest {
 protected:
@@ -124,8 +60,8 @@ TEST_F(Program, ExitStatusAndOutputOfEachOutcome) {
          "gage 2/2 01638500: written, 3 rows\n"},
     };
     for (const Case& c : cases) {
-        const Finished run = runDurv(c.args);
-        EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
+        const ProgramResult run = runProgram(durvCommand(c.args));
+        EXPECT_EQ(run.exitStatus, c.status) << c.name << "\n" << run.err;
         EXPECT_THAT(run.out, MatchesRegex(c.out)) << c.name;
         EXPECT_THAT(run.err, HasSubstr(c.err)) << c.name;
     }
@@ -134,15 +70,13 @@ TEST_F(Program, ExitStatusAndOutputOfEachOutcome) {
 TEST_F(Program, CtrlCEndsTheRunWithStatusOneAndKeepsTheRowsWritten) {
     writePage(pages(), "01699999", 3);
     service->setFault(ServiceFault::Stall, "01699999");  // the third page never completes
-    bool pressed = false;
-    const Finished run = runDurv(runArguments(), [&](const std::string& err, pid_t pid) {
-        if (!pressed && err.find("gage 2/3 01638500: written") != std::string::npos) {
-            pressed = true;
-            ::kill(pid, SIGINT);
-        }
-    });
-    EXPECT_TRUE(pressed) << run.err;
-    EXPECT_EQ(run.status, 1) << run.err;
+    ChildProcess child(durvCommand(runArguments()));
+    const bool written = child.waitForErr(
+        [](const std::string& err) { return err.find("gage 2/3 01638500: written") != std::string::npos; });
+    if (written) child.signal(SIGINT);
+    const ProgramResult run = child.wait();
+    EXPECT_TRUE(written) << run.err;
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
     EXPECT_THAT(run.out, IsEmpty());
     EXPECT_THAT(run.err, HasSubstr("durv: the run was cancelled (Ctrl-C); the rows written before stay in the "
                                    "table \"DailyFlow\"\n"));

@@ -196,6 +196,11 @@ std::vector<std::string> readCodes(const std::string& gdb, const std::string& ta
     return codes;
 }
 
+std::vector<std::string> durvCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), DURV_PROGRAM);
+    return args;
+}
+
 RunTest::RunTest() {
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();

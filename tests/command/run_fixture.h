@@ -61,6 +61,9 @@ std::vector<std::string> queryColumn(const std::string& gdb, const std::string& 
 // The TSCode column of every row in OBJECTID order; "Null" for a row without one.
 std::vector<std::string> readCodes(const std::string& gdb, const std::string& table);
 
+// The built durv program and these arguments, to start as a ChildProcess.
+std::vector<std::string> durvCommand(std::vector<std::string> args);
+
 // Records what the run shows of its progress.
 struct RecordingObserver : RunObserver {
     std::vector<GageProgress> gages;
