@@ -15,7 +15,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils man-db groff-base
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb openbox x11-utils
+  xvfb openbox x11-utils xdotool
 )
 
 missing=()

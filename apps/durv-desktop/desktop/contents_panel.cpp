@@ -1,13 +1,19 @@
 // The table of contents.
 #include "desktop/contents_panel.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 #include "desktop/hydrograph_data.h"
 #include "desktop/layer_style.h"
@@ -19,6 +25,10 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr int kTimeSeriesRole = Qt::UserRole + 2;
 constexpr int kNameRole = Qt::UserRole + 3;  // the entry's name, without the detail shown after it
+constexpr int kLayerRole = Qt::UserRole + 4;  // the layer's place in the drawing order ("Display" view only)
+
+// What a dragged layer carries: the tree it comes from and its place in the drawing order.
+constexpr const char* kLayerMimeType = "application/x-durv-contents-layer";
 
 QString geometryLabel(int shapeType) {
     switch (shapeType) {
@@ -30,6 +40,77 @@ QString geometryLabel(int shapeType) {
     }
 }
 
+// The tree of the "Display" view, whose layers are dragged to another place among the layers:
+// the drop moves the layer in the map (through the callback), never the tree's own items,
+// which the map's new order rebuilds.
+class ContentsTree final : public QTreeWidget {
+public:
+    using MoveLayer = std::function<void(int from, int to)>;
+    ContentsTree(QWidget* parent, MoveLayer move)
+        : QTreeWidget(parent), move_(std::move(move)), token_(QUuid::createUuid().toByteArray()) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {kLayerMimeType}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.size() != 1 || !items.front()->data(0, kLayerRole).isValid()) return nullptr;
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(kLayerMimeType, token_ + '\n' + QByteArray::number(items.front()->data(0, kLayerRole).toInt()));
+        return mime.release();  // the drag owns it
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (dragged(e))
+            QTreeWidget::dragEnterEvent(e);
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QTreeWidget::dragMoveEvent(e);  // places the drop indicator
+        if (!dragged(e) || !target(e)) e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override {
+        const auto from = dragged(e);
+        const auto to = target(e);
+        // The drop takes nothing out of the tree: the refresh after the move redraws it.
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        if (!from || !to) return;
+        // The place before which the layer goes, counted without the layer itself.
+        const int before = *to > *from ? *to - 1 : *to;
+        if (before != *from) move_(*from, before);
+    }
+
+private:
+    // The dragged layer's place, when it is a layer of this tree (not of another window).
+    std::optional<int> dragged(const QDropEvent* e) const {
+        const QList<QByteArray> parts = e->mimeData()->data(kLayerMimeType).split('\n');
+        if (parts.size() != 2 || parts[0] != token_) return std::nullopt;
+        bool ok = false;
+        const int index = parts[1].toInt(&ok);
+        return ok ? std::optional<int>(index) : std::nullopt;
+    }
+    // The place in the drawing order before which the drop puts the layer (the layer count:
+    // last): above or below another layer only.
+    std::optional<int> target(const QDropEvent* e) const {
+        const QTreeWidgetItem* over = itemAt(e->position().toPoint());
+        if (!over || !over->data(0, kLayerRole).isValid()) return std::nullopt;
+        const int at = over->data(0, kLayerRole).toInt();
+        switch (dropIndicatorPosition()) {
+        case AboveItem: return at;
+        case BelowItem: return at + 1;
+        default: return std::nullopt;
+        }
+    }
+
+    MoveLayer move_;
+    const QByteArray token_;
+};
+
 }  // namespace
 
 ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(parent), session_(session) {
@@ -37,7 +118,11 @@ ContentsPanel::ContentsPanel(MapSession& session, QWidget* parent) : QWidget(par
     tabs_ = new QTabBar(this);
     tabs_->setObjectName("contentsViews");
     tabs_->setShape(QTabBar::RoundedSouth);
-    tree_ = new QTreeWidget(this);
+    tree_ = new ContentsTree(this, [this](int from, int to) {
+        const auto layers = session_.layers();
+        if (from < 0 || from >= static_cast<int>(layers.size())) return;
+        emit moveRequested(layers[static_cast<std::size_t>(from)].key(), to - from);
+    });
     tree_->setObjectName("contentsTree");
     tree_->setHeaderHidden(true);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -109,8 +194,10 @@ QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const Contents
     else
         item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
     item->setText(0, detail.isEmpty() ? name : name + "  (" + detail + ")");
+    // Only the layers of the "Display" view are dragged, and nothing is dropped onto an item.
+    item->setFlags(item->flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
     if (checkable) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
         item->setCheckState(0, session_.isVisible(entry.key()) ? Qt::Checked : Qt::Unchecked);
     }
     return item;
@@ -145,7 +232,10 @@ void ContentsPanel::refresh() {
                 for (const auto& e : group.entries) addEntry(source, e, false, styles);
             }
         } else {
-            for (const auto& e : session_.layers()) addEntry(root, e, true, styles);
+            // The map's item takes drops between its layers.
+            root->setFlags((root->flags() | Qt::ItemIsDropEnabled) & ~Qt::ItemIsDragEnabled);
+            int place = 0;
+            for (const auto& e : session_.layers()) addEntry(root, e, true, styles)->setData(0, kLayerRole, place++);
             for (const auto& e : session_.standaloneTables()) addEntry(root, e, false, styles);
         }
     }

@@ -1,7 +1,7 @@
 // The table of contents: the map's layers and standalone tables in the document's contents
 // views. "Display" lists the layers as drawn (first on top, each with its symbol and a check
-// box to show or hide it) and then the standalone tables; "Source" groups layers and tables
-// by data source.
+// box to show or hide it, dragged above or below another layer to draw it there) and then the
+// standalone tables; "Source" groups layers and tables by data source.
 // The document's current view picks the tab; a tab the user picks becomes the document's
 // current view. The layer picked in the list is the one the map view selects in. Double click
 // opens an attribute table; the context menu offers the attribute table, zoom to layer, labels
