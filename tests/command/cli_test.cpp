@@ -14,7 +14,6 @@
 #include <regex>
 #include <sstream>
 
-#include <sqlite3.h>
 
 #include <fstream>
 
@@ -517,20 +516,10 @@ TEST_F(CommandLineRun, BothInterfacesWriteTheSameRows) {
     EXPECT_EQ(features, rdb);
     EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: written, 11 rows\n"));
     // Nulls stay Null on both paths, never 0.
-    auto db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(nullptr, sqlite3_close);
-    for (const char* gdb : {"ViaRdb.mdb", "ViaFeatures.mdb"}) {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(tmp.file(gdb).c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        db.reset(handle);
-        sqlite3_stmt* statement = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT group_concat(TSDateTime) FROM DailyFlow WHERE TSValue IS NULL",
-                                     -1, &statement, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "2000-03-04,2000-03-05,2000-03-10")
+    for (const char* gdb : {"ViaRdb.mdb", "ViaFeatures.mdb"})
+        EXPECT_EQ(queryValue(tmp.file(gdb), "SELECT group_concat(TSDateTime) FROM DailyFlow WHERE TSValue IS NULL"),
+                  "2000-03-04,2000-03-05,2000-03-10")
             << gdb;
-        sqlite3_finalize(statement);
-    }
     const auto requests = service->requests();
     EXPECT_GT(std::count_if(requests.begin(), requests.end(),
                             [](const std::string& r) { return r.find("cursor=") != std::string::npos; }),

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <map>
@@ -37,32 +36,11 @@ int gageLines(const std::string& err) {
 // Opened for writing, as the next program to open it would: a killed transaction leaves a hot
 // journal that only a writer rolls back.
 std::string integrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::string result = "cannot open";
-    sqlite3_stmt* s = nullptr;
-    if (db && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(s) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    } else if (db) {
-        result = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return result;
+    return queryValue(path, "PRAGMA integrity_check", SqliteAccess::ReadWrite);
 }
 
 bool tableExists(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &s, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(s, 1, kTable, -1, SQLITE_STATIC);
-        found = sqlite3_step(s) == SQLITE_ROW;
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return found;
+    return !queryColumn(path, std::string("SELECT 1 FROM sqlite_master WHERE name = '") + kTable + "'").empty();
 }
 
 // Per feature ID, the runs' pieces in row order: each piece the number of days it holds.

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,18 +17,6 @@ namespace durv::test {
 namespace {
 
 constexpr int kDays = 400;
-
-std::string querySingle(const std::string& gdb, const std::string& sqlText) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(gdb.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sqlText.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlite3_errmsg(db.get());
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(stmt, sqlite3_finalize);
-    if (sqlite3_step(stmt) != SQLITE_ROW) return {};
-    const auto* text = sqlite3_column_text(stmt, 0);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
 
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;
@@ -62,9 +48,9 @@ TEST(KilledRun, AGageWhoseLineSaysWrittenKeepsItsRows) {
             << durv.errSoFar();
         durv.signal(SIGKILL);
         durv.wait();
-        EXPECT_EQ(querySingle(gdb, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(queryValue(gdb, "PRAGMA integrity_check"), "ok");
         // Every gage that was written is there whole, once per run that wrote it.
-        const std::string perGage = querySingle(gdb, "SELECT group_concat(n) FROM (SELECT count(*) AS n FROM TS "
+        const std::string perGage = queryValue(gdb, "SELECT group_concat(n) FROM (SELECT count(*) AS n FROM TS "
                                                      "GROUP BY FeatureID ORDER BY FeatureID)");
         EXPECT_FALSE(perGage.empty());
         const long long total = countRows(gdb, "TS");
@@ -76,7 +62,7 @@ TEST(KilledRun, AGageWhoseLineSaysWrittenKeepsItsRows) {
     const long long before = countRows(gdb, "TS");
     EXPECT_EQ(runProgram(durvCommand(args)).exitStatus, 0);
     EXPECT_EQ(countRows(gdb, "TS"), before + 12LL * kDays);
-    EXPECT_EQ(querySingle(gdb, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(queryValue(gdb, "PRAGMA integrity_check"), "ok");
 }
 
 // The write-ahead log lasts as long as the run: the file it leaves is an ordinary
@@ -95,7 +81,7 @@ TEST(KilledRun, ACompletedRunLeavesNoWriteAheadLog) {
                   .exitStatus,
               0);
     EXPECT_EQ(countRows(gdb, "TS"), 30);
-    EXPECT_EQ(querySingle(gdb, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(queryValue(gdb, "PRAGMA journal_mode"), "delete");
     EXPECT_FALSE(std::filesystem::exists(gdb + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(gdb + "-shm"));
 }

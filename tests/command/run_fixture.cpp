@@ -152,18 +152,11 @@ std::vector<StoredRow> readRows(const std::string& gdb, const std::string& table
 }
 
 long long countRows(const std::string& gdb, const std::string& table) {
-    auto db = openDatabase(gdb);
-    auto s = prepare(db.get(), "SELECT count(*) FROM " + quoted(table));
-    if (sqlite3_step(s.get()) != SQLITE_ROW) throw std::runtime_error("cannot count");
-    return sqlite3_column_int64(s.get(), 0);
+    return std::stoll(queryValue(gdb, "SELECT count(*) FROM " + quoted(table)));
 }
 
 std::vector<std::string> columnNames(const std::string& gdb, const std::string& table) {
-    auto db = openDatabase(gdb);
-    auto s = prepare(db.get(), "SELECT name FROM pragma_table_info('" + table + "')");
-    std::vector<std::string> names;
-    while (sqlite3_step(s.get()) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
-    return names;
+    return queryColumn(gdb, "SELECT name FROM pragma_table_info('" + table + "')");
 }
 
 std::vector<std::string> readSeries(const std::string& gdb, const std::string& table) {
@@ -172,17 +165,6 @@ std::vector<std::string> readSeries(const std::string& gdb, const std::string& t
     std::string sql = "SELECT FeatureID || '|' || TSTypeID || '|' || TSDateTime || '|' || ifnull(TSValue, '')";
     if (codes) sql += " || '|' || ifnull(TSCode, '')";
     return queryColumn(gdb, sql + " FROM " + quoted(table) + " ORDER BY FeatureID, TSTypeID, TSDateTime, OBJECTID");
-}
-
-std::vector<std::string> queryColumn(const std::string& gdb, const std::string& sql) {
-    auto db = openDatabase(gdb);
-    auto s = prepare(db.get(), sql);
-    std::vector<std::string> values;
-    while (sqlite3_step(s.get()) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-        values.emplace_back(text ? text : "");
-    }
-    return values;
 }
 
 std::vector<std::string> readCodes(const std::string& gdb, const std::string& table) {

@@ -18,6 +18,7 @@
 #include "gis/host.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "services/services_scope.h"
+#include "support/sqlite_query.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -56,8 +57,6 @@ std::vector<std::string> columnNames(const std::string& gdb, const std::string& 
 // Every row as "featureID|typeID|date|value|code" (code only when the table has TSCode, the
 // value as SQLite prints it), sorted by feature, type and date: tables compared day by day.
 std::vector<std::string> readSeries(const std::string& gdb, const std::string& table);
-// The result of one SQL query's first column, as text, row after row.
-std::vector<std::string> queryColumn(const std::string& gdb, const std::string& sql);
 // The TSCode column of every row in OBJECTID order; "Null" for a row without one.
 std::vector<std::string> readCodes(const std::string& gdb, const std::string& table);
 

@@ -19,6 +19,7 @@
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/foreign_geopackage.h"
+#include "support/sqlite_query.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -53,19 +54,8 @@ struct GdalDatasetCloser {
 };
 
 int rowCountBySqlite(const std::string& path, const std::string& table, std::string* integrity = nullptr) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, sqlite3_close);
-    auto scalar = [&](const std::string& q) {
-        sqlite3_stmt* s = nullptr;
-        std::string result;
-        if (sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return result;
-    };
-    if (integrity) *integrity = scalar("PRAGMA integrity_check");
-    return std::stoi(scalar("SELECT COUNT(*) FROM \"" + table + "\""));
+    if (integrity) *integrity = test::queryValue(path, "PRAGMA integrity_check");
+    return std::stoi(test::queryValue(path, "SELECT COUNT(*) FROM \"" + table + "\""));
 }
 
 class GeodatabaseTest : public ::testing::Test {
@@ -567,17 +557,10 @@ TEST_F(GeodatabaseTest, ATableWithAliasesInAFileWithoutTheOptionalTablesAddsThem
     test::makeWithSqlite(path);
     auto ws = factory.openFromFile(path);
     ws->createTable("TS", timeSeriesFields());
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, sqlite3_close);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('gpkg_data_columns', 'gpkg_extensions')",
-                           -1, &s, nullptr);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(s, 0), 0) << "the OBJECTID alias repeats its name: nothing to write";
-        sqlite3_finalize(s);
-    }
+    EXPECT_EQ(test::queryValue(path, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('gpkg_data_columns', "
+                                     "'gpkg_extensions')"),
+              "0")
+        << "the OBJECTID alias repeats its name: nothing to write";
     ws->createTable("Typed", allTypes());  // "Short" has the alias "Short number"
     EXPECT_EQ(ws->openTable("Typed")->fields().field(1).alias, "Short number");
     EXPECT_EQ(ws->openTable("TS")->fields().field(0).alias, "");

@@ -2,7 +2,6 @@
 // open for writing, the file's own mode back when it is closed; a file that another program
 // keeps in WAL mode stays so.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,20 +10,15 @@
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "support/sqlite_query.h"
 #include "support/temp_dir.h"
 
 namespace durv {
 namespace {
 
 std::string journalMode(const std::string& path, const char* set = nullptr) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sqlText = set ? std::string("PRAGMA journal_mode = ") + set : "PRAGMA journal_mode";
-    sqlite3_prepare_v2(db.get(), sqlText.c_str(), -1, &stmt, nullptr);
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(stmt, sqlite3_finalize);
-    return sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+    return test::queryValue(path, set ? std::string("PRAGMA journal_mode = ") + set : "PRAGMA journal_mode",
+                            test::SqliteAccess::ReadWrite);
 }
 
 Fields fields() {

@@ -15,6 +15,7 @@
 #include "gis/error.h"
 #include "gis/modUtilsGeneral.h"
 #include "runstate/modGlobals.h"
+#include "support/sqlite_query.h"
 #include "timeseries_fixture.h"
 
 namespace durv {
@@ -62,16 +63,7 @@ protected:
 
     // Rows another connection sees: only what was committed to the file.
     long long committedRows(const std::string& tableName = "Daily") const {
-        sqlite3* raw = nullptr;
-        const std::string path = folder() + "/Flows.mdb";
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
-        sqlite3_stmt* stmt = nullptr;
-        const std::string sql = "SELECT COUNT(*) FROM \"" + tableName + "\"";
-        EXPECT_EQ(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
-        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned(stmt, sqlite3_finalize);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-        return sqlite3_column_int64(stmt, 0);
+        return std::stoll(test::queryValue(folder() + "/Flows.mdb", "SELECT COUNT(*) FROM \"" + tableName + "\""));
     }
 
     std::shared_ptr<ITable> table_;
