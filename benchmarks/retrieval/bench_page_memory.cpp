@@ -57,7 +57,7 @@ void onePage(benchmark::State& state, bool chunked) {
     ServicesScope services;
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
     platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");

@@ -53,7 +53,7 @@ Fixture& fixture() {
 void BM_CapturePage(benchmark::State& state) {
     const ServicesScope services;
     test::TestService svc(fixture().dir.path());
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
     setFileSystem(&platform::files::localFileSystem());
     platform::network::installQtWebBrowser();
@@ -72,7 +72,7 @@ void BM_CaptureFeatures(benchmark::State& state) {
     const ServicesScope services;
     test::TestService svc(fixture().dir.path());
     svc.setPaging(static_cast<int>(state.range(0)));
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
     setFileSystem(&platform::files::localFileSystem());
     platform::network::installQtWebBrowser();

@@ -118,7 +118,7 @@ double bareInsert(const std::string& path, const char* createTable, const DataLi
 
 void BM_TimeSeries(benchmark::State& state) {
     const ServicesScope services;
-    ui::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
+    platform::scripted::ScriptedToolkit toolkit;  // failures would show here; the benchmark expects none
     platform::gdal::installGdalHost();  // the geodatabase and the local disk
     platform::console::installSilentProgress();
     ScratchDir dir;
@@ -213,7 +213,7 @@ double bareCopy(PGconn* conn, const std::string& table, const DataLines& lines) 
 
 void BM_PopulatePostgres(benchmark::State& state) {
     const ServicesScope services;
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     static test::PgServer server(true);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using durv::platform::QtCancelTracker;
-using durv::platform::QtProgressDialog;
+using durv::platform::qtwidgets::QtCancelTracker;
+using durv::platform::qtwidgets::QtProgressDialog;
 
 constexpr int kLines = 36500;
 

@@ -220,7 +220,7 @@ void RunTest::runCommand() {
     cli::HostSession host(options.map, options.timeoutSeconds);
     app = host.application();
     ui::FormRegistry::instance().clear();
-    platform::installScriptedCatalogBrowse();
+    platform::scripted::installScriptedCatalogBrowse();
     cli::DialogHooks hooks;
     hooks.selectWhere = [&host](IFeatureLayer& layer, const std::string& where) { host.selectWhere(layer, where); };
     hooks.downloadLimit = host.downloadLimit();

@@ -91,7 +91,7 @@ protected:
     TempDir tmp;
     std::unique_ptr<TestService> service;
     cli::RunOptions options;
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     std::unique_ptr<cli::DialogAnswers> answers;
     std::shared_ptr<IApplication> app;
     RecordingObserver observer;

@@ -43,7 +43,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
-using ui::QtTestDriver;
+using platform::qtwidgets::QtTestDriver;
 
 // Takes one picture of the first progress dialog that shows while the run goes on.
 class ProgressWatcher {

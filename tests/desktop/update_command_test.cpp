@@ -31,7 +31,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
-using ui::QtTestDriver;
+using platform::qtwidgets::QtTestDriver;
 
 class DesktopUpdate : public DesktopTest {
 protected:

@@ -23,7 +23,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Not;
-using ui::QtTestDriver;
+using platform::qtwidgets::QtTestDriver;
 
 bool underWindowManager() {
     return QGuiApplication::platformName() == "xcb" && !qEnvironmentVariableIsEmpty("DURV_WINDOW_MANAGER");

@@ -98,8 +98,8 @@ private:
 DialogTest::DialogTest() {
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
-    platform::installScriptedCatalogBrowse();
-    platform::setCatalogBrowseAnswer({});
+    platform::scripted::installScriptedCatalogBrowse();
+    platform::scripted::setCatalogBrowseAnswer({});
     pApp.reset();
     g_blnCancel = false;
     g_strLayers.clear();
@@ -108,14 +108,14 @@ DialogTest::DialogTest() {
 }
 
 DialogTest::~DialogTest() {
-    platform::setCatalogBrowseAnswer({});
+    platform::scripted::setCatalogBrowseAnswer({});
     pApp.reset();
 }
 
 void DialogTest::answerBrowse(std::string location, std::string name) {
-    platform::setCatalogBrowseAnswer([this, location, name](const platform::CatalogBrowseRequest& request) {
+    platform::scripted::setCatalogBrowseAnswer([this, location, name](const platform::scripted::CatalogBrowseRequest& request) {
         browseRequests.push_back(request);
-        return platform::CatalogBrowseAnswer{location, name};
+        return platform::scripted::CatalogBrowseAnswer{location, name};
     });
 }
 

@@ -69,8 +69,8 @@ protected:
 
     ServicesScope services;  // first: the services go after everything that uses them
     TempDir dir;
-    ui::ScriptedToolkit ui;
-    std::vector<platform::CatalogBrowseRequest> browseRequests;
+    platform::scripted::ScriptedToolkit ui;
+    std::vector<platform::scripted::CatalogBrowseRequest> browseRequests;
 };
 
 }  // namespace durv::test

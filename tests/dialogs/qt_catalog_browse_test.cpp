@@ -23,7 +23,7 @@ protected:
         createGeodatabase("Flows")->createTable("Readings", Fields({field("Value", FieldType::Double)}));
         std::ofstream(dir.file("Notes.mdb")) << "Standard Jet DB, or anything else that is not ours";
         std::filesystem::create_directory(dir.path() / "Archive");
-        dialog = platform::newQtCatalogBrowseDialog();
+        dialog = platform::qtwidgets::newQtCatalogBrowseDialog();
         dialog->setTitle("Select TimeSeries Table");
         dialog->setButtonCaption("Save");
     }
@@ -39,7 +39,7 @@ TEST_F(QtCatalogBrowse, OpensOurGeodatabaseRefusesForeignFilesAndGivesTheTypedNa
         saveCaption = child<QPushButton>(w, "cmdSave").text();
         goTo(w, dir.path().string());
         folderEntries = entries(w);
-        ui::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_folder.png");
+        platform::qtwidgets::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_folder.png");
         child<QLineEdit>(w, "txtName").setText("DailyFlow");
         saveEnabledInFolder = child<QPushButton>(w, "cmdSave").isEnabled();
         activate(w, "Notes.mdb (not a personal geodatabase)");
@@ -47,7 +47,7 @@ TEST_F(QtCatalogBrowse, OpensOurGeodatabaseRefusesForeignFilesAndGivesTheTypedNa
         EXPECT_EQ(entries(w), folderEntries);  // still in the folder
         activate(w, "Flows.mdb");
         tableEntries = entries(w);
-        ui::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_geodatabase.png");
+        platform::qtwidgets::QtTestDriver::saveScreenshot(w, artifactsDir() / "catalog_browse_geodatabase.png");
         child<QPushButton>(w, "cmdSave").click();
     });
     EXPECT_TRUE(dialog->doModalSave(nullptr));
@@ -128,10 +128,10 @@ TEST(GeodatabaseProbe, KnowsOurFilesByTheirHeader) {
     plainSqlite.resize(100, '\0');
     std::ofstream(dir.file("plain.mdb"), std::ios::binary) << plainSqlite;
     for (const char* name : {"short.mdb", "plain.mdb", "missing.mdb"})
-        EXPECT_FALSE(platform::looksLikePersonalGeodatabase(dir.file(name))) << name;
+        EXPECT_FALSE(platform::qtwidgets::looksLikePersonalGeodatabase(dir.file(name))) << name;
     platform::gdal::installGdalHost();
     newAccessWorkspaceFactory()->create(dir.path().string(), "Ours");
-    EXPECT_TRUE(platform::looksLikePersonalGeodatabase(dir.file("Ours.mdb")));
+    EXPECT_TRUE(platform::qtwidgets::looksLikePersonalGeodatabase(dir.file("Ours.mdb")));
 }
 
 }  // namespace

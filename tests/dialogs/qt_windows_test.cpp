@@ -16,13 +16,13 @@ namespace durv::test {
 namespace {
 
 using testing::IsEmpty;
-using ui::QtTestDriver;
+using platform::qtwidgets::QtTestDriver;
 
 class QtWindows : public DialogTest {
 protected:
     void screenshot(ui::Form& form, QDialog& window) {
         QtTestDriver::saveScreenshot(window, artifactsDir() / (form.className() + ".png"));
-        auto problems = ui::layoutProblems(form, window);
+        auto problems = platform::qtwidgets::layoutProblems(form, window);
         // The period dialog's format hint was laid out for the narrower classic dialog font;
         // in Arial metrics it needs a second line that its fixed height cannot show.
         if (form.className() == "frmDURVinputs")
@@ -36,7 +36,7 @@ protected:
         startDialogChain(app);
     }
 
-    ui::QtToolkit toolkit;  // installed in place of the fixture's scripted toolkit
+    platform::qtwidgets::QtToolkit toolkit;  // installed in place of the fixture's scripted toolkit
     QtTestDriver driver{toolkit};
 };
 
@@ -109,7 +109,7 @@ TEST_F(QtWindows, TheChainRunsOnRealWidgetsAndEveryWindowIsLaidOut) {
 TEST_F(QtWindows, TheChainRunsWithTheQtCatalogBrowseDialog) {
     auto app = openMap({{"Gages", MapItem::Points, {field("HydroID", FieldType::Integer)}}});
     createGeodatabase("Flows");
-    platform::installQtCatalogBrowse();
+    platform::qtwidgets::installQtCatalogBrowse();
     std::string browseTitle;
     driver.onForm("frmDURVLayers", [](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
     driver.onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {

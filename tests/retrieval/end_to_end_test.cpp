@@ -114,7 +114,7 @@ protected:
                 << "the window did not finish";
         });
     }
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     std::vector<std::string> captions;
     std::function<void(ui::Form&)> whileShown;  // acts like the user while the window waits
 };
@@ -365,8 +365,8 @@ TEST_F(ScriptedEndToEnd, CompressedChunkedAndRedirectedPagesLandWhole) {
 
 class QtEndToEnd : public EndToEnd {
 protected:
-    ui::QtToolkit toolkit;
-    ui::QtTestDriver driver{toolkit};
+    platform::qtwidgets::QtToolkit toolkit;
+    platform::qtwidgets::QtTestDriver driver{toolkit};
 };
 
 TEST_F(QtEndToEnd, APageLandsInTheFileByteForByteWithCrLf) {
@@ -392,10 +392,10 @@ TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
         bool pictured = false;
         ASSERT_TRUE(driver.waitUntil(
             [&] {
-                const std::string label = ui::QtTestDriver::text(window, "lblProg");
+                const std::string label = platform::qtwidgets::QtTestDriver::text(window, "lblProg");
                 if (shown.empty() || shown.back() != label) shown.push_back(label);
                 if (!pictured && label.rfind("Waiting", 0) == 0) {
-                    ui::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash_waiting.png");
+                    platform::qtwidgets::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash_waiting.png");
                     pictured = true;
                 }
                 return !f.isShown();
@@ -413,8 +413,8 @@ TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
 TEST_F(QtEndToEnd, TheWindowShowsEveryCaptionWhole) {
     svc.setFault(ServiceFault::Stall);
     driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
-        EXPECT_THAT(ui::layoutProblems(f, window), ::testing::IsEmpty());
-        ui::QtTestDriver::click(window, "cmdCancelGage");
+        EXPECT_THAT(platform::qtwidgets::layoutProblems(f, window), ::testing::IsEmpty());
+        platform::qtwidgets::QtTestDriver::click(window, "cmdCancelGage");
     });
     EXPECT_TRUE(download("01638500"));
 }
@@ -431,11 +431,11 @@ TEST_F(QtEndToEnd, TheButtonsAndTheCloseBoxOnAStalledPage) {
             // Wait until the first line has arrived, then act like the user.
             driver.waitUntil([&] { return false; }, 300ms);
             ASSERT_TRUE(f.isShown());
-            ui::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash.png");
+            platform::qtwidgets::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash.png");
             if (std::string(c.action) == "close")
-                ui::QtTestDriver::closeWindow(window);
+                platform::qtwidgets::QtTestDriver::closeWindow(window);
             else
-                ui::QtTestDriver::click(window, c.action);
+                platform::qtwidgets::QtTestDriver::click(window, c.action);
         });
         EXPECT_EQ(download("01638500"), c.flag) << c.action;
         EXPECT_EQ(g_blnCancel, c.cancel) << c.action;

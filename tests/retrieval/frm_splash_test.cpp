@@ -42,7 +42,7 @@ protected:
 
     static std::string progressLabel(const frmSplash& f) { return f.control<ui::Label>("lblProg").caption(); }
 
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     std::shared_ptr<FakeBrowser::Record> record;
 };
 

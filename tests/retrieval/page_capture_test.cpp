@@ -59,7 +59,7 @@ protected:
     ServicesScope services;  // first: the services go after everything that uses them
     test::TempDir dir;
     std::string tempPath;
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     std::shared_ptr<FakeBrowser::Record> record;
     UserAction action = UserAction::None;
 };

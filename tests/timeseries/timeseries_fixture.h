@@ -45,7 +45,7 @@ private:
     struct GdalHost {
         GdalHost();
     } gdalHost_;
-    ui::ScriptedToolkit toolkit_;
+    platform::scripted::ScriptedToolkit toolkit_;
     RecordingHostServices services_;
     TempDir dir_;
 };

@@ -77,7 +77,7 @@ public:
     std::vector<std::string> transcriptLines() const override { return toolkit_.transcriptLines(); }
 
 private:
-    ui::ScriptedToolkit toolkit_;
+    platform::scripted::ScriptedToolkit toolkit_;
     std::vector<std::string> answers_;
 };
 
@@ -85,16 +85,16 @@ class QtUser : public User {
 public:
     QtUser(ui::Form& form, QDialog& window) : form_(form), window_(window) {}
     ui::Form& form() override { return form_; }
-    void click(const std::string& name) override { ui::QtTestDriver::click(window_, name); }
+    void click(const std::string& name) override { platform::qtwidgets::QtTestDriver::click(window_, name); }
     void type(const std::string& name, const std::string& text) override {
-        ui::QtTestDriver::type(window_, name, text);
+        platform::qtwidgets::QtTestDriver::type(window_, name, text);
     }
-    void pressEnter(const std::string& name) override { ui::QtTestDriver::pressKey(window_, name, 13); }
+    void pressEnter(const std::string& name) override { platform::qtwidgets::QtTestDriver::pressKey(window_, name, 13); }
     void pick(const std::string& name, const std::string& text) override {
-        ui::QtTestDriver::pick(window_, name, text);
+        platform::qtwidgets::QtTestDriver::pick(window_, name, text);
     }
-    void closeWindow() override { ui::QtTestDriver::closeWindow(window_); }
-    std::string text(const std::string& name) override { return ui::QtTestDriver::text(window_, name); }
+    void closeWindow() override { platform::qtwidgets::QtTestDriver::closeWindow(window_); }
+    std::string text(const std::string& name) override { return platform::qtwidgets::QtTestDriver::text(window_, name); }
 
 private:
     ui::Form& form_;
@@ -114,8 +114,8 @@ public:
     std::vector<std::string> transcriptLines() const override { return driver_.transcriptLines(); }
 
 private:
-    ui::QtToolkit toolkit_;
-    ui::QtTestDriver driver_{toolkit_};
+    platform::qtwidgets::QtToolkit toolkit_;
+    platform::qtwidgets::QtTestDriver driver_{toolkit_};
 };
 
 }  // namespace

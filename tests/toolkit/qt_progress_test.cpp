@@ -16,8 +16,8 @@
 namespace durv::test {
 namespace {
 
-using platform::QtCancelTracker;
-using platform::QtProgressDialog;
+using platform::qtwidgets::QtCancelTracker;
+using platform::qtwidgets::QtProgressDialog;
 
 class QtProgressTest : public ::testing::Test {
 protected:
@@ -118,7 +118,7 @@ TEST_F(QtProgressTest, ClosingTheProgressDialogCancels) {
 TEST_F(QtProgressTest, MouseCursorWaitsUntilReleased) {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     {
-        platform::QtMouseCursor cursor;
+        platform::qtwidgets::QtMouseCursor cursor;
         cursor.setCursor(esriCursorWait);
         cursor.setCursor(esriCursorWait);
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -132,12 +132,12 @@ TEST_F(QtProgressTest, MouseCursorWaitsUntilReleased) {
 
 TEST_F(QtProgressTest, InstalledAsTheHostsServices) {
     const ServicesScope scope;  // puts the services of the test program back
-    platform::installQtHostServices();
+    platform::qtwidgets::installQtHostServices();
     auto tracker = newCancelTracker();
     auto progress = newProgressDialog(*tracker, nullptr);
     EXPECT_NE(dynamic_cast<QtCancelTracker*>(tracker.get()), nullptr);
     EXPECT_NE(dynamic_cast<QtProgressDialog*>(progress.get()), nullptr);
-    EXPECT_NE(dynamic_cast<platform::QtMouseCursor*>(newMouseCursor().get()), nullptr);
+    EXPECT_NE(dynamic_cast<platform::qtwidgets::QtMouseCursor*>(newMouseCursor().get()), nullptr);
 }
 
 }  // namespace

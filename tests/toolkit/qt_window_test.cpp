@@ -32,7 +32,7 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-using ui::QtTestDriver;
+using platform::qtwidgets::QtTestDriver;
 
 class QtWindowTest : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ protected:
         ui::form<F>().showModal();
     }
 
-    ui::QtToolkit toolkit_;
+    platform::qtwidgets::QtToolkit toolkit_;
     QtTestDriver driver_{toolkit_};
 };
 
@@ -175,7 +175,7 @@ TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
         QtTestDriver::saveScreenshot(window, file);
         QImage image(QString::fromStdString(file.string()));
         EXPECT_EQ(image.size(), window.size());
-        EXPECT_THAT(ui::layoutProblems(form, window), IsEmpty()) << form.className();
+        EXPECT_THAT(platform::qtwidgets::layoutProblems(form, window), IsEmpty()) << form.className();
     };
     driver_.onForm("frmToolkitTest", [&](ui::Form& form, QDialog& window) {
         shoot(form, window);
@@ -242,7 +242,7 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     auto& form = ui::form<frmToolkitTest>();
     QPointer<QDialog> window;
     {
-        ui::QtToolkit other;
+        platform::qtwidgets::QtToolkit other;
         QtTestDriver driver(other);
         driver.onForm("frmToolkitTest", [&](ui::Form&, QDialog& shown) {
             window = &shown;
@@ -269,7 +269,7 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
 
 TEST_F(QtWindowTest, FormShownByAnotherLiveToolkitGetsAWindowBoundToItsModel) {
     auto& form = ui::form<frmToolkitTest>();
-    ui::QtToolkit other;
+    platform::qtwidgets::QtToolkit other;
     QtTestDriver otherDriver(other);
     otherDriver.onForm("frmToolkitTest", [](ui::Form&, QDialog& shown) { QtTestDriver::click(shown, "cmdCancel"); });
     form.showModal();
@@ -371,7 +371,7 @@ public:
 TEST_F(QtWindowTest, LayoutCheckFindsOverlapsCutOffsAndTextsThatDoNotFit) {
     inspect<frmBadLayout>([](frmBadLayout& form, QDialog& window) {
         QtTestDriver::saveScreenshot(window, artifactsDir() / "toolkit" / "frmBadLayout.png");
-        EXPECT_THAT(ui::layoutProblems(form, window),
+        EXPECT_THAT(platform::qtwidgets::layoutProblems(form, window),
                     UnorderedElementsAre(AllOf(StartsWith("lblLong's text needs "), EndsWith("but has 80x17 px")),
                                          "cmdA overlaps cmdB",
                                          "cmdEdge is cut off by the client area (200x100 px)",
@@ -393,7 +393,7 @@ TEST_F(QtWindowTest, CaptionsTooWideForTheirButtonsBreakIntoLines) {
     inspect<frmNarrowButtons>([](frmNarrowButtons& form, QDialog& window) {
         EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelGage").text(), "Cancel Current\nGage");
         EXPECT_EQ(QtTestDriver::text(window, "cmdCancelGage"), "Cancel Current Gage");
-        EXPECT_THAT(ui::layoutProblems(form, window), IsEmpty());
+        EXPECT_THAT(platform::qtwidgets::layoutProblems(form, window), IsEmpty());
         form.cmdCancelAll.setCaption("All");
         EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelAll").text(), "All");
     });

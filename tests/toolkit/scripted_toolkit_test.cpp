@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ui::Icon;
-using ui::ScriptedToolkit;
+using platform::scripted::ScriptedToolkit;
 using ui::TranscriptEntry;
 
 struct LineCase {

@@ -17,7 +17,7 @@ namespace {
 
 TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     const ServicesScope outer;
-    ui::ScriptedToolkit before;
+    platform::scripted::ScriptedToolkit before;
     setFileSystem(&platform::files::localFileSystem());
     setServiceBaseAddress("http://127.0.0.1:8080");
     setPrefetchDepth(2);
@@ -25,7 +25,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     {
         const ServicesScope inner;
         EXPECT_EQ(ui::installedToolkit(), &before);  // a scope starts from what is there
-        ui::ScriptedToolkit owned;
+        platform::scripted::ScriptedToolkit owned;
         setFileSystem(nullptr);
         setServiceBaseAddress("http://127.0.0.1:9090");
         setPrefetchDepth(7);
@@ -43,7 +43,7 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
 
 TEST(ServicesScope, FormsAndTheClipboardDoNotOutliveIt) {
     const ServicesScope outer;
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     {
         const ServicesScope inner;
         ui::form<frmToolkitTest>();

@@ -14,11 +14,11 @@ namespace durv::desktop {
 
 DesktopServices::DesktopServices() {
     platform::gdal::installGdalHost();
-    platform::installQtHostServices();
-    platform::installQtCatalogBrowse();
+    platform::qtwidgets::installQtHostServices();
+    platform::qtwidgets::installQtCatalogBrowse();
     applyDownloadSettings();  // the browser, with the saved time limit
     (void)splashImageLinked();  // keeps the download window's picture in the program
-    toolkit_ = std::make_unique<ui::QtToolkit>();
+    toolkit_ = std::make_unique<platform::qtwidgets::QtToolkit>();
 }
 
 DesktopServices::~DesktopServices() {

@@ -10,7 +10,7 @@
 
 #include "services/services_scope.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 class QtToolkit;
 }
 
@@ -23,11 +23,11 @@ public:
     DesktopServices(const DesktopServices&) = delete;
     DesktopServices& operator=(const DesktopServices&) = delete;
 
-    ui::QtToolkit& toolkit() { return *toolkit_; }
+    platform::qtwidgets::QtToolkit& toolkit() { return *toolkit_; }
 
 private:
     ServicesScope scope_;  // first: it ends after the toolkit
-    std::unique_ptr<ui::QtToolkit> toolkit_;
+    std::unique_ptr<platform::qtwidgets::QtToolkit> toolkit_;
 };
 
 }  // namespace durv::desktop

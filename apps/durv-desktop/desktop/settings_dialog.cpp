@@ -21,7 +21,7 @@ namespace durv::desktop {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("settingsDialog");
     setWindowTitle(tr("Settings"));
-    ui::setFixedDialogHints(*this);
+    platform::qtwidgets::setFixedDialogHints(*this);
     address_ = new QLineEdit(this);
     address_->setObjectName("serviceAddress");
     address_->setPlaceholderText("http://127.0.0.1:8080");

@@ -33,7 +33,7 @@ bool pick(ComboBox& list, const std::optional<std::string>& wanted) {
 
 }  // namespace
 
-DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, ui::ScriptedToolkit& toolkit,
+DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, platform::scripted::ScriptedToolkit& toolkit,
                              DialogHooks hooks)
     : options_(options), gdbPath_(std::move(gdbPath)), toolkit_(toolkit), hooks_(std::move(hooks)) {
     toolkit_.onForm<frmDURVLayers>([this](frmDURVLayers& f) { answerLayers(f); });
@@ -41,12 +41,12 @@ DialogAnswers::DialogAnswers(const RunOptions& options, std::string gdbPath, ui:
     toolkit_.onForm<frmDURVFields>([this](frmDURVFields& f) { answerFields(f); });
     toolkit_.onForm<frmSplash>([this](frmSplash& f) { answerDownload(f); });
     toolkit_.onInputBox([this](const ui::InputBoxRequest& r) { return answerTypeId(r); });
-    platform::setCatalogBrowseAnswer([this](const platform::CatalogBrowseRequest&) {
-        return platform::CatalogBrowseAnswer{gdbPath_, options_.table};
+    platform::scripted::setCatalogBrowseAnswer([this](const platform::scripted::CatalogBrowseRequest&) {
+        return platform::scripted::CatalogBrowseAnswer{gdbPath_, options_.table};
     });
 }
 
-DialogAnswers::~DialogAnswers() { platform::setCatalogBrowseAnswer({}); }
+DialogAnswers::~DialogAnswers() { platform::scripted::setCatalogBrowseAnswer({}); }
 
 void DialogAnswers::refuse(CommandButton& cancel, std::string line) {
     if (!refusal_) refusal_ = std::move(line);

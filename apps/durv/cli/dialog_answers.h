@@ -40,7 +40,7 @@ class DialogAnswers {
 public:
     // Installs the scripts on `toolkit` and the catalog browse answer; `gdbPath` is the
     // geodatabase file as an absolute path. Both must outlive the run.
-    DialogAnswers(const RunOptions& options, std::string gdbPath, ui::ScriptedToolkit& toolkit, DialogHooks hooks);
+    DialogAnswers(const RunOptions& options, std::string gdbPath, platform::scripted::ScriptedToolkit& toolkit, DialogHooks hooks);
     ~DialogAnswers();
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
@@ -61,7 +61,7 @@ private:
 
     const RunOptions& options_;
     std::string gdbPath_;
-    ui::ScriptedToolkit& toolkit_;
+    platform::scripted::ScriptedToolkit& toolkit_;
     DialogHooks hooks_;
     std::optional<std::string> refusal_;
     std::string fieldsText() const;

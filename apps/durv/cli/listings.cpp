@@ -64,7 +64,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 // what it does not offer, as `durv run` does) and cancels it.
 DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
     DialogView view;
-    ui::ScriptedToolkit toolkit;
+    platform::scripted::ScriptedToolkit toolkit;
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) { view.loadError = m.prompt; });
     std::optional<std::string> refusal;
     toolkit.onForm("frmDURVLayers", [&](ui::Form& form) {

@@ -178,8 +178,8 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     struct ReleaseRunState {
         ~ReleaseRunState() { pApp.reset(); }
     } releaseRunState;
-    ui::ScriptedToolkit toolkit;
-    platform::installScriptedCatalogBrowse();
+    platform::scripted::ScriptedToolkit toolkit;
+    platform::scripted::installScriptedCatalogBrowse();
 
     ProgressPrinter progress(out, err, record_,
                              options_.quiet     ? Verbosity::Quiet

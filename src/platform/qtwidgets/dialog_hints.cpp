@@ -3,11 +3,11 @@
 
 #include <QWidget>
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 void setFixedDialogHints(QWidget& dialog) {
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint);
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

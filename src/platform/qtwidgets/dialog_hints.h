@@ -5,8 +5,8 @@
 
 class QWidget;
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 void setFixedDialogHints(QWidget& dialog);
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

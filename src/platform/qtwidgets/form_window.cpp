@@ -18,7 +18,7 @@
 #include "platform/qtwidgets/qt_geometry.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 namespace {
 
@@ -49,8 +49,8 @@ QStringList qtItems(const std::vector<std::string>& items) {
     return list;
 }
 
-bool takesFocus(ControlKind kind) {
-    return kind == ControlKind::TextBox || kind == ControlKind::ComboBox || kind == ControlKind::CommandButton;
+bool takesFocus(ui::ControlKind kind) {
+    return kind == ui::ControlKind::TextBox || kind == ui::ControlKind::ComboBox || kind == ui::ControlKind::CommandButton;
 }
 
 // A form's command button. Enter or Return on the focused button presses it, as Space does,
@@ -78,7 +78,7 @@ protected:
 // the dialog, so it lives as long as the widget it watches, even after the view is gone.
 class KeyPressRelay : public QObject {
 public:
-    KeyPressRelay(TextBox& box, QtToolkit& toolkit, QObject* parent) : QObject(parent), box_(&box), toolkit_(toolkit) {}
+    KeyPressRelay(ui::TextBox& box, QtToolkit& toolkit, QObject* parent) : QObject(parent), box_(&box), toolkit_(toolkit) {}
     void detach() { box_ = nullptr; }
 
 protected:
@@ -92,7 +92,7 @@ protected:
     }
 
 private:
-    TextBox* box_;
+    ui::TextBox* box_;
     QtToolkit& toolkit_;
 };
 
@@ -102,7 +102,7 @@ void FormDialog::closeEvent(QCloseEvent* event) {
     if (window_) window_->closedByUser();
 }
 
-FormWindow::FormWindow(Form& form, QtToolkit& toolkit)
+FormWindow::FormWindow(ui::Form& form, QtToolkit& toolkit)
     : form_(form), toolkit_(&toolkit), dialog_(std::make_unique<FormDialog>(this)) {
     toolkit.adopt(*this);
     dialog_->setObjectName(qt(form.className()));
@@ -161,10 +161,10 @@ QWidget* FormWindow::widget(const std::string& controlName) const {
     return nullptr;
 }
 
-QWidget* FormWindow::build(Control& control) {
+QWidget* FormWindow::build(ui::Control& control) {
     QWidget* parent = dialog_.get();
     switch (control.kind()) {
-        case ControlKind::Label: {
+        case ui::ControlKind::Label: {
             auto* label = new QLabel(parent);  // owned by the dialog
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -173,8 +173,8 @@ QWidget* FormWindow::build(Control& control) {
             label->setWordWrap(true);
             return label;
         }
-        case ControlKind::TextBox: {
-            auto& box = static_cast<TextBox&>(control);
+        case ui::ControlKind::TextBox: {
+            auto& box = static_cast<ui::TextBox&>(control);
             auto* edit = new QLineEdit(parent);
             connections_.push_back(
                 QObject::connect(edit, &QLineEdit::textEdited, edit, [this, &box](const QString& text) {
@@ -185,8 +185,8 @@ QWidget* FormWindow::build(Control& control) {
             relays_.push_back(relay);
             return edit;
         }
-        case ControlKind::ComboBox: {
-            auto& combo = static_cast<ComboBox&>(control);
+        case ui::ControlKind::ComboBox: {
+            auto& combo = static_cast<ui::ComboBox&>(control);
             auto* list = new QComboBox(parent);
             list->setEditable(false);
             connections_.push_back(QObject::connect(list, &QComboBox::activated, list, [this, &combo](int index) {
@@ -194,8 +194,8 @@ QWidget* FormWindow::build(Control& control) {
             }));
             return list;
         }
-        case ControlKind::CommandButton: {
-            auto& command = static_cast<CommandButton&>(control);
+        case ui::ControlKind::CommandButton: {
+            auto& command = static_cast<ui::CommandButton&>(control);
             auto* button = new FormButton(parent);
             // No button is a default button: Enter belongs to the focused control.
             button->setAutoDefault(false);
@@ -205,16 +205,16 @@ QWidget* FormWindow::build(Control& control) {
             }));
             return button;
         }
-        case ControlKind::Picture: {
+        case ui::ControlKind::Picture: {
             auto* picture = new QLabel(parent);
             picture->setAlignment(Qt::AlignCenter);
-            QPixmap pixmap(qt(static_cast<Picture&>(control).image()));
+            QPixmap pixmap(qt(static_cast<ui::Picture&>(control).image()));
             const QSize size = toPixels(control.geometry()).size();
             if (!pixmap.isNull())
                 picture->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             return picture;
         }
-        case ControlKind::Embedded:
+        case ui::ControlKind::Embedded:
             break;
     }
     // The place of an embedded control draws nothing.
@@ -222,26 +222,26 @@ QWidget* FormWindow::build(Control& control) {
 }
 
 void FormWindow::sync(const Binding& binding) {
-    Control& control = *binding.control;
+    ui::Control& control = *binding.control;
     QWidget* widget = binding.widget;
     widget->setEnabled(control.enabled());
     widget->setHidden(!control.visible());
     switch (control.kind()) {
-        case ControlKind::Label: {
-            auto& label = static_cast<Label&>(control);
+        case ui::ControlKind::Label: {
+            auto& label = static_cast<ui::Label&>(control);
             auto* qlabel = static_cast<QLabel*>(widget);
             qlabel->setFont(controlFont(label));
             qlabel->setText(qt(label.caption()));
             break;
         }
-        case ControlKind::TextBox: {
+        case ui::ControlKind::TextBox: {
             auto* edit = static_cast<QLineEdit*>(widget);
-            const QString text = qt(static_cast<TextBox&>(control).text());
+            const QString text = qt(static_cast<ui::TextBox&>(control).text());
             if (edit->text() != text) edit->setText(text);
             break;
         }
-        case ControlKind::ComboBox: {
-            auto& combo = static_cast<ComboBox&>(control);
+        case ui::ControlKind::ComboBox: {
+            auto& combo = static_cast<ui::ComboBox&>(control);
             auto* list = static_cast<QComboBox*>(widget);
             const QSignalBlocker block(list);
             const QStringList items = qtItems(combo.items());
@@ -254,13 +254,13 @@ void FormWindow::sync(const Binding& binding) {
             list->setCurrentIndex(combo.listIndex());
             break;
         }
-        case ControlKind::CommandButton:
+        case ui::ControlKind::CommandButton:
             static_cast<QPushButton*>(widget)->setText(
-                wrappedCaption(qt(static_cast<CommandButton&>(control).caption()), QFontMetrics(widget->font()),
+                wrappedCaption(qt(static_cast<ui::CommandButton&>(control).caption()), QFontMetrics(widget->font()),
                                widget->width()));
             break;
-        case ControlKind::Picture:
-        case ControlKind::Embedded:
+        case ui::ControlKind::Picture:
+        case ui::ControlKind::Embedded:
             break;
     }
 }
@@ -296,4 +296,4 @@ void FormWindow::enabledChanged() {
     if (dialog_) dialog_->setEnabled(form_.enabled());
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

@@ -16,7 +16,7 @@
 
 class QWidget;
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 class FormWindow;
 class QtToolkit;
@@ -36,15 +36,15 @@ private:
     FormWindow* window_;
 };
 
-class FormWindow : public FormView {
+class FormWindow : public ui::FormView {
 public:
     // Builds the dialog for a loaded form. The toolkit runs the user's actions (catching what
     // they throw) and takes the dialog when the view goes away, keeping it alive until no
     // event of it can be on the stack.
-    FormWindow(Form& form, QtToolkit& toolkit);
+    FormWindow(ui::Form& form, QtToolkit& toolkit);
     ~FormWindow() override;
 
-    Form& form() const { return form_; }
+    ui::Form& form() const { return form_; }
     // False once its toolkit has gone: the window is gone too, and the form needs a new one.
     bool belongsTo(const QtToolkit& toolkit) const { return toolkit_ == &toolkit; }
     // The toolkit goes away: the window goes now.
@@ -64,11 +64,11 @@ public:
 
 private:
     struct Binding {
-        Control* control;
+        ui::Control* control;
         QWidget* widget;
     };
 
-    QWidget* build(Control& control);
+    QWidget* build(ui::Control& control);
     // Unbinds the controls and hides the window; returns the dialog to be destroyed.
     std::unique_ptr<FormDialog> takeDown();
     void sync(const Binding& binding);
@@ -76,7 +76,7 @@ private:
     std::vector<const Binding*> tabOrder() const;
     void updateTabOrder();
 
-    Form& form_;
+    ui::Form& form_;
     QtToolkit* toolkit_;
     std::unique_ptr<FormDialog> dialog_;
     std::vector<Binding> bindings_;
@@ -84,4 +84,4 @@ private:
     std::vector<class KeyPressRelay*> relays_;  // children of the dialog
 };
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

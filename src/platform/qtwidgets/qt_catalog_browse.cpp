@@ -18,7 +18,7 @@
 
 #include "platform/qtwidgets/dialog_hints.h"
 
-namespace durv::platform {
+namespace durv::platform::qtwidgets {
 
 bool looksLikePersonalGeodatabase(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -196,7 +196,7 @@ private:
     void askNewGeodatabase() {
         QInputDialog ask(this);
         ask.setObjectName("NewGeodatabaseDialog");
-        ui::setFixedDialogHints(ask);
+        setFixedDialogHints(ask);
         ask.setWindowTitle(tr("New Personal Geodatabase"));
         ask.setLabelText(tr("Name of the new personal geodatabase:"));
         if (ask.exec() != QDialog::Accepted) return;
@@ -290,4 +290,4 @@ std::unique_ptr<ICatalogBrowseDialog> newQtCatalogBrowseDialog() { return std::m
 
 void installQtCatalogBrowse() { hostServices().catalogBrowseDialog = newQtCatalogBrowseDialog; }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::qtwidgets

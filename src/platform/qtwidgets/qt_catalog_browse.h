@@ -9,7 +9,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform {
+namespace durv::platform::qtwidgets {
 
 // True when the file starts like one of our personal geodatabases: an SQLite database
 // stamped with the GeoPackage application id. Reads only the header.
@@ -23,4 +23,4 @@ std::unique_ptr<ICatalogBrowseDialog> newQtCatalogBrowseDialog();
 // Makes the Qt dialog the host's catalog browse dialog (hostServices()).
 void installQtCatalogBrowse();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::qtwidgets

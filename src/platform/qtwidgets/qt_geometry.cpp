@@ -3,14 +3,14 @@
 
 #include <QStringList>
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 int toPixels(int twips) {
     // Round half away from zero; geometry is never negative in practice but stays exact if it is.
-    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+    return twips >= 0 ? (twips + ui::kTwipsPerPixel / 2) / ui::kTwipsPerPixel : -((-twips + ui::kTwipsPerPixel / 2) / ui::kTwipsPerPixel);
 }
 
-QRect toPixels(const Rect& rect) {
+QRect toPixels(const ui::Rect& rect) {
     const int left = toPixels(rect.left);
     const int top = toPixels(rect.top);
     return {left, top, toPixels(rect.left + rect.width) - left, toPixels(rect.top + rect.height) - top};
@@ -29,10 +29,10 @@ QFont classicFont() {
     return font;
 }
 
-QFont controlFont(const Control& control) {
+QFont controlFont(const ui::Control& control) {
     QFont font = classicFont();
-    if (control.kind() == ControlKind::Label) {
-        const auto& label = static_cast<const Label&>(control);
+    if (control.kind() == ui::ControlKind::Label) {
+        const auto& label = static_cast<const ui::Label&>(control);
         font.setBold(label.bold());
         font.setPointSize(label.pointSize());
     }
@@ -56,4 +56,4 @@ QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int 
     return wrapped + line;
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

@@ -10,19 +10,19 @@
 
 #include "toolkit/control.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 // Twips to pixels, rounded to the nearest pixel.
 int toPixels(int twips);
 // Each edge is converted on its own, so controls that meet in twips meet in pixels and
 // never overlap by rounding.
-QRect toPixels(const Rect& rect);
+QRect toPixels(const ui::Rect& rect);
 
 // The dialog font of the original toolkit: an 8-point sans serif, narrowed to about the
 // widths of the original's bitmap font, for which the designs' texts were measured.
 QFont classicFont();
 // The font a control draws its text in.
-QFont controlFont(const Control& control);
+QFont controlFont(const ui::Control& control);
 
 // The room a command button leaves between its edges and its caption, on each side.
 inline constexpr int kButtonTextMargin = 3;
@@ -30,4 +30,4 @@ inline constexpr int kButtonTextMargin = 3;
 // the original toolkit's buttons break theirs; a single word wider than that stays whole.
 QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int buttonWidth);
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

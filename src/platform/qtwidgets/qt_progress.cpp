@@ -11,7 +11,7 @@
 
 #include "platform/qtwidgets/dialog_hints.h"
 
-namespace durv::platform {
+namespace durv::platform::qtwidgets {
 
 namespace {
 constexpr std::int64_t kBarMaximum = std::numeric_limits<int>::max();
@@ -33,7 +33,7 @@ QtProgressDialog::QtProgressDialog(ICancelTracker& tracker, QWidget* owner)
       owner_(owner),
       cancelButton_(new QPushButton(QObject::tr("Cancel"))) {
     dialog_->setCancelButton(cancelButton_);  // the dialog owns it
-    ui::setFixedDialogHints(*dialog_);
+    setFixedDialogHints(*dialog_);
     dialog_->setWindowModality(Qt::ApplicationModal);
     // Shown and hidden only when told: no automatic show after a delay, no reset or close
     // at the maximum.
@@ -117,4 +117,4 @@ void installQtHostServices() {
     services.mouseCursor = [] { return std::make_unique<QtMouseCursor>(); };
 }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::qtwidgets

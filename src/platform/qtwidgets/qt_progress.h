@@ -22,7 +22,7 @@
 class QProgressDialog;
 class QPushButton;
 
-namespace durv::platform {
+namespace durv::platform::qtwidgets {
 
 // How often the tracker processes events and the dialog redraws its bar, at most.
 inline constexpr std::chrono::milliseconds kQtProgressInterval{20};
@@ -90,4 +90,4 @@ private:
 // (hostServices()). The owner handle given to a progress dialog is a QWidget*.
 void installQtHostServices();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::qtwidgets

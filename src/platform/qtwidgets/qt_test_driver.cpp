@@ -21,7 +21,7 @@
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 namespace {
 
@@ -43,17 +43,17 @@ void QtTestDriver::setNextAnswer(std::string answer) { answers_.emplace_back(std
 
 void QtTestDriver::setNextAnswerCancel() { answers_.emplace_back(std::nullopt); }
 
-void QtTestDriver::onMessageBox(std::function<void(const MessageBoxRequest&, QMessageBox&)> hook) {
+void QtTestDriver::onMessageBox(std::function<void(const ui::MessageBoxRequest&, QMessageBox&)> hook) {
     messageHook_ = std::move(hook);
 }
 
 bool QtTestDriver::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    return processEventsUntil(condition, timeout);
+    return scripted::processEventsUntil(condition, timeout);
 }
 
-void QtTestDriver::formShown(Form& form, QDialog& window) {
+void QtTestDriver::formShown(ui::Form& form, QDialog& window) {
     throwIfFailed();
-    record(formEntry(form));
+    record(ui::formEntry(form));
     auto it = formScripts_.find(form.className());
     if (it == formScripts_.end()) failNoAnswer(form);
     // Inside the window's modal loop; a copy, since the script may change the scripts.
@@ -65,16 +65,16 @@ void QtTestDriver::formShown(Form& form, QDialog& window) {
     });
 }
 
-void QtTestDriver::messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) {
+void QtTestDriver::messageBoxShown(const ui::MessageBoxRequest& request, QMessageBox& box) {
     throwIfFailed();
-    record(messageEntry(request));
+    record(ui::messageEntry(request));
     QTimer::singleShot(0, &box, [this, &request, &box] {
         if (messageHook_) toolkit_.runUserAction([&] { messageHook_(request, box); });
         box.done(QMessageBox::Ok);
     });
 }
 
-void QtTestDriver::inputBoxShown(const InputBoxRequest& request, QInputDialog& box) {
+void QtTestDriver::inputBoxShown(const ui::InputBoxRequest& request, QInputDialog& box) {
     throwIfFailed();
     if (answers_.empty()) failNoAnswer(request);
     std::optional<std::string> answer = std::move(answers_.front());
@@ -89,8 +89,8 @@ void QtTestDriver::inputBoxShown(const InputBoxRequest& request, QInputDialog& b
     });
 }
 
-void QtTestDriver::inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) {
-    record(inputEntry(request, answer));
+void QtTestDriver::inputBoxAnswered(const ui::InputBoxRequest& request, const std::string& answer) {
+    record(ui::inputEntry(request, answer));
 }
 
 void QtTestDriver::click(QDialog& window, const std::string& name) {
@@ -120,7 +120,7 @@ void QtTestDriver::pressKey(QDialog& window, const std::string& name, int keyAsc
 void QtTestDriver::pick(QDialog& window, const std::string& name, const std::string& text) {
     auto& list = widget<QComboBox>(window, name);
     const int index = list.findText(qt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) throw ScriptError("The list " + name + " has no entry \"" + text + "\"");
+    if (index < 0) throw ui::ScriptError("The list " + name + " has no entry \"" + text + "\"");
     list.showPopup();
     QAbstractItemView* view = list.view();
     const QRect item = view->visualRect(list.model()->index(index, list.modelColumn()));
@@ -136,7 +136,7 @@ std::string QtTestDriver::text(QDialog& window, const std::string& name) {
     if (auto* list = qobject_cast<QComboBox*>(w)) return list->currentText().toStdString();
     // A caption broken into lines reads as the one line it is.
     if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().replace('\n', ' ').toStdString();
-    throw ScriptError("The window " + window.objectName().toStdString() + " has no text control " + name);
+    throw ui::ScriptError("The window " + window.objectName().toStdString() + " has no text control " + name);
 }
 
 void QtTestDriver::saveScreenshot(QWidget& window, const std::filesystem::path& file) {
@@ -145,7 +145,7 @@ void QtTestDriver::saveScreenshot(QWidget& window, const std::filesystem::path& 
         throw std::runtime_error("Cannot save the screenshot " + file.string());
 }
 
-std::vector<std::string> layoutProblems(const Form& form, const QDialog& window) {
+std::vector<std::string> layoutProblems(const ui::Form& form, const QDialog& window) {
     struct Placed {
         std::string name;
         QRect occupied;  // what the control covers: its text for labels, its box otherwise
@@ -153,8 +153,8 @@ std::vector<std::string> layoutProblems(const Form& form, const QDialog& window)
     std::vector<std::string> problems;
     std::vector<Placed> placed;
     const QRect client = window.rect();
-    const Rect clientTwips{0, 0, form.clientWidth(), form.clientHeight()};
-    auto intersects = [](const Rect& a, const Rect& b) {
+    const ui::Rect clientTwips{0, 0, form.clientWidth(), form.clientHeight()};
+    auto intersects = [](const ui::Rect& a, const ui::Rect& b) {
         return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
                b.top < a.top + a.height;
     };
@@ -175,7 +175,7 @@ std::vector<std::string> layoutProblems(const Form& form, const QDialog& window)
             if (need.width() > box.width() || need.height() > box.height())
                 problems.push_back(control->name() + "'s text needs " + size(need) + " but has " + size(box.size()));
         };
-        if (auto* label = qobject_cast<QLabel*>(w); label && control->kind() == ControlKind::Label) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && control->kind() == ui::ControlKind::Label) {
             if (label->text().isEmpty()) continue;
             const QRect text = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20),
                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
@@ -204,4 +204,4 @@ std::vector<std::string> layoutProblems(const Form& form, const QDialog& window)
     return problems;
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

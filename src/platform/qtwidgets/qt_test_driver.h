@@ -38,11 +38,11 @@
 #include "platform/qtwidgets/qt_toolkit.h"
 #include "toolkit/script_record.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
-class QtTestDriver : public QtToolkitObserver, public ScriptRecord {
+class QtTestDriver : public QtToolkitObserver, public ui::ScriptRecord {
 public:
-    using FormScript = std::function<void(Form& form, QDialog& window)>;
+    using FormScript = std::function<void(ui::Form& form, QDialog& window)>;
 
     // Watches the toolkit while it lives.
     explicit QtTestDriver(QtToolkit& toolkit);
@@ -56,7 +56,7 @@ public:
     void setNextAnswer(std::string answer);
     void setNextAnswerCancel();
     // Called with every message box while it is on the screen, before it is answered.
-    void onMessageBox(std::function<void(const MessageBoxRequest&, QMessageBox&)> hook);
+    void onMessageBox(std::function<void(const ui::MessageBoxRequest&, QMessageBox&)> hook);
 
     // Processes events until the condition holds or the timeout passes; true if it holds.
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
@@ -77,23 +77,23 @@ public:
     template <class W>
     static W& widget(QDialog& window, const std::string& name) {
         auto* w = window.findChild<W*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
-        if (!w) throw ScriptError("The window " + window.objectName().toStdString() + " has no " + name + " of that kind");
+        if (!w) throw ui::ScriptError("The window " + window.objectName().toStdString() + " has no " + name + " of that kind");
         return *w;
     }
 
     // Saves a picture of the window (QWidget::grab) as a PNG file; creates the folder.
     static void saveScreenshot(QWidget& window, const std::filesystem::path& file);
 
-    void formShown(Form& form, QDialog& window) override;
-    void messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) override;
-    void inputBoxShown(const InputBoxRequest& request, QInputDialog& box) override;
-    void inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) override;
+    void formShown(ui::Form& form, QDialog& window) override;
+    void messageBoxShown(const ui::MessageBoxRequest& request, QMessageBox& box) override;
+    void inputBoxShown(const ui::InputBoxRequest& request, QInputDialog& box) override;
+    void inputBoxAnswered(const ui::InputBoxRequest& request, const std::string& answer) override;
 
 private:
     QtToolkit& toolkit_;
     std::map<std::string, FormScript> formScripts_;
     std::deque<std::optional<std::string>> answers_;  // nullopt: cancel
-    std::function<void(const MessageBoxRequest&, QMessageBox&)> messageHook_;
+    std::function<void(const ui::MessageBoxRequest&, QMessageBox&)> messageHook_;
 };
 
 // What is wrong with a window's layout, one text per fault (empty when nothing is): a
@@ -101,6 +101,6 @@ private:
 // their text at their width), and controls that overlap, where a label counts only as far
 // as its text reaches. Controls placed wholly outside the client area on purpose (an
 // embedded area below it) are left out.
-std::vector<std::string> layoutProblems(const Form& form, const QDialog& window);
+std::vector<std::string> layoutProblems(const ui::Form& form, const QDialog& window);
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

@@ -17,7 +17,7 @@
 #include "platform/qtwidgets/dialog_hints.h"
 #include "platform/qtwidgets/form_window.h"
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 namespace {
 
@@ -26,11 +26,11 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 // Message texts end their lines with CR LF; Qt breaks lines at LF alone.
 QString boxText(const std::string& text) { return qt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-QMessageBox::Icon qtIcon(Icon icon) {
+QMessageBox::Icon qtIcon(ui::Icon icon) {
     switch (icon) {
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::Exclamation: return QMessageBox::Warning;
-        case Icon::None: break;
+        case ui::Icon::Information: return QMessageBox::Information;
+        case ui::Icon::Exclamation: return QMessageBox::Warning;
+        case ui::Icon::None: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -69,27 +69,27 @@ void fitTextToScreen(QMessageBox& box) {
 
 }  // namespace
 
-QtToolkit::QtToolkit() { setToolkit(this); }
+QtToolkit::QtToolkit() { ui::setToolkit(this); }
 
 QtToolkit::~QtToolkit() {
     for (auto* window : std::exchange(windows_, {})) window->orphan();
     retired_.clear();
-    if (installedToolkit() == this) setToolkit(nullptr);
+    if (ui::installedToolkit() == this) ui::setToolkit(nullptr);
 }
 
-FormWindow* QtToolkit::windowOf(const Form& form) const {
+FormWindow* QtToolkit::windowOf(const ui::Form& form) const {
     auto* window = dynamic_cast<FormWindow*>(form.view());
     return window && window->belongsTo(*this) ? window : nullptr;
 }
 
 void QtToolkit::disown(FormWindow& window) { std::erase(windows_, &window); }
 
-QDialog* QtToolkit::window(const Form& form) const {
+QDialog* QtToolkit::window(const ui::Form& form) const {
     auto* window = windowOf(form);
     return window ? &window->dialog() : nullptr;
 }
 
-QWidget* QtToolkit::widget(const Form& form, const std::string& controlName) const {
+QWidget* QtToolkit::widget(const ui::Form& form, const std::string& controlName) const {
     auto* window = windowOf(form);
     return window ? window->widget(controlName) : nullptr;
 }
@@ -120,7 +120,7 @@ void QtToolkit::runUserAction(const std::function<void()>& action) {
     });
 }
 
-void QtToolkit::retire(const Form& form, std::unique_ptr<QDialog> dialog) {
+void QtToolkit::retire(const ui::Form& form, std::unique_ptr<QDialog> dialog) {
     // The dialog's widgets may be on the stack as long as a show that runs it is; a form shown
     // again from its own handler has two, and the outer one ends last.
     auto frame = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return f.form == &form; });
@@ -132,7 +132,7 @@ void QtToolkit::destroyRetired() {
     std::erase_if(retired_, [depth = frames_.size()](const Retired& r) { return r.depth > depth; });
 }
 
-void QtToolkit::runModal(Form& form) {
+void QtToolkit::runModal(ui::Form& form) {
     if (!windowOf(form)) {
         form.setView(nullptr);  // another toolkit's window first: it unbinds the controls as it goes
         form.setView(std::make_unique<FormWindow>(form, *this));
@@ -159,7 +159,7 @@ void QtToolkit::runModal(Form& form) {
     rethrowPending();
 }
 
-void QtToolkit::formHidden(Form& form) {
+void QtToolkit::formHidden(ui::Form& form) {
     for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
         if (it->form == &form) {
             it->loop->quit();
@@ -168,8 +168,8 @@ void QtToolkit::formHidden(Form& form) {
     if (auto* window = windowOf(form)) window->dialog().hide();
 }
 
-void QtToolkit::messageBox(const MessageBoxRequest& request) {
-    QMessageBox box(qtIcon(request.icon), qt(shownTitle(request.title)), boxText(request.prompt), QMessageBox::Ok,
+void QtToolkit::messageBox(const ui::MessageBoxRequest& request) {
+    QMessageBox box(qtIcon(request.icon), qt(ui::shownTitle(request.title)), boxText(request.prompt), QMessageBox::Ok,
                     activeWindow());
     box.setTextFormat(Qt::PlainText);
     setFixedDialogHints(box);
@@ -180,10 +180,10 @@ void QtToolkit::messageBox(const MessageBoxRequest& request) {
     rethrowPending();
 }
 
-std::string QtToolkit::inputBox(const InputBoxRequest& request) {
+std::string QtToolkit::inputBox(const ui::InputBoxRequest& request) {
     QInputDialog box(activeWindow());
     setFixedDialogHints(box);
-    box.setWindowTitle(qt(shownTitle(request.title)));
+    box.setWindowTitle(qt(ui::shownTitle(request.title)));
     box.setInputMode(QInputDialog::TextInput);
     box.setLabelText(boxText(request.prompt));
     box.setTextValue(qt(request.defaultText));
@@ -197,4 +197,4 @@ std::string QtToolkit::inputBox(const InputBoxRequest& request) {
 
 void QtToolkit::doEvents() { QCoreApplication::processEvents(); }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

@@ -7,7 +7,7 @@
 // handler ever returns into a destroyed widget.
 //
 // The desktop program makes one QtToolkit after its QApplication (it installs itself) and
-// calls durv::platform::installQtHostServices() (qt_progress.h). Tests watch the windows and
+// calls installQtHostServices() (qt_progress.h). Tests watch the windows and
 // boxes through an observer (see qt_test_driver.h).
 #pragma once
 
@@ -25,7 +25,7 @@ class QEventLoop;
 class QInputDialog;
 class QMessageBox;
 
-namespace durv::ui {
+namespace durv::platform::qtwidgets {
 
 class FormWindow;
 
@@ -36,14 +36,14 @@ class FormWindow;
 class QtToolkitObserver {
 public:
     virtual ~QtToolkitObserver() = default;
-    virtual void formShown(Form& form, QDialog& window) = 0;
-    virtual void messageBoxShown(const MessageBoxRequest& request, QMessageBox& box) = 0;
-    virtual void inputBoxShown(const InputBoxRequest& request, QInputDialog& box) = 0;
+    virtual void formShown(ui::Form& form, QDialog& window) = 0;
+    virtual void messageBoxShown(const ui::MessageBoxRequest& request, QMessageBox& box) = 0;
+    virtual void inputBoxShown(const ui::InputBoxRequest& request, QInputDialog& box) = 0;
     // The input box has been answered (the empty text when cancelled).
-    virtual void inputBoxAnswered(const InputBoxRequest& request, const std::string& answer) = 0;
+    virtual void inputBoxAnswered(const ui::InputBoxRequest& request, const std::string& answer) = 0;
 };
 
-class QtToolkit : public IToolkit {
+class QtToolkit : public ui::IToolkit {
 public:
     // Needs a QApplication; installs itself (setToolkit) while it lives.
     QtToolkit();
@@ -54,9 +54,9 @@ public:
     void setObserver(QtToolkitObserver* observer) { observer_ = observer; }
 
     // The window of a form while it has one (from its first show until it unloads).
-    QDialog* window(const Form& form) const;
+    QDialog* window(const ui::Form& form) const;
     // The widget of a form's control (object name = control name), nullptr when none.
-    QWidget* widget(const Form& form, const std::string& controlName) const;
+    QWidget* widget(const ui::Form& form, const std::string& controlName) const;
     // The visible window of the innermost modal show, nullptr when none: the owner of boxes.
     QWidget* activeWindow() const;
 
@@ -68,17 +68,17 @@ public:
     // window goes away. Windows still there when the toolkit goes are taken down with it.
     void adopt(FormWindow& window) { windows_.push_back(&window); }
     void disown(FormWindow& window);
-    void retire(const Form& form, std::unique_ptr<QDialog> dialog);
+    void retire(const ui::Form& form, std::unique_ptr<QDialog> dialog);
 
-    void runModal(Form& form) override;
-    void formHidden(Form& form) override;
-    void messageBox(const MessageBoxRequest& request) override;
-    std::string inputBox(const InputBoxRequest& request) override;
+    void runModal(ui::Form& form) override;
+    void formHidden(ui::Form& form) override;
+    void messageBox(const ui::MessageBoxRequest& request) override;
+    std::string inputBox(const ui::InputBoxRequest& request) override;
     void doEvents() override;
 
 private:
     struct Frame {
-        Form* form;
+        ui::Form* form;
         QEventLoop* loop;
     };
     struct Retired {
@@ -93,7 +93,7 @@ private:
     void guarded(Call call, End end);
     void rethrowPending();
 
-    FormWindow* windowOf(const Form& form) const;
+    FormWindow* windowOf(const ui::Form& form) const;
 
     QtToolkitObserver* observer_ = nullptr;
     std::vector<FormWindow*> windows_;
@@ -102,4 +102,4 @@ private:
     std::exception_ptr pending_;
 };
 
-}  // namespace durv::ui
+}  // namespace durv::platform::qtwidgets

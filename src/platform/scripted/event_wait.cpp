@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace durv::ui {
+namespace durv::platform::scripted {
 
 namespace {
 constexpr std::chrono::milliseconds kHeartbeat{10};
@@ -24,4 +24,4 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
     return true;
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::scripted

@@ -3,7 +3,7 @@
 
 #include "toolkit/script_error.h"
 
-namespace durv::platform {
+namespace durv::platform::scripted {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::unique_ptr<ICatalogBrowseDialog> newScriptedCatalogBrowseDialog() {
 
 void installScriptedCatalogBrowse() { hostServices().catalogBrowseDialog = newScriptedCatalogBrowseDialog; }
 
-}  // namespace durv::platform
+}  // namespace durv::platform::scripted

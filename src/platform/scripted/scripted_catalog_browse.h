@@ -15,7 +15,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform {
+namespace durv::platform::scripted {
 
 // What the caller set up before the modal save.
 struct CatalogBrowseRequest {
@@ -45,4 +45,4 @@ std::unique_ptr<ICatalogBrowseDialog> newScriptedCatalogBrowseDialog();
 // Makes the scripted dialog the host's catalog browse dialog (hostServices()).
 void installScriptedCatalogBrowse();
 
-}  // namespace durv::platform
+}  // namespace durv::platform::scripted

@@ -5,12 +5,12 @@
 
 #include "platform/scripted/event_wait.h"
 
-namespace durv::ui {
+namespace durv::platform::scripted {
 
-ScriptedToolkit::ScriptedToolkit() { setToolkit(this); }
+ScriptedToolkit::ScriptedToolkit() { ui::setToolkit(this); }
 
 ScriptedToolkit::~ScriptedToolkit() {
-    if (installedToolkit() == this) setToolkit(nullptr);
+    if (ui::installedToolkit() == this) ui::setToolkit(nullptr);
 }
 
 void ScriptedToolkit::onForm(const std::string& className, FormScript script) {
@@ -19,15 +19,15 @@ void ScriptedToolkit::onForm(const std::string& className, FormScript script) {
 
 void ScriptedToolkit::onInputBox(InputScript script) { inputScript_ = std::move(script); }
 
-void ScriptedToolkit::onMessage(std::function<void(const MessageBoxRequest&)> echo) { echo_ = std::move(echo); }
+void ScriptedToolkit::onMessage(std::function<void(const ui::MessageBoxRequest&)> echo) { echo_ = std::move(echo); }
 
 bool ScriptedToolkit::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     return processEventsUntil(condition, timeout);
 }
 
-void ScriptedToolkit::runModal(Form& form) {
+void ScriptedToolkit::runModal(ui::Form& form) {
     throwIfFailed();
-    record(formEntry(form));
+    record(ui::formEntry(form));
     // A copy: the script may set other scripts, even its own, while it runs.
     const auto typed = typedScripts_.find(std::type_index(typeid(form)));
     const auto named = formScripts_.find(form.className());
@@ -42,20 +42,20 @@ void ScriptedToolkit::runModal(Form& form) {
 
 // The script runs synchronously, so a hidden or unloaded form simply ends its show when the
 // script returns; there is no window to take down.
-void ScriptedToolkit::formHidden(Form&) {}
+void ScriptedToolkit::formHidden(ui::Form&) {}
 
-void ScriptedToolkit::messageBox(const MessageBoxRequest& request) {
+void ScriptedToolkit::messageBox(const ui::MessageBoxRequest& request) {
     throwIfFailed();
-    record(messageEntry(request));
+    record(ui::messageEntry(request));
     if (echo_) echo_(request);
 }
 
-std::string ScriptedToolkit::inputBox(const InputBoxRequest& request) {
+std::string ScriptedToolkit::inputBox(const ui::InputBoxRequest& request) {
     throwIfFailed();
     std::optional<std::string> answer;
     if (inputScript_) answer = inputScript_(request);
     if (!answer) failNoAnswer(request);
-    record(inputEntry(request, *answer));
+    record(ui::inputEntry(request, *answer));
     return *answer;
 }
 
@@ -63,4 +63,4 @@ void ScriptedToolkit::doEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-}  // namespace durv::ui
+}  // namespace durv::platform::scripted

@@ -31,12 +31,12 @@
 #include "toolkit/script_record.h"
 #include "toolkit/toolkit.h"
 
-namespace durv::ui {
+namespace durv::platform::scripted {
 
-class ScriptedToolkit : public IToolkit, public ScriptRecord {
+class ScriptedToolkit : public ui::IToolkit, public ui::ScriptRecord {
 public:
-    using FormScript = std::function<void(Form&)>;
-    using InputScript = std::function<std::optional<std::string>(const InputBoxRequest&)>;
+    using FormScript = std::function<void(ui::Form&)>;
+    using InputScript = std::function<std::optional<std::string>(const ui::InputBoxRequest&)>;
 
     ScriptedToolkit();
     ~ScriptedToolkit() override;
@@ -53,20 +53,20 @@ public:
     template <class F, class Script>
     void onForm(Script script) {
         typedScripts_[std::type_index(typeid(F))] = {
-            [script = std::move(script)](Form& form) { script(static_cast<F&>(form)); }, ++scriptsSet_};
+            [script = std::move(script)](ui::Form& form) { script(static_cast<F&>(form)); }, ++scriptsSet_};
     }
     // The answer to input boxes; std::nullopt means "no answer" (ScriptError).
     void onInputBox(InputScript script);
     // Called with every message box as it is shown (the command line prints them).
-    void onMessage(std::function<void(const MessageBoxRequest&)> echo);
+    void onMessage(std::function<void(const ui::MessageBoxRequest&)> echo);
 
     // Processes events until the condition holds or the timeout passes; true if it holds.
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
-    void runModal(Form& form) override;
-    void formHidden(Form& form) override;
-    void messageBox(const MessageBoxRequest& request) override;
-    std::string inputBox(const InputBoxRequest& request) override;
+    void runModal(ui::Form& form) override;
+    void formHidden(ui::Form& form) override;
+    void messageBox(const ui::MessageBoxRequest& request) override;
+    std::string inputBox(const ui::InputBoxRequest& request) override;
     void doEvents() override;
 
 private:
@@ -78,7 +78,7 @@ private:
     std::map<std::type_index, SetScript> typedScripts_;
     int scriptsSet_ = 0;
     InputScript inputScript_;
-    std::function<void(const MessageBoxRequest&)> echo_;
+    std::function<void(const ui::MessageBoxRequest&)> echo_;
 };
 
-}  // namespace durv::ui
+}  // namespace durv::platform::scripted
