@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -21,17 +20,6 @@ namespace durv::test {
 namespace {
 
 constexpr int kRows = 300000;
-
-// Runs SQL through the sqlite3 program; its output, lines trimmed.
-QStringList sqlite3(const std::string& file, const QString& sql) {
-    QProcess p;
-    p.start("sqlite3", {QString::fromStdString(file)});
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
 
 // The longest time the event loop went without a turn while `work` ran and until `done`.
 class LoopWatch {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include "command/clsDURV.h"
@@ -71,6 +72,16 @@ std::filesystem::path screenshot(QWidget& widget, const std::string& name) {
     QApplication::processEvents();
     EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
     return file;
+}
+
+QStringList sqlite3(const std::string& file, const QString& sql) {
+    QProcess p;
+    p.start("sqlite3", {QString::fromStdString(file)});
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace durv::test

@@ -90,4 +90,7 @@ bool rowsRead(desktop::AttributeWindow& table);
 // Saves a picture of the widget (shown and laid out first) as artefacts/desktop/<name>.png.
 std::filesystem::path screenshot(QWidget& widget, const std::string& name);
 
+// Runs SQL through the sqlite3 program on the file; its output's lines.
+QStringList sqlite3(const std::string& file, const QString& sql);
+
 }  // namespace durv::test

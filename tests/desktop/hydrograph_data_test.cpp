@@ -18,6 +18,7 @@
 
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
+#include "desktop_fixture.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
@@ -84,6 +85,39 @@ TEST_F(HydrographData, OneSeriesPerFeatureIdInDateOrderWithoutEmptyDays) {
     EXPECT_EQ(series[1].points[0].day, (Date{1999, 1, 1}));
     EXPECT_EQ(series[1].points[1].day, (Date{1999, 1, 3}));
     EXPECT_DOUBLE_EQ(series[1].points[1].value, 30.5);
+}
+
+// Rows written by another program, stored as SQLite lets any program store them: a feature ID
+// as text or real, a date with a time of day, a whole-number or text value. The file is read
+// directly, and gives what the table's cursor gives.
+TEST_F(HydrographData, RowsStoredByAnotherProgramReadAsTheTablesCursorReadsThem) {
+    auto table = workspace->createTable("Flow", timeSeriesFields());
+    addRow(*table, std::int32_t{2001}, Date{1999, 1, 1}, 10.5);
+    table->flush();
+    const auto file = (dir.path() / "flows.mdb").string();
+    test::sqlite3(file, "INSERT INTO Flow (FeatureID, TSTypeID, TSDateTime, TSValue) VALUES "
+                        "(2001, 1, '1999-01-03', 12), ('2001', 1, '1999-01-02', 11.25), (2002.0, 1, '1999-01-01 12:00:00', 7), "
+                        "(2002, 1, '1999-01-02', 'n/a'), (2002, 1, NULL, 8), (NULL, 1, '1999-01-03', 9), "
+                        "(2003, 1, 'tomorrow', 1), (2001, 1, '1998-12-31', 9.75);");
+    const auto direct = readHydrographs(*table);
+    const auto byCursor = readHydrographsByCursor(*table);
+    ASSERT_EQ(direct.size(), 2u);
+    ASSERT_EQ(byCursor.size(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(direct[i].featureId, byCursor[i].featureId);
+        ASSERT_EQ(direct[i].points.size(), byCursor[i].points.size()) << direct[i].featureId;
+        for (std::size_t j = 0; j < direct[i].points.size(); ++j) {
+            EXPECT_EQ(direct[i].points[j].day, byCursor[i].points[j].day);
+            EXPECT_EQ(direct[i].points[j].value, byCursor[i].points[j].value);
+        }
+    }
+    ASSERT_EQ(direct[0].points.size(), 4u);  // 2001: by date, the text ID's row among them
+    EXPECT_EQ(direct[0].points[0].day, (Date{1998, 12, 31}));
+    EXPECT_EQ(direct[0].points[2].value, 11.25);
+    EXPECT_EQ(direct[0].points[3].value, 12.0);
+    ASSERT_EQ(direct[1].points.size(), 1u);  // 2002: the day with a time; no text value or missing date
+    EXPECT_EQ(direct[1].points[0].day, (Date{1999, 1, 1}));
+    EXPECT_EQ(direct[1].points[0].value, 7.0);
 }
 
 TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {
@@ -186,6 +220,46 @@ TEST(HydrographRuns, ALongRecordIsThinnedToEachColumnsLowAndHighAndBreaksAtGaps)
     points[20].value = 0;
     runs = drawnRuns(points, from, from + 40, 500, true);
     EXPECT_EQ(runs.size(), 3u);
+}
+
+// A century of days on a shown window: the lines are thinned for the plot's width once it is
+// laid out (about two points a pixel column), the flood stays drawn, and a line that is a band
+// of columns is drawn solid, taking its gage's dash style again when zoomed in.
+TEST(HydrographWindow, ACenturyIsDrawnPerPixelColumnOfThePlotAndInItsStyleWhenZoomedIn) {
+    std::vector<GageSeries> gages(11);
+    for (int g = 0; g < 11; ++g) {
+        gages[g].featureId = 1000 + g;
+        for (int i = 0; i < 36525; ++i) {
+            const QDate q = QDate(1925, 1, 1).addDays(i);
+            gages[g].points.push_back({Date{q.year(), q.month(), q.day()}, 100.0 + (i * 7919 % 1009) / 10.0});
+        }
+    }
+    gages[10].points[20000].value = 90000;  // a flood
+    HydrographWindow window("Flows", gages, {});
+    window.resize(1100, 560);
+    window.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    auto lineOf = [&](int gage) {
+        QLineSeries* found = nullptr;
+        for (auto* line : window.chart()->series())
+            if (line->name() == QString("FeatureID %1").arg(1000 + gage)) found = static_cast<QLineSeries*>(line);
+        return found;
+    };
+    const double width = window.chart()->plotArea().width();
+    ASSERT_GT(width, 300);
+    QLineSeries* line = lineOf(10);
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->count(), width);
+    EXPECT_LE(line->count(), 2 * width + 40);
+    double highest = 0;
+    for (const QPointF& p : line->points()) highest = std::max(highest, p.y());
+    EXPECT_EQ(highest, 90000.0);
+    EXPECT_EQ(line->pen().style(), Qt::SolidLine);
+    const double first = epochDays(Date{1980, 1, 1});
+    window.showPeriod(first, first + 300);
+    EXPECT_EQ(lineOf(10)->pen().style(), Qt::DashLine);  // the eleventh gage: the second style
+    EXPECT_EQ(lineOf(0)->pen().style(), Qt::SolidLine);
+    EXPECT_EQ(lineOf(10)->count(), 303);  // every day, and one either side
 }
 
 TEST(HydrographWindow, ManyGagesGetLinesOfTheirOwnAndTheDischargeAxisFollowsTheShownPeriod) {

@@ -5,8 +5,13 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <sqlite3.h>
 
+#include "desktop/sqlite_file.h"
+#include "gis/value_parse.h"
+#include "platform/gdal/field_values.h"
 #include "runstate/modGlobals.h"
 
 namespace durv::desktop {
@@ -70,6 +75,99 @@ void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std:
     }
 }
 
+// Gathers rows into one series per feature ID; the rows of a gage mostly come one after the
+// other, so the series of the row before is tried first.
+class SeriesCollector {
+public:
+    void add(std::int32_t id, const Date& day, double value) {
+        if (!current_ || current_->featureId != id) {
+            current_ = &byId_[id];
+            current_->featureId = id;
+        }
+        current_->points.push_back({day, value});
+    }
+    // In ascending feature ID order, each by date (rows of one day keep their order).
+    std::vector<GageSeries> take() {
+        std::vector<GageSeries> out;
+        out.reserve(byId_.size());
+        const auto byDay = [](const SeriesPoint& a, const SeriesPoint& b) { return a.day < b.day; };
+        for (auto& [id, series] : byId_) {
+            if (!std::is_sorted(series.points.begin(), series.points.end(), byDay))
+                std::stable_sort(series.points.begin(), series.points.end(), byDay);
+            out.push_back(std::move(series));
+        }
+        byId_.clear();
+        current_ = nullptr;
+        return out;
+    }
+
+private:
+    std::map<std::int32_t, GageSeries> byId_;
+    GageSeries* current_ = nullptr;
+};
+
+// The three columns of a row, read as their stored types where they are what the table
+// normally holds (whole numbers, "YYYY-MM-DD" text, reals), else converted as the cursor
+// converts them.
+std::optional<std::int32_t> featureIdColumn(sqlite3_stmt* stmt, int column, FieldType type) {
+    if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER) {
+        const std::int64_t v = sqlite3_column_int64(stmt, column);
+        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) return static_cast<std::int32_t>(v);
+    }
+    return asFeatureId(platform::gdal::sqliteColumnValue(stmt, column, type));
+}
+
+std::optional<Date> dateColumn(sqlite3_stmt* stmt, int column, FieldType type) {
+    if (type == FieldType::Date && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+        if (auto d = parseIsoDate(std::string_view(text, std::min<std::size_t>(size, 10)))) return d;
+    }
+    return asDate(platform::gdal::sqliteColumnValue(stmt, column, type));
+}
+
+std::optional<double> valueColumn(sqlite3_stmt* stmt, int column, FieldType type) {
+    const int storage = sqlite3_column_type(stmt, column);
+    if (type != FieldType::String && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER))
+        return sqlite3_column_double(stmt, column);
+    return asNumber(platform::gdal::sqliteColumnValue(stmt, column, type));
+}
+
+// A table of a GeoPackage or personal geodatabase read in one query on a connection of its
+// own, three columns a row, without a row object for each: a century of days for hundreds of
+// gages is millions of rows. None when the table's source is no SQLite file or the file does
+// not name the table and its fields as the map does (the cursor reads it then).
+std::optional<std::vector<GageSeries>> readFromSqliteFile(ITable& table, const TimeSeriesRoles& roles) {
+    const std::string path = table.workspacePathName();
+    if (!isSqliteFile(path)) return std::nullopt;
+    table.flush();  // rows stored and not yet committed are read too
+    platform::sqlite::DatabasePtr db;
+    try {
+        db = openSqliteReadOnly(path);
+    } catch (const HostError&) {
+        return std::nullopt;
+    }
+    const Fields fields = table.fields();
+    const Field& id = fields.field(roles.featureId);
+    const Field& date = fields.field(roles.date);
+    const Field& value = fields.field(roles.value);
+    using platform::sqlite::quoteIdentifier;
+    auto stmt = platform::sqlite::prepareIfValid(db.get(), "SELECT " + quoteIdentifier(id.name) + ", " +
+                                                            quoteIdentifier(date.name) + ", " + quoteIdentifier(value.name) +
+                                                            " FROM " + quoteIdentifier(table.name()));
+    if (!stmt) return std::nullopt;
+    SeriesCollector collector;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        auto featureId = featureIdColumn(stmt.get(), 0, id.type);
+        auto day = dateColumn(stmt.get(), 1, date.type);
+        auto number = valueColumn(stmt.get(), 2, value.type);
+        if (featureId && day && number) collector.add(*featureId, *day, *number);
+    }
+    if (rc != SQLITE_DONE) platform::sqlite::throwSqlite(db.get(), rc, "read the table " + table.name());
+    return collector.take();
+}
+
 }  // namespace
 
 std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields) {
@@ -104,25 +202,25 @@ std::vector<GageSeries> readHydrographs(ITable& table) {
     if (!roles)
         throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
                                                               "value field).");
+    if (auto fromFile = readFromSqliteFile(table, *roles)) return std::move(*fromFile);
+    return readHydrographsByCursor(table);
+}
+
+std::vector<GageSeries> readHydrographsByCursor(ITable& table) {
+    const auto roles = timeSeriesRoles(table.fields());
+    if (!roles)
+        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
+                                                              "value field).");
     const int idField = roles->featureId, dateField = roles->date, valueField = roles->value;
-    std::map<std::int32_t, GageSeries> byId;
+    SeriesCollector collector;
     auto cursor = table.search();
     while (auto row = cursor->nextRow()) {
         auto id = asFeatureId(row->value(idField));
         auto day = asDate(row->value(dateField));
         auto value = asNumber(row->value(valueField));
-        if (!id || !day || !value) continue;
-        auto& series = byId[*id];
-        series.featureId = *id;
-        series.points.push_back({*day, *value});
+        if (id && day && value) collector.add(*id, *day, *value);
     }
-    std::vector<GageSeries> out;
-    for (auto& [id, series] : byId) {
-        std::stable_sort(series.points.begin(), series.points.end(),
-                         [](const SeriesPoint& a, const SeriesPoint& b) { return a.day < b.day; });
-        out.push_back(std::move(series));
-    }
-    return out;
+    return collector.take();
 }
 
 std::map<std::int32_t, std::string> gageNames(IMap& map) {
@@ -172,25 +270,34 @@ double epochDays(const Date& d) {
 
 std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
                                                              double toDay, int columns, bool logAxis) {
-    std::vector<std::vector<std::pair<double, double>>> runs;
+    using Point = std::pair<double, double>;
+    std::vector<std::vector<Point>> runs;
     if (toDay < fromDay || columns <= 0) return runs;
     const double daysPerColumn = (toDay - fromDay + 1) / columns;
-    std::vector<std::pair<double, double>> run;
-    auto finish = [&] {
-        if (run.empty()) return;
-        runs.push_back(std::move(run));
-        run = {};
+    std::vector<Point> run;
+    const auto add = [&](const Point& p) {
+        if (run.empty() || run.back() != p) run.push_back(p);
     };
-    // The pixel column being gathered: its first, lowest, highest and last points.
+    // The pixel column being gathered: its lowest and highest points, and the run's last.
     long column = -1;
-    std::pair<double, double> first, low, high, last;
+    Point low, high, last;
     auto flush = [&] {
         if (column < 0) return;
-        std::vector<std::pair<double, double>> keep{first, low, high, last};
-        std::sort(keep.begin(), keep.end());
-        keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-        run.insert(run.end(), keep.begin(), keep.end());
+        if (low.first <= high.first) {
+            add(low);
+            add(high);
+        } else {
+            add(high);
+            add(low);
+        }
         column = -1;
+    };
+    auto finish = [&] {
+        flush();
+        if (run.empty()) return;
+        add(last);
+        runs.push_back(std::move(run));
+        run = {};
     };
     double previous = 0;
     bool any = false;
@@ -202,34 +309,30 @@ std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<
             continue;
         }
         if (logAxis && p.value <= 0) {
-            flush();
             finish();
             any = false;
             continue;
         }
-        if (any && day - previous > 1) {
-            flush();
-            finish();
-        }
+        if (any && day - previous > 1) finish();
         previous = day;
         any = true;
-        const std::pair<double, double> point{day, p.value};
+        const Point point{day, p.value};
+        last = point;
         if (daysPerColumn <= 1) {
-            run.push_back(point);
+            add(point);
             continue;
         }
+        if (run.empty() && column < 0) add(point);  // the run's first day
         const long c = static_cast<long>(std::floor((day - fromDay) / daysPerColumn));
         if (c != column) {
             flush();
             column = c;
-            first = low = high = last = point;
+            low = high = point;
             continue;
         }
         if (point.second < low.second) low = point;
         if (point.second > high.second) high = point;
-        last = point;
     }
-    flush();
     finish();
     return runs;
 }

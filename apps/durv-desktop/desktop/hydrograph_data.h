@@ -33,9 +33,12 @@ std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields);
 bool isTimeSeriesTable(const ITable& table);
 
 // One series per feature ID, in ascending feature ID order. Rows whose feature ID, date or
-// value is Null or does not convert are left out. Throws HostError when the table cannot be
-// read or is not a time series table.
+// value is Null or does not convert are left out. A table in a GeoPackage or personal
+// geodatabase is read straight from its file (three typed columns a row), any other through
+// its cursor. Throws HostError when the table cannot be read or is not a time series table.
 std::vector<GageSeries> readHydrographs(ITable& table);
+// The same through the table's cursor, a row object for each row.
+std::vector<GageSeries> readHydrographsByCursor(ITable& table);
 
 // Gage names by feature ID, from the gage layer: the layer and feature ID field the last
 // retrieval used when the map still has them, otherwise every point layer with a HydroID or
@@ -47,8 +50,9 @@ std::map<std::int32_t, std::string> gageNames(IMap& map);
 // A gage's days as the chart draws them between two days (inclusive, in days since the epoch)
 // over a plot `columns` pixels wide: runs of consecutive days (a day without a value breaks
 // the line, and so does a value that is not positive on a log axis), each thinned where it
-// has more days than pixels to the first and last day and each pixel column's lowest and
-// highest value, in time order, so that every peak stays drawn. Points are (days, value).
+// has more days than pixels to its first and last day and each pixel column's lowest and
+// highest value, in time order, so that every peak and low stays drawn. Points are (days,
+// value).
 std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
                                                              double toDay, int columns, bool logAxis);
 // Days since 1970-01-01 of a date.

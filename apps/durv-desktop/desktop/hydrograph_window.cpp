@@ -45,6 +45,22 @@ const QColor kLineColors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e)
 const Qt::PenStyle kLineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
 
 constexpr double kDayMsecs = 24.0 * 3600 * 1000;
+// The columns lines are thinned to before the chart is laid out: its first layout passes
+// work out every line's shape several times over, which for a few hundred gages of a
+// century each would take seconds; the lines are drawn again for the plot's width once it
+// is known. The fewest columns after that, and how far the plot's width may move from the
+// columns drawn before the lines are drawn again.
+constexpr int kColumnsBeforeLayout = 32;
+constexpr int kLeastColumns = 200;
+constexpr int kColumnSlack = 16;
+// More days to a pixel column than this and a line is a band from each column's low to its
+// high, where a dash pattern shows nothing and costs much (seconds for a few hundred gages):
+// such lines are drawn as solid hairlines, their gages told apart by colour.
+constexpr double kDenseDaysPerColumn = 4;
+
+int columnsFor(const QRectF& plotArea) {
+    return plotArea.width() < 1 ? kColumnsBeforeLayout : std::max(kLeastColumns, static_cast<int>(plotArea.width()));
+}
 
 double toMsecs(double day) { return day * kDayMsecs + kDayMsecs / 2; }
 double toDay(double msecs) { return std::floor(msecs / kDayMsecs); }
@@ -203,6 +219,16 @@ void HydrographWindow::rebuild() {
     chart->addAxis(discharge_, Qt::AlignLeft);
     chart_ = chart;
     lines_.assign(series_.size(), {});
+    // Lines thinned for one width are drawn again for the plot's width once it is laid out
+    // or resized.
+    connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+        if (redrawing_ || redrawPending_ || std::abs(columnsFor(area) - drawnColumns_) < kColumnSlack) return;
+        redrawPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            redrawPending_ = false;
+            redraw();
+        });
+    });
     // The lines go in before the view shows the chart: axes that a shown chart gets lines
     // for only later are not laid out again.
     redraw();
@@ -239,37 +265,71 @@ void HydrographWindow::redraw() {
     redrawing_ = true;
     QChart* chart = chart_;
     const bool onLogAxis = logScale();
-    const int columns = std::max(200, static_cast<int>(chart->plotArea().width()));
+    const int columns = columnsFor(chart->plotArea());
+    drawnColumns_ = columns;
+    const bool dense = toDay_ - fromDay_ + 1 > kDenseDaysPerColumn * columns;
+    // The points first, for the axes' ranges: the axes are set before the lines go in, since
+    // every change of an axis works out the shape of every line on it again.
+    std::vector<std::vector<QList<QPointF>>> runs(series_.size());
     double lo = std::numeric_limits<double>::max(), hi = 0;
     for (std::size_t i = 0; i < series_.size(); ++i) {
-        const auto& gage = series_[i];
-        for (auto* line : lines_[i]) {
-            chart->removeSeries(line);
-            delete line;
-        }
-        lines_[i].clear();
-        const bool shown = !hidden_.count(gage.featureId);
-        const QPen pen = linePen(i);
-        const QString label = QString::fromStdString(legendLabel(gage.featureId, names_));
-        for (const auto& run : drawnRuns(gage.points, fromDay_, toDay_, columns, onLogAxis)) {
-            QList<QPointF> points;
+        const bool shown = !hidden_.count(series_[i].featureId);
+        for (const auto& run : drawnRuns(series_[i].points, fromDay_, toDay_, columns, onLogAxis)) {
+            QList<QPointF>& points = runs[i].emplace_back();
             points.reserve(static_cast<qsizetype>(run.size()));
             for (const auto& [day, value] : run) {
                 points.append(QPointF(toMsecs(day), value));
                 if (shown && day >= fromDay_ && day <= toDay_) lo = std::min(lo, value), hi = std::max(hi, value);
             }
+        }
+    }
+    for (auto& lines : lines_) {
+        for (auto* line : lines) {
+            chart->removeSeries(line);
+            delete line;
+        }
+        lines.clear();
+    }
+    const auto setRanges = [&] {
+        time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(fromDay_)), Qt::UTC),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(toDay_)), Qt::UTC));
+        time_->setFormat(toDay_ - fromDay_ < 240 ? "d MMM yy" : "MMM yyyy");
+        // The discharge axis fits the visible gages in the shown period.
+        if (lo > hi) return;
+        if (auto* log = qobject_cast<QLogValueAxis*>(discharge_)) {
+            log->setRange(std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi))));
+        } else if (auto* linear = qobject_cast<QValueAxis*>(discharge_)) {
+            linear->setTickCount(7);  // nice numbers change the tick count: start from the same one
+            linear->setRange(0, hi > 0 ? hi : 1);
+            linear->applyNiceNumbers();
+        }
+    };
+    setRanges();
+    const auto dischargeSet = dischargeRange();
+    const auto timeSet = std::pair(time_->min(), time_->max());
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const auto& gage = series_[i];
+        QPen pen = linePen(i);
+        if (dense) {
+            pen.setStyle(Qt::SolidLine);
+            pen.setWidth(1);
+            pen.setCosmetic(true);  // a hairline, drawn by the painter's fast path
+        }
+        const QString label = QString::fromStdString(legendLabel(gage.featureId, names_));
+        for (auto& points : runs[i]) {
+            // Empty while it joins the chart and its axes; its points come in one step.
             auto* line = new QLineSeries;
             line->setName(label);
             line->setPen(pen);
-            line->replace(points);
             if (points.size() == 1) {  // a day between gaps, drawn as a dot
                 line->setPointsVisible(true);
                 line->setMarkerSize(3);
             }
+            line->setVisible(!hidden_.count(gage.featureId));
             chart->addSeries(line);
             line->attachAxis(time_);
             line->attachAxis(discharge_);
-            line->setVisible(shown);
+            line->replace(points);
             connect(line, &QLineSeries::hovered, this, [this, i](const QPointF& at, bool state) {
                 if (state)
                     QToolTip::showText(QCursor::pos(), tooltipText(i, at), view_);
@@ -279,19 +339,9 @@ void HydrographWindow::redraw() {
             lines_[i].push_back(line);
         }
     }
-    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(fromDay_)), Qt::UTC),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(toDay_)), Qt::UTC));
-    time_->setFormat(toDay_ - fromDay_ < 240 ? "d MMM yy" : "MMM yyyy");
-    // The discharge axis fits the visible gages in the shown period.
-    if (lo <= hi) {
-        if (auto* log = qobject_cast<QLogValueAxis*>(discharge_)) {
-            log->setRange(std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi))));
-        } else if (auto* linear = qobject_cast<QValueAxis*>(discharge_)) {
-            linear->setTickCount(7);  // nice numbers change the tick count: start from the same one
-            linear->setRange(0, hi > 0 ? hi : 1);
-            linear->applyNiceNumbers();
-        }
-    }
+    // As set, unless attaching the lines moved them (setting them again when they did not
+    // would lay the axes out again and every line with them).
+    if (const auto set = std::pair(time_->min(), time_->max()); dischargeRange() != dischargeSet || set != timeSet) setRanges();
     redrawing_ = false;
 }
 

@@ -2,7 +2,7 @@
 // named by the gage layer in a scrollable list whose check boxes show or hide each line, with
 // a linear or logarithmic discharge axis. Lines get ten colours in four line styles, so that
 // forty gages stay apart. The line breaks over days without a value; a long record is drawn
-// thinned to each pixel column's lowest and highest value. Dragging zooms into a period, the
+// thinned to each pixel column's lowest and highest value (in solid lines where that is a band). Dragging zooms into a period, the
 // discharge axis follows the visible period, Reset Zoom (or a right click) shows the whole
 // record again, and zooming out stops at the record. A point's tooltip tells gage, date and
 // value. The chart is exported as PNG or SVG and the visible gages' values as CSV. A table
@@ -81,6 +81,8 @@ private:
     double firstDay_ = 0, lastDay_ = 0;  // the record
     double fromDay_ = 0, toDay_ = 0;     // shown
     bool redrawing_ = false;
+    bool redrawPending_ = false;
+    int drawnColumns_ = 0;  // the pixel columns the lines were thinned to
 };
 
 }  // namespace durv::desktop

@@ -4,26 +4,11 @@
 #include <QColor>
 #include <QDate>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
+#include "desktop/sqlite_file.h"
 #include "desktop/sqlite_rows_model.h"
 #include "desktop/table_model.h"
 
 namespace durv::desktop {
-
-namespace {
-
-bool isSqliteFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    char header[16] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
-}
-
-}  // namespace
 
 std::unique_ptr<RowsModel> makeRowsModel(ITable& table, QObject* parent) {
     const std::string path = table.workspacePathName();

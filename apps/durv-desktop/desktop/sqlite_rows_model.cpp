@@ -9,6 +9,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "desktop/sqlite_file.h"
 #include "platform/gdal/field_values.h"
 
 namespace durv::desktop {
@@ -29,15 +30,6 @@ bool sameName(const std::string& a, const std::string& b) {
            });
 }
 
-sqlite::DatabasePtr openReadOnly(const std::string& path) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite::DatabasePtr db(raw);
-    if (rc != SQLITE_OK) sqlite::throwSqlite(db.get(), rc, "open " + path);
-    sqlite3_busy_timeout(db.get(), 2000);
-    return db;
-}
-
 }  // namespace
 
 // Reads the keys of one order in a thread of its own, on its own connection, and hands them
@@ -45,7 +37,7 @@ sqlite::DatabasePtr openReadOnly(const std::string& path) {
 class SqliteRowsModel::Reader {
 public:
     Reader(SqliteRowsModel& model, std::string path, std::string query, bool replace, unsigned generation)
-        : db_(openReadOnly(path)) {
+        : db_(openSqliteReadOnly(path)) {
         thread_ = std::thread([this, &model, query = std::move(query), replace, generation] {
             run(model, query, replace, generation);
         });
@@ -117,7 +109,7 @@ private:
 
 SqliteRowsModel::SqliteRowsModel(const std::string& path, const std::string& table, const Fields& fields,
                                  QObject* parent)
-    : RowsModel(parent), path_(path), table_(sqlite::quoteIdentifier(table)), db_(openReadOnly(path)) {
+    : RowsModel(parent), path_(path), table_(sqlite::quoteIdentifier(table)), db_(openSqliteReadOnly(path)) {
     // The table's columns and its integer key (the rowid when it has none of its own).
     std::vector<std::string> names;
     std::string key;
