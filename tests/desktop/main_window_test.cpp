@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 
 #include <cpl_error.h>
+#include <set>
+
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -36,6 +38,7 @@
 #include "desktop_fixture.h"
 #include "platform/gdal/geodatabase.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::test {
@@ -377,12 +380,18 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_TRUE(problem->isVisible());
     EXPECT_GE(problem->height(), problem->heightForWidth(problem->width()));
     EXPECT_TRUE(dialog.rect().contains(problem->geometry())) << problem->geometry().bottom() << " in " << dialog.height();
-    // Each field's label carries its mnemonic (shown underlined, not as an ampersand).
+    // Each field's label carries a mnemonic of its own (shown underlined, not as an ampersand).
+    std::set<QChar> mnemonics;
     for (auto* label : dialog.findChildren<QLabel*>())
-        if (label->text().startsWith('&')) {
+        if (const auto amp = label->text().indexOf('&'); amp >= 0 && amp + 1 < label->text().size()) {
             EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            EXPECT_TRUE(mnemonics.insert(label->text().at(amp + 1).toLower()).second) << label->text().toStdString();
         }
-    for (auto* w : {static_cast<QWidget*>(dialog.addressEdit()), static_cast<QWidget*>(dialog.timeLimitBox())})
+    // Every field says what it does.
+    for (auto* w : {static_cast<QWidget*>(dialog.addressEdit()), static_cast<QWidget*>(dialog.interfaceList()),
+                    static_cast<QWidget*>(dialog.apiKeyEdit()), static_cast<QWidget*>(dialog.timeLimitBox()),
+                    static_cast<QWidget*>(dialog.retriesBox()), static_cast<QWidget*>(dialog.prefetchBox()),
+                    static_cast<QWidget*>(dialog.proxyEdit())})
         EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
 
     dialog.addressEdit()->setText("HTTP://127.0.0.1:8089/");
@@ -474,6 +483,24 @@ TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsU
     EXPECT_EQ(again.prefetchBox()->value(), 0);
     desktop::DesktopSettings::setPrefetchDepth(4);
     EXPECT_EQ(prefetchDepth(), 4u);
+    desktop::DesktopSettings::setServiceAddress("");
+}
+
+TEST_F(MainWindowTest, TheRetriesAreThreeUntilOtherwiseSavedAndTheRunsUseThem) {
+    desktop::SettingsDialog dialog(window.get());
+    EXPECT_EQ(dialog.retriesBox()->value(), 3);
+    EXPECT_FALSE(dialog.retriesBox()->toolTip().isEmpty());
+    dialog.addressEdit()->setText("http://127.0.0.1:8089");
+    dialog.retriesBox()->setValue(0);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(desktop::DesktopSettings::retries(), 0);
+    EXPECT_EQ(retrySettings().retries, 0);  // the next run asks once
+    desktop::SettingsDialog again(window.get());
+    EXPECT_EQ(again.retriesBox()->value(), 0);
+    desktop::DesktopSettings::setRetries(3);
+    EXPECT_EQ(retrySettings().retries, 3);
+    EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("download/retries"));
     desktop::DesktopSettings::setServiceAddress("");
 }
 

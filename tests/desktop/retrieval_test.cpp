@@ -33,6 +33,7 @@
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "support/test_service.h"
@@ -434,6 +435,54 @@ TEST_F(DesktopRetrieval, AGageSlowerThanTheTimeLimitIsGivenUpAndTheDetailsSayWhy
     EXPECT_THAT(report, HasSubstr("01636500"));
     EXPECT_THAT(details.toStdString(), HasSubstr("gage 3/12 01636500: failed, the page was not downloaded (The page "
                                                  "did not complete within 1 seconds."));
+}
+
+// An error page for a gage (the service's 404, its 500, a 503 that stays after every retry):
+// the report lists the gage as failed and its details name the HTTP status, as `durv run`
+// does; the other gages are written.
+TEST_F(DesktopRetrieval, AGageAnsweredWithAnErrorPageHasItsHttpStatusInTheDetails) {
+    RetrySettings fast;
+    fast.retries = 1;
+    fast.firstDelay = std::chrono::milliseconds(5);
+    setRetrySettings(fast);
+    struct Case {
+        ServiceFault fault;
+        const char* says;
+    };
+    const Case cases[] = {{ServiceFault::Status404, "HTTP 404 Not Found"},
+                          {ServiceFault::Status500, "HTTP 500 Internal Server Error"},
+                          {ServiceFault::Status503, "HTTP 503 Service Unavailable"}};
+    int run = 0;
+    for (const Case& c : cases) {
+        const auto outDir = dir.path() / ("out" + std::to_string(run++));
+        std::filesystem::create_directories(outDir);
+        service->reset();
+        service->setFault(c.fault, "01636500");  // the third gage
+        driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
+        driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+            chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+            QtTestDriver::click(w, "cmdOK");
+        });
+        driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+        });
+        std::string report;
+        QString details;
+        driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
+            report = request.prompt;
+            details = box.detailedText();
+            if (c.fault == ServiceFault::Status503) screenshot(box, "run_report_http_status");
+        });
+        window->commandAction()->trigger();
+        ASSERT_FALSE(driver->failure()) << *driver->failure();
+        EXPECT_THAT(report, HasSubstr("01636500")) << c.says;
+        EXPECT_THAT(details.toStdString(),
+                    HasSubstr(std::string("gage 3/12 01636500: failed, the service answered with an error page (") +
+                              c.says + ")"));
+        EXPECT_THAT(details.toStdString(), HasSubstr("gage 1/12 01646500: written, ")) << c.says;
+    }
+    service->reset();
+    setRetrySettings({});
 }
 
 }  // namespace

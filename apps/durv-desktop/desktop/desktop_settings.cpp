@@ -16,6 +16,7 @@
 #include "platform/network/proxy_rules.h"
 #include "platform/network/qt_web_browser.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::desktop {
@@ -26,6 +27,7 @@ constexpr auto kFolderKey = "files/lastFolder";
 constexpr auto kRecentKey = "files/recentMaps";
 constexpr auto kTimeLimitKey = "download/pageTimeLimitSeconds";
 constexpr auto kPrefetchKey = "download/prefetchDepth";
+constexpr auto kRetriesKey = "download/retries";
 constexpr auto kProxyKey = "network/proxy";
 constexpr auto kInterfaceKey = "service/interface";
 constexpr auto kApiKeyKey = "service/apiKey";
@@ -115,8 +117,21 @@ void DesktopSettings::setPrefetchDepth(int depth) {
     applyDownloadSettings();
 }
 
+int DesktopSettings::retries() {
+    return std::clamp(store().value(kRetriesKey, RetrySettings{}.retries).toInt(), 0, kMostRetries);
+}
+
+void DesktopSettings::setRetries(int retries) {
+    retries = std::clamp(retries, 0, kMostRetries);
+    write(kRetriesKey, retries == RetrySettings{}.retries ? QVariant() : QVariant(retries));
+    applyDownloadSettings();
+}
+
 void applyDownloadSettings() {
     durv::setPrefetchDepth(static_cast<std::size_t>(DesktopSettings::prefetchDepth()));
+    RetrySettings retry = retrySettings();  // the waits as they are
+    retry.retries = DesktopSettings::retries();
+    setRetrySettings(std::move(retry));
     platform::network::WebLimits limits;
     if (const int seconds = DesktopSettings::pageTimeLimitSeconds(); seconds > 0)
         limits.timeout = std::chrono::seconds(seconds);

@@ -1,6 +1,6 @@
 // What the desktop keeps between sessions (QSettings, organisation "DURV", application
 // "durv-desktop"): the data service's base address, its interface and the user's API key, the
-// time limit for one gage's page, the prefetch depth, the proxy, the folder last used for files,
+// time limit for one gage's page, the prefetch depth, the retries, the proxy, the folder last used for files,
 // whether new time series tables keep the day's code, and the last database connection string
 // (which never holds a password). The settings file is kept readable by its owner only, since it
 // may hold the key (and a proxy's password).
@@ -37,6 +37,10 @@ public:
     // sends one request at a time. Saving it applies it to the next runs.
     static int prefetchDepth();
     static void setPrefetchDepth(int depth);
+    // How often a page is asked for again after a busy answer or a failed connection (default
+    // 3, as `durv run --retries`); 0 never. Saving it applies it to the next runs.
+    static int retries();
+    static void setRetries(int retries);
     // The saved proxy ("http://proxy.example:3128", as curl takes it); empty: the environment's
     // http_proxy, https_proxy and all_proxy decide.
     static QString proxy();
@@ -57,9 +61,11 @@ public:
 
 // The largest time limit for a page: a day, as `durv run --timeout` allows.
 inline constexpr int kMaxPageTimeLimitSeconds = 86400;
+// The most retries, as `durv run --retries` allows.
+inline constexpr int kMostRetries = 100;
 
 // Installs the download window's browser with the saved time limit, and the saved
-// prefetch depth.
+// prefetch depth and retries.
 void applyDownloadSettings();
 
 // Sets the process's service address from the first of: the command line, the environment

@@ -60,6 +60,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     proxy_->setObjectName("proxyAddress");
     proxy_->setPlaceholderText(tr("none: http_proxy, https_proxy, no_proxy decide"));
     proxy_->setText(DesktopSettings::proxy());
+    proxy_->setToolTip(tr("The proxy the service is reached through: http://host:port or socks5://host:port,\n"
+                          "user:password@ allowed. Empty: the http_proxy, https_proxy and no_proxy variables\n"
+                          "decide, as they do for durv run."));
 
     prefetch_ = new QSpinBox(this);
     prefetch_->setObjectName("prefetchDepth");
@@ -67,6 +70,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     prefetch_->setValue(DesktopSettings::prefetchDepth());
     prefetch_->setToolTip(tr("How many of the next gages' pages are requested while one gage is written\n"
                              "(default 4). 0: one request at a time. Like durv run's --prefetch."));
+
+    retries_ = new QSpinBox(this);
+    retries_->setObjectName("retries");
+    retries_->setRange(0, kMostRetries);
+    retries_->setValue(DesktopSettings::retries());
+    retries_->setToolTip(tr("How often a gage's page is asked for again after a busy answer (429, 502, 503,\n"
+                            "504) or a failed connection, waiting longer each time or as the service asks\n"
+                            "(default 3). 0: never. Like durv run's --retries."));
 
     auto* help = new QLabel(tr("The daily discharge data service: scheme, host and port, without a path.\n"
                                "rdb asks <address>/durv/discharge?site_no=...; features asks\n"
@@ -91,8 +102,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(serviceLabel, service);
     form->addRow(tr("&API key:"), apiKey_);
     form->addRow(tr("&Time limit per gage:"), timeLimit_);
+    form->addRow(tr("&Retries:"), retries_);
     form->addRow(tr("&Pages fetched ahead:"), prefetch_);
-    form->addRow(tr("&Proxy:"), proxy_);
+    form->addRow(tr("Pro&xy:"), proxy_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
@@ -121,6 +133,7 @@ void SettingsDialog::accept() {
     }
     DesktopSettings::setPageTimeLimitSeconds(timeLimit_->value());
     DesktopSettings::setPrefetchDepth(prefetch_->value());
+    DesktopSettings::setRetries(retries_->value());
     QDialog::accept();
 }
 

@@ -1,6 +1,6 @@
 // Settings: the data service's base address (an http or https address of a host, with an
 // optional port), the interface it is asked through, the user's API key (typed hidden), the
-// time limit for one gage's page, the pages fetched ahead and the proxy, if the environment's
+// time limit for one gage's page, the retries, the pages fetched ahead and the proxy, if the environment's
 // proxy variables are not to decide. OK saves them for later sessions; an address, key or
 // proxy that is not valid is refused with the reason, and the dialog stays open.
 #pragma once
@@ -24,6 +24,7 @@ public:
     QLineEdit* apiKeyEdit() const { return apiKey_; }
     QSpinBox* timeLimitBox() const { return timeLimit_; }
     QSpinBox* prefetchBox() const { return prefetch_; }
+    QSpinBox* retriesBox() const { return retries_; }
     QLineEdit* proxyEdit() const { return proxy_; }
     QLabel* problemLabel() const { return problem_; }
     void accept() override;
@@ -34,6 +35,7 @@ private:
     QLineEdit* apiKey_ = nullptr;
     QSpinBox* timeLimit_ = nullptr;
     QSpinBox* prefetch_ = nullptr;
+    QSpinBox* retries_ = nullptr;
     QLineEdit* proxy_ = nullptr;
     QLabel* problem_ = nullptr;
 };
