@@ -227,8 +227,8 @@ TEST(HydrographRuns, ALongRecordIsThinnedToEachColumnsLowAndHighAndBreaksAtGaps)
 // of columns is drawn solid, taking its gage's dash style again when zoomed in.
 TEST(HydrographWindow, ACenturyIsDrawnPerPixelColumnOfThePlotAndInItsStyleWhenZoomedIn) {
     std::vector<GageSeries> gages(11);
-    for (int g = 0; g < 11; ++g) {
-        gages[g].featureId = 1000 + g;
+    for (std::size_t g = 0; g < gages.size(); ++g) {
+        gages[g].featureId = 1000 + static_cast<std::int32_t>(g);
         for (int i = 0; i < 36525; ++i) {
             const QDate q = QDate(1925, 1, 1).addDays(i);
             gages[g].points.push_back({Date{q.year(), q.month(), q.day()}, 100.0 + (i * 7919 % 1009) / 10.0});
