@@ -4,11 +4,11 @@
 #include "cli/commands.h"
 
 #include <charconv>
-#include <cctype>
 #include <cmath>
 #include <map>
 
 #include "gis/error.h"
+#include "gis/host.h"
 #include "platform/postgres/pg_target.h"
 #include "retrieval/prefetch_setting.h"
 
@@ -169,10 +169,7 @@ std::string geodatabaseExtensionOf(const std::string& path) {
     for (std::string_view extension : {".mdb", ".gpkg"}) {
         if (name.size() <= extension.size()) continue;
         const std::string tail = name.substr(name.size() - extension.size());
-        bool same = true;
-        for (std::size_t i = 0; i < tail.size(); ++i)
-            same = same && std::tolower(static_cast<unsigned char>(tail[i])) == extension[i];
-        if (same) return tail;
+        if (sameName(tail, extension)) return tail;
     }
     return {};
 }

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "gis/filesystem.h"
 #include "gis/new_table_fields.h"
@@ -15,11 +14,6 @@
 namespace durv::platform::gdal {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Names the geodatabase refuses: empty ones, control characters, and the prefixes that
 // GeoPackage and SQLite keep for themselves.
@@ -110,7 +104,7 @@ std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fi
 }  // namespace
 
 bool hasGeodatabaseExtension(const std::string& path) {
-    return path.size() > 4 && lower(path.substr(path.size() - 4)) == ".mdb";
+    return path.size() > 4 && sameName(std::string_view(path).substr(path.size() - 4), ".mdb");
 }
 
 std::shared_ptr<IWorkspace> openGeodatabase(const std::string& path) {
