@@ -1,7 +1,10 @@
 // The platform's file system service: the few operations the system needs on text files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,15 @@ public:
     virtual bool atEndOfStream() const = 0;
     // The next line, valid until the next call. Throws HostError (62) past the end.
     virtual std::string_view readLine() = 0;
+
+    // What is still to read, where the reader knows it without reading the lines (text held
+    // in memory): the number of lines readLine() would give, and the bytes they and their
+    // terminators hold. Nothing where only reading them tells.
+    struct Remaining {
+        std::int64_t lines = 0;
+        std::size_t bytes = 0;
+    };
+    virtual std::optional<Remaining> remaining() const { return std::nullopt; }
 };
 
 enum class Durability { Durable, Scratch };

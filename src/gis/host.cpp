@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace durv {
@@ -62,9 +64,26 @@ private:
     std::unique_ptr<IRow> row_;
 };
 
+// The typed insert cursor of a table without one of its own: each value goes into the
+// table's insert cursor as the Value it stands for.
+class RowWriterOfBuffer final : public IRowWriter {
+public:
+    explicit RowWriterOfBuffer(std::unique_ptr<IRow> row) : row_(std::move(row)) {}
+    void setInteger(int index, std::int32_t value) override { row_->setValue(index, value); }
+    void setReal(int index, double value) override { row_->setValue(index, value); }
+    void setText(int index, std::string_view text) override { row_->setValue(index, std::string(text)); }
+    void setNull(int index) override { row_->setValue(index, Null{}); }
+    void store() override { row_->store(); }
+
+private:
+    std::unique_ptr<IRow> row_;
+};
+
 }  // namespace
 
 std::unique_ptr<IRow> ITable::createRowBuffer() { return std::make_unique<RowBufferOfRows>(*this); }
+
+std::unique_ptr<IRowWriter> ITable::createRowWriter() { return std::make_unique<RowWriterOfBuffer>(createRowBuffer()); }
 
 HostServices& hostServices() {
     static HostServices services;

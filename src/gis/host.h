@@ -87,6 +87,22 @@ public:
     virtual std::vector<unsigned char> shapeWkb() const { return {}; }
 };
 
+// An insert cursor that takes each column as its own type, for writing many rows straight
+// into the table's statement: no Value for each column, no text parsed and formatted back
+// beyond what the field needs. Every value is converted and refused exactly as IRow::setValue
+// converts and refuses it (setText as a text Value, setInteger as an int32, setReal as a
+// double); each store() adds a new row with the values set until then.
+class IRowWriter {
+public:
+    virtual ~IRowWriter() = default;
+    virtual void setInteger(int index, std::int32_t value) = 0;
+    virtual void setReal(int index, double value) = 0;
+    // The text is copied; the view need not outlive the call.
+    virtual void setText(int index, std::string_view text) = 0;
+    virtual void setNull(int index) = 0;
+    virtual void store() = 0;
+};
+
 class ICursor {
 public:
     virtual ~ICursor() = default;
@@ -115,6 +131,8 @@ public:
     // it holds then (an insert cursor), for writing many rows without a row object for each.
     // Its oid() stays -1. By default each store goes through a row of createRow().
     virtual std::unique_ptr<IRow> createRowBuffer();
+    // The typed insert cursor. By default its values go through the row of createRowBuffer().
+    virtual std::unique_ptr<IRowWriter> createRowWriter();
     // Commits the rows stored so far (stores are batched; see the platform layer).
     virtual void flush() {}
     // What update runs ask of a time series table with these fields; nullptr when the table

@@ -39,7 +39,7 @@ private:
     // stored, that line's row is not stored and the rest is not written.
     std::optional<std::string_view> writeRows();
     std::optional<std::string_view> writeRow(std::string_view line);
-    void setValueField(IRow& row, std::string_view valueText);
+    void setValueField(IRowWriter& row, std::string_view valueText);
 
     ITable* table_;
     std::int32_t featureId_;
@@ -56,7 +56,7 @@ private:
     LineProgress progress_;
     std::optional<Fields> fields_;  // fetched at the first value; the schema does not change meanwhile
     std::int64_t stored_ = 0;
-    std::unique_ptr<IRow> rows_;    // the insert cursor, made at the first line
+    std::unique_ptr<IRowWriter> rows_;  // the insert cursor, made at the first line
 };
 
 bool Population::run() {
@@ -118,17 +118,18 @@ std::optional<std::string_view> Population::writeRows() {
 
 std::optional<std::string_view> Population::writeRow(std::string_view line) {
     step_ = "4";
-    // One insert cursor for the gage's rows: no row object for each line.
-    if (!rows_) rows_ = table_->createRowBuffer();
-    IRow* const row = rows_.get();
+    // One insert cursor for the gage's rows: no row object for each line, and the columns go
+    // in as the texts and numbers they are.
+    if (!rows_) rows_ = table_->createRowWriter();
+    IRowWriter* const row = rows_.get();
     step_ = "5";
-    row->setValue(featureIdIndex_, featureId_);
-    row->setValue(typeIndex_, tsTypeId_);
+    row->setInteger(featureIdIndex_, featureId_);
+    row->setInteger(typeIndex_, tsTypeId_);
     step_ = "6";
     const std::optional<DateColumn> date = findDateColumn(line);
     if (!date) return kBadDate;
     step_ = "7";
-    row->setValue(dateIndex_, std::string(date->date));
+    row->setText(dateIndex_, date->date);
     step_ = "9";  // stages 8 and 9: the third tab and the tab after the value
     const std::optional<std::string_view> value = findValueColumn(line, date->secondTab);
     if (!value) return kBadValue;
@@ -136,7 +137,8 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
     setValueField(*row, *value);
     if (codeIndex_ >= 0) {
         const std::string_view code = findCodeColumn(line, *value);
-        row->setValue(codeIndex_, code.empty() ? Value(Null{}) : Value(std::string(code)));
+        if (code.empty()) row->setNull(codeIndex_);
+        else row->setText(codeIndex_, code);
     }
     step_ = "11";
     row->store();
@@ -147,13 +149,14 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
 // A double field gets the text's leading number, or Null for a day without one ("Ice",
 // "***", an empty column); zero is a real flow and must not stand in for a missing one.
 // Any other field gets the text itself, for the geodatabase to convert.
-void Population::setValueField(IRow& row, std::string_view valueText) {
+void Population::setValueField(IRowWriter& row, std::string_view valueText) {
     if (!fields_) fields_ = table_->fields();
     if (fields_->field(valueIndex_).type == FieldType::Double) {
         const std::optional<double> number = leadingNumber(valueText);
-        row.setValue(valueIndex_, number ? Value(*number) : Value(Null{}));
+        if (number) row.setReal(valueIndex_, *number);
+        else row.setNull(valueIndex_);
     } else {
-        row.setValue(valueIndex_, std::string(valueText));
+        row.setText(valueIndex_, valueText);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "timeseries/modUSGSData.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "gis/filesystem.h"
@@ -70,12 +71,19 @@ bool DischargeFileReader::read() {
     step_ = "1";
     file_ = fileSystem().openTextFile(path_);
 
-    step_ = "2";  // the first pass only counts, for the progress range
+    step_ = "2";  // the lines are counted for the progress range
     std::int64_t lineCount = 0;
-    std::size_t characters = 0;  // at most what the data block can hold
-    while (!file_->atEndOfStream()) {
-        characters += file_->readLine().size();
-        ++lineCount;
+    std::size_t characters = 0;  // at least what the data block can hold
+    const std::optional<ITextReader::Remaining> remaining = file_->remaining();
+    if (remaining) {
+        lineCount = remaining->lines;
+        characters = remaining->bytes;
+    } else {
+        // A first pass that only counts.
+        while (!file_->atEndOfStream()) {
+            characters += file_->readLine().size();
+            ++lineCount;
+        }
     }
     lines_.reserve(static_cast<std::size_t>(lineCount), characters);
     progress_.createTracker();
@@ -86,8 +94,10 @@ bool DischargeFileReader::read() {
     }
 
     step_ = "3";
-    file_.reset();
-    file_ = fileSystem().openTextFile(path_);
+    if (!remaining) {
+        file_.reset();
+        file_ = fileSystem().openTextFile(path_);
+    }
 
     step_ = "4";
     std::string_view line = nextLine();

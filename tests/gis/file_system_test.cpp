@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -35,7 +36,15 @@ TEST_P(TextReaderTest, SplitsOnEveryLineEnd) {
     std::ofstream(path, std::ios::binary) << GetParam().text;
     auto reader = localFileSystem().openTextFile(path);
     std::vector<std::string> lines;
-    while (!reader->atEndOfStream()) lines.emplace_back(reader->readLine());
+    // What is left is counted without reading, and agrees with the reading at every line.
+    const auto counted = [&] { return reader->remaining().value_or(ITextReader::Remaining{-1, 0}).lines; };
+    const auto expected = static_cast<std::int64_t>(GetParam().lines.size());
+    EXPECT_EQ(counted(), expected);
+    EXPECT_EQ(reader->remaining().value_or(ITextReader::Remaining{}).bytes, GetParam().text.size());
+    while (!reader->atEndOfStream()) {
+        lines.emplace_back(reader->readLine());
+        EXPECT_EQ(counted(), expected - static_cast<std::int64_t>(lines.size())) << "after line " << lines.size();
+    }
     EXPECT_EQ(lines, GetParam().lines);
     try {
         reader->readLine();

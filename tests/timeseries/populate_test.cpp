@@ -5,8 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -142,6 +144,165 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"ValueBeyondTheDoubleRange", {line("1998-01-01", "123"), line("1998-01-02", "1e999")}, {kGood},
                   "Overflow\r\nPopTable S.10", true}),
     [](const ::testing::TestParamInfo<LinesCase>& test) { return test.param.name; });
+
+// The table as an ITable without a typed insert cursor of its own: the population's values
+// then go into the table's insert cursor as Values, the way every other target takes them.
+class GenericRowsTable final : public ITable {
+public:
+    explicit GenericRowsTable(std::shared_ptr<ITable> table) : table_(std::move(table)) {}
+    std::string name() const override { return table_->name(); }
+    std::string workspacePathName() const override { return table_->workspacePathName(); }
+    Fields fields() const override { return table_->fields(); }
+    std::unique_ptr<ICursor> search() override { return table_->search(); }
+    std::int64_t rowCount() override { return table_->rowCount(); }
+    std::unique_ptr<IRow> createRow() override { return table_->createRow(); }
+    std::unique_ptr<IRow> createRowBuffer() override { return table_->createRowBuffer(); }
+    void flush() override { table_->flush(); }
+
+private:
+    std::shared_ptr<ITable> table_;
+};
+
+struct SchemaCase {
+    std::string name;
+    std::string columns;  // after OBJECTID: FeatureID, TSTypeID, TSDateTime, TSValue, TSCode
+    std::int32_t featureId;
+    bool refusesEveryRow = false;  // the table takes none of the rows (the failure is the point)
+};
+
+// The last line of a page: none, or one that ends the writing.
+struct PageEnd {
+    std::string name;
+    std::string lastLine;  // empty: none
+};
+
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
+
+// Days a service may send: blank values, words, provisional and empty codes, numbers in
+// every form, dates with a time, more columns.
+const DataLines kOddDays = {
+    "USGS\t01646500\t1998-01-01\t123\tA",        "USGS\t01646500\t1998-01-02\t\tA",
+    "USGS\t01646500\t1998-01-03\tIce\tIce",      "USGS\t01646500\t1998-01-04\t12.5\tP:e",
+    "USGS\t01646500\t1998-01-05\t 7 \tP",        "USGS\t01646500\t1998-01-06\t1.5E2\t",
+    "USGS\t01646500\t1998-01-07\t-0\tA\textra",  "USGS\t01646500\t1998-01-08 12:00\t45A\tA",
+    "USGS\t01646500\t1998-01-10\t.5\tA",         "USGS\t01646500\t1998-01-11\t1,000\tA",
+    "USGS\t01646500\t1998-01-12\tNaN\tA",        "USGS\t01646500\t1998-01-13\tinf\tA",
+    "USGS\t01646500\t1998-01-14\t0x1A\tA",       "USGS\t01646500\t1998-01-15\t+5\tA",
+    "USGS\t01646500\t1998-01-16\t1e-320\tA",     "USGS\t01646500\t1998-01-17\t***\t",
+};
+
+const std::vector<PageEnd> kPageEnds = {
+    {"AllRead", ""},
+    {"NotARealDate", "USGS\t01646500\t1998-02-30\t5\tA"},
+    {"ShortDate", "USGS\t01646500\t98-1-2\t5\tA"},
+    {"DateWithBlanks", "USGS\t01646500\t 1998-1-9 \t5\tA"},
+    {"Overflow", "USGS\t01646500\t1998-03-01\t1e999\tA"},
+    {"NoValue", "USGS\t01646500\t1998-03-02"},
+    {"NoDate", "USGS 01646500"},
+};
+
+class DirectRowPath : public PopulateTest, public ::testing::WithParamInterface<SchemaCase> {
+protected:
+    struct Outcome {
+        bool flag = false;
+        std::int64_t stored = 0;
+        std::vector<std::string> messages;
+        std::vector<std::string> rows;
+    };
+
+    Outcome write(const std::string& tableName, const DataLines& lines, bool generic) {
+        const SchemaCase& schema = GetParam();
+        exec("CREATE TABLE \"" + tableName + "\" (OBJECTID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, " +
+             schema.columns + ")");
+        std::shared_ptr<ITable> table = OpenMdbTable(folder(), "Flows", tableName);
+        if (generic) table = std::make_shared<GenericRowsTable>(table);
+        const std::size_t before = shown().size();
+        Outcome outcome;
+        PopulateDURVSFTable(table, schema.featureId, kTypeId, 1, 2, 3, 4, lines, outcome.flag, nullptr, &outcome.stored,
+                            findCodeField(table->fields()));
+        for (std::size_t k = before; k < shown().size(); ++k)
+            outcome.messages.push_back(shown()[k].title + ": " + shown()[k].text);
+        table.reset();
+        outcome.rows = storedRows(tableName);
+        return outcome;
+    }
+
+    void exec(const std::string& sql) const {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((folder() + "/Flows.mdb").c_str(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    }
+
+    // Every stored value with its storage class, as another SQLite program reads it.
+    std::vector<std::string> storedRows(const std::string& tableName) const {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((folder() + "/Flows.mdb").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT * FROM \"" + tableName + "\" ORDER BY OBJECTID";
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned(stmt, sqlite3_finalize);
+        std::vector<std::string> out;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 1; c < sqlite3_column_count(stmt); ++c) {
+                const int type = sqlite3_column_type(stmt, c);
+                row += std::to_string(type) + ":";
+                if (type == SQLITE_FLOAT) {
+                    char exact[40];
+                    std::snprintf(exact, sizeof exact, "%a", sqlite3_column_double(stmt, c));
+                    row += exact;
+                } else if (type != SQLITE_NULL) {
+                    row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+                }
+                row += "|";
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+};
+
+TEST_P(DirectRowPath, StoresAndReportsAsTheGenericPath) {
+    for (std::size_t k = 0; k < kPageEnds.size(); ++k) {
+        SCOPED_TRACE(kPageEnds[k].name);
+        DataLines lines = kOddDays;
+        if (!kPageEnds[k].lastLine.empty()) lines.push_back(kPageEnds[k].lastLine);
+        const Outcome direct = write("Direct" + std::to_string(k), lines, false);
+        const Outcome generic = write("Generic" + std::to_string(k), lines, true);
+        EXPECT_EQ(direct.rows, generic.rows);
+        EXPECT_EQ(direct.messages, generic.messages);
+        EXPECT_EQ(direct.flag, generic.flag);
+        EXPECT_EQ(direct.stored, generic.stored);
+        EXPECT_EQ(direct.stored, static_cast<std::int64_t>(direct.rows.size()));
+        if (GetParam().refusesEveryRow) {
+            EXPECT_EQ(direct.stored, 0);
+            EXPECT_EQ(direct.messages.size(), 1u);
+        } else {
+            EXPECT_GT(direct.stored, 0) << "the page's first line suits the table";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DirectRowPath,
+    ::testing::Values(
+        SchemaCase{"Coded", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL, TSCode TEXT",
+                   kFeatureId},
+        SchemaCase{"ShortCodes", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL, TSCode TEXT(1)",
+                   kFeatureId},
+        SchemaCase{"TextValues", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue TEXT(4)", kFeatureId},
+        SchemaCase{"SingleValues", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue FLOAT", kFeatureId},
+        SchemaCase{"TextDates", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime TEXT, TSValue REAL", kFeatureId},
+        SchemaCase{"NumberDates", "FeatureID MEDIUMINT, TSTypeID MEDIUMINT, TSDateTime MEDIUMINT, TSValue REAL",
+                   kFeatureId, true},
+        SchemaCase{"SmallIntegers", "FeatureID SMALLINT, TSTypeID SMALLINT, TSDateTime DATE, TSValue REAL", kFeatureId},
+        SchemaCase{"FeatureBeyondSmallInteger", "FeatureID SMALLINT, TSTypeID MEDIUMINT, TSDateTime DATE, TSValue REAL",
+                   40000, true},
+        SchemaCase{"OtherNumberFields", "FeatureID REAL, TSTypeID TEXT, TSDateTime DATE, TSValue REAL", kFeatureId}),
+    [](const ::testing::TestParamInfo<SchemaCase>& test) { return test.param.name; });
 
 TEST_F(PopulateTest, LeavesTheFlagAsItCameWhenAllGoesWell) {
     EXPECT_TRUE(populate({line("1998-01-01", "123")}, true));

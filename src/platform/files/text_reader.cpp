@@ -28,4 +28,14 @@ std::string_view MemoryTextReader::readLine() {
     return line;
 }
 
+std::optional<ITextReader::Remaining> MemoryTextReader::remaining() const {
+    // A line for every terminator (CR LF counts once), and one for text after the last.
+    const std::string_view rest = std::string_view(text_).substr(std::min(pos_, text_.size()));
+    auto lines = static_cast<std::int64_t>(std::count(rest.begin(), rest.end(), '\n'));
+    for (std::size_t cr = rest.find('\r'); cr != std::string_view::npos; cr = rest.find('\r', cr + 1))
+        if (cr + 1 == rest.size() || rest[cr + 1] != '\n') ++lines;  // a lone CR
+    if (!rest.empty() && rest.back() != '\n' && rest.back() != '\r') ++lines;
+    return Remaining{lines, rest.size()};
+}
+
 }  // namespace durv::platform::files

@@ -15,6 +15,7 @@ public:
 
     bool atEndOfStream() const override { return pos_ >= text_.size(); }
     std::string_view readLine() override;
+    std::optional<Remaining> remaining() const override;
 
 private:
     // The position of the next c at or after pos_, text_.size() when there is none. The last

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <limits>
 #include <utility>
-#include <variant>
+#include <optional>
+#include <string_view>
 
 #include "gis/value_parse.h"
 #include "platform/gdal/field_values.h"
@@ -123,6 +123,50 @@ private:
     std::vector<Value> values_;
 };
 
+// The typed insert cursor: each value converted for its field as it is set and kept as the
+// cell the statement binds. The usual pairs (a whole number for a long integer field, a
+// number for a double field, a text for a text or date field) are converted here; every
+// other pair, and every value a field refuses, goes through convertForField, so that values
+// and errors are those of setValue.
+class RowWriter final : public IRowWriter {
+public:
+    explicit RowWriter(std::shared_ptr<GeodatabaseTable> table)
+        : table_(std::move(table)), cells_(static_cast<std::size_t>(table_->fieldList().fieldCount())) {}
+
+    void setInteger(int index, std::int32_t value) override {
+        const Field& field = table_->fieldList().field(index);
+        if (field.type == FieldType::Integer) return cell(index).setInteger(value);
+        convert(index, field, value);
+    }
+    void setReal(int index, double value) override {
+        const Field& field = table_->fieldList().field(index);
+        if (field.type == FieldType::Double) return cell(index).setReal(value);
+        convert(index, field, value);
+    }
+    void setText(int index, std::string_view text) override {
+        const Field& field = table_->fieldList().field(index);
+        if (field.type == FieldType::Date) {
+            if (const std::optional<Date> date = parseIsoDate(text)) return cell(index).setDate(*date);
+        } else if (field.type == FieldType::String) {
+            if (field.length <= 0 || text.size() <= static_cast<std::size_t>(field.length))
+                return cell(index).setText(text);
+        }
+        convert(index, field, std::string(text));
+    }
+    void setNull(int index) override {
+        table_->fieldList().field(index);  // range check with the field list's own message
+        cell(index).setNull();
+    }
+    void store() override { table_->insert(cells_, nullptr); }
+
+private:
+    FieldCell& cell(int index) { return cells_[static_cast<std::size_t>(index)]; }
+    void convert(int index, const Field& field, const Value& value) { cell(index).set(convertForField(field, value)); }
+
+    std::shared_ptr<GeodatabaseTable> table_;
+    std::vector<FieldCell> cells_;
+};
+
 std::unique_ptr<IRow> Cursor::nextRow() {
     if (!stmt_) return nullptr;
     const int rc = sqlite3_step(stmt_.get());
@@ -137,44 +181,6 @@ std::unique_ptr<IRow> Cursor::nextRow() {
     for (int i = 0; i < n; ++i) values.push_back(table_->columnValue(stmt_.get(), i, i));
     const std::int64_t oid = table_->oidIndex() >= 0 ? sqlite3_column_int64(stmt_.get(), table_->oidIndex()) : -1;
     return std::make_unique<Row>(table_, std::move(values), oid);
-}
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-// Spelled out for clang 14 (the fuzz build), which does not deduce an aggregate's arguments.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-// Binds a value to a statement parameter; text is bound without a copy, so the value must
-// outlive the statement's step.
-void bindValue(sqlite3_stmt* stmt, int parameter, const Value& value) {
-    std::visit(Overloaded{
-                   [&](const Null&) { sqlite3_bind_null(stmt, parameter); },
-                   [&](std::int16_t v) { sqlite3_bind_int(stmt, parameter, v); },
-                   [&](std::int32_t v) { sqlite3_bind_int(stmt, parameter, v); },
-                   [&](double v) { sqlite3_bind_double(stmt, parameter, v); },
-                   [&](const std::string& s) {
-                       sqlite3_bind_text(stmt, parameter, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-                   },
-                   [&](const Date& d) {
-                       // GeoPackage DATE text, "YYYY-MM-DD", written by hand: one a row.
-                       char buf[16];
-                       int n = 10;
-                       if (d.year >= 0 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-                           d.day <= 31) {
-                           const auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
-                           buf[0] = digit(d.year / 1000), buf[1] = digit(d.year / 100), buf[2] = digit(d.year / 10);
-                           buf[3] = digit(d.year), buf[4] = '-', buf[5] = digit(d.month / 10), buf[6] = digit(d.month);
-                           buf[7] = '-', buf[8] = digit(d.day / 10), buf[9] = digit(d.day);
-                       } else {
-                           n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-                       }
-                       sqlite3_bind_text(stmt, parameter, buf, n, SQLITE_TRANSIENT);
-                   },
-               },
-               value);
 }
 
 std::vector<int> writableFields(const Fields& fields) {
@@ -370,6 +376,8 @@ std::unique_ptr<IRow> GeodatabaseTable::createRow() {
 
 std::unique_ptr<IRow> GeodatabaseTable::createRowBuffer() { return std::make_unique<RowBuffer>(shared_from_this()); }
 
+std::unique_ptr<IRowWriter> GeodatabaseTable::createRowWriter() { return std::make_unique<RowWriter>(shared_from_this()); }
+
 std::unique_ptr<ISeriesStore> GeodatabaseTable::seriesStore(const SeriesFields& fields) {
     return newGeodatabaseSeries(file_, name_, fields_, fields);
 }
@@ -380,9 +388,15 @@ void GeodatabaseTable::flush() {
     if (unreported_) throw *std::exchange(unreported_, std::nullopt);
 }
 
-int GeodatabaseTable::bindValues(sqlite3_stmt* stmt, const Value* values, int parameter) const {
-    for (int index : writable_) bindValue(stmt, parameter++, values[index]);
+int GeodatabaseTable::bindCells(sqlite3_stmt* stmt, const std::vector<FieldCell>& cells, int parameter) const {
+    for (int index : writable_) bindCell(stmt, parameter++, cells[static_cast<std::size_t>(index)]);
     return parameter;
+}
+
+const std::vector<FieldCell>& GeodatabaseTable::cellsOf(const std::vector<Value>& values) {
+    valueCells_.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) valueCells_[i].set(values[i]);
+    return valueCells_;
 }
 
 std::string GeodatabaseTable::insertText(int rows) const {
@@ -405,17 +419,19 @@ void GeodatabaseTable::rowCounted() {
     file_->commit();
 }
 
-bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow* row) {
+bool GeodatabaseTable::insert(const std::vector<Value>& values, StoredRow* row) { return insert(cellsOf(values), row); }
+
+bool GeodatabaseTable::insert(const std::vector<FieldCell>& cells, StoredRow* row) {
     file_->beginStore();
     if (holdRows_) {
         if (held_.empty()) file_->holdRows(this);
-        if (held_.hold(values, writable_, row)) writeHeldRows();
+        if (held_.hold(cells, writable_, row)) writeHeldRows();
         rowCounted();
         return !held_.empty();
     }
     if (!insert_) insert_ = sqlite::prepare(file_->db(), insertText(1), "store a row in " + name_);
     sqlite3_stmt* stmt = insert_.get();
-    bindValues(stmt, values.data(), 1);  // every parameter, so nothing of the last row stays bound
+    bindCells(stmt, cells, 1);  // every parameter, so nothing of the last row stays bound
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, "store a row in " + name_);
@@ -449,7 +465,7 @@ void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values
     text += " WHERE " + columns_[static_cast<std::size_t>(oidIndex_)] + " = ?";
     auto stmt = sqlite::prepare(file_->db(), text, what);
     file_->beginStore();
-    const int last = bindValues(stmt.get(), values.data(), 1);
+    const int last = bindCells(stmt.get(), cellsOf(values), 1);
     sqlite3_bind_int64(stmt.get(), last, oid);
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
@@ -460,8 +476,8 @@ Value GeodatabaseTable::columnValue(sqlite3_stmt* stmt, int column, int fieldInd
     return sqliteColumnValue(stmt, column, fields_.field(fieldIndex).type);
 }
 
-bool RowBatch::hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow* row) {
-    for (int index : writable) values_.push_back(values[static_cast<std::size_t>(index)]);
+bool RowBatch::hold(const std::vector<FieldCell>& cells, const std::vector<int>& writable, StoredRow* row) {
+    for (int index : writable) cells_.append(cells[static_cast<std::size_t>(index)]);
     rows_.push_back(row);
     return rows_.size() == rowsPerStatement_;
 }
@@ -477,7 +493,7 @@ void RowBatch::forget(const StoredRow& row) noexcept {
 
 void RowBatch::clear() {
     rows_.clear();
-    values_.clear();
+    cells_.clear();
 }
 
 void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)>& insertText,
@@ -491,8 +507,7 @@ void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)
             sqlite::StatementPtr& cached = rows > 1 ? insertMany_ : insertOne_;
             if (!cached) cached = sqlite::prepare(file.db(), insertText(static_cast<int>(rows)), what);
             sqlite3_stmt* stmt = cached.get();
-            const Value* values = values_.data() + written * width_;
-            for (std::size_t k = 0; k < rows * width_; ++k) bindValue(stmt, static_cast<int>(k) + 1, values[k]);
+            cells_.bind(stmt, written * width_, rows * width_);
             const int rc = sqlite3_step(stmt);
             sqlite3_reset(stmt);
             if (rc != SQLITE_DONE) file.throwWriteFailure(rc, what);

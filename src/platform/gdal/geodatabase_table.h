@@ -15,6 +15,7 @@
 
 #include "gis/host.h"
 #include "platform/gdal/geodatabase_file.h"
+#include "platform/gdal/row_cells.h"
 
 namespace durv::platform::gdal {
 
@@ -46,9 +47,9 @@ public:
     RowBatch& operator=(const RowBatch&) = delete;
 
     bool empty() const { return rows_.empty(); }
-    // Holds the row's values at the field indexes `writable`; true when a statement is full.
+    // Holds the row's cells at the field indexes `writable`; true when a statement is full.
     // `row`, if any, is told when it is written.
-    bool hold(const std::vector<Value>& values, const std::vector<int>& writable, StoredRow* row);
+    bool hold(const std::vector<FieldCell>& cells, const std::vector<int>& writable, StoredRow* row);
     // A held row destroyed before it was written: it is still written, just told nothing.
     void forget(const StoredRow& row) noexcept;
     // Writes the held rows in the file's write batch; `insertText(n)` is the INSERT of n rows.
@@ -62,7 +63,7 @@ private:
 
     std::size_t width_;
     std::size_t rowsPerStatement_;
-    std::vector<Value> values_;
+    CellRows cells_;
     std::vector<StoredRow*> rows_;  // nullptr for one destroyed meanwhile
     sqlite::StatementPtr insertOne_;
     sqlite::StatementPtr insertMany_;  // rowsPerStatement_ rows, prepared at the first full batch
@@ -86,6 +87,8 @@ public:
     std::unique_ptr<IRow> createRow() override;
     // Its stores go into the many-row statements like any row's, with no row to tell.
     std::unique_ptr<IRow> createRowBuffer() override;
+    // The same, each value converted for its field as it is set, straight into a cell.
+    std::unique_ptr<IRowWriter> createRowWriter() override;
     void flush() override;
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& fields) override;
 
@@ -94,7 +97,9 @@ public:
     int oidIndex() const { return oidIndex_; }
     // Stores a new row in the file's write batch; SQLite assigns its identifier, which `row`
     // (if any) is told when the row is written. True when the row is held back, not yet written.
+    // The values are converted for their fields already; `cells` has one for every field.
     bool insert(const std::vector<Value>& values, StoredRow* row);
+    bool insert(const std::vector<FieldCell>& cells, StoredRow* row);
     // Writes the rows held back (RowBatch::write).
     void writeHeldRows();
     // A held row destroyed before it was written (RowBatch::forget).
@@ -108,8 +113,10 @@ public:
     void writeHeldRowsForFile() override;
 
 private:
-    // Binds the writable values of one row from parameter `first` on; gives the next one.
-    int bindValues(sqlite3_stmt* stmt, const Value* values, int first) const;
+    // Binds the writable cells of one row from parameter `first` on; gives the next one.
+    int bindCells(sqlite3_stmt* stmt, const std::vector<FieldCell>& cells, int first) const;
+    // The cells of converted values, in a buffer kept from row to row.
+    const std::vector<FieldCell>& cellsOf(const std::vector<Value>& values);
     std::string selectText() const;
     std::string insertText(int rows) const;
     // Whether stored rows may wait for a many-row statement: see the constructor.
@@ -127,6 +134,7 @@ private:
     sqlite::StatementPtr insert_;   // one row, prepared at the first write of a row not held
     bool holdRows_ = false;
     RowBatch held_;
+    std::vector<FieldCell> valueCells_;  // cellsOf's buffer
     // A failure writing this table's held rows for a call on another object of the file: that
     // call got it; this table's next flush() reports it too.
     std::optional<HostError> unreported_;
