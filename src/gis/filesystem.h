@@ -40,7 +40,8 @@ public:
     // Creates the file or replaces it whole. The replacement never follows a symbolic link
     // planted under the name: a new file is written beside it and renamed over it. A durable
     // file is on the disk when the call returns; a scratch file (one that only this process
-    // reads back, soon) is left to the system's cache.
+    // reads back, soon) is left to the system's cache, and readers may briefly find no file
+    // while it is replaced.
     virtual void writeTextFile(const std::string& path, std::string_view text, Durability durability) = 0;
     void writeTextFile(const std::string& path, std::string_view text) { writeTextFile(path, text, Durability::Durable); }
     // Throws HostError (53) when the file does not exist.

@@ -85,18 +85,24 @@ TEST_F(FileSystemTest, LongLinesAndMissingFiles) {
 }
 
 TEST_F(FileSystemTest, ReplacementDoesNotFollowAPlantedLink) {
-    const std::string victim = dir.file("victim.txt");
-    const std::string page = dir.file("tempDURVdata.txt");
-    std::ofstream(victim) << "precious";
-    std::filesystem::create_symlink(victim, page);
-    localFileSystem().writeTextFile(page, "page text\r\n");
-    EXPECT_EQ(contentOf(victim), "precious");
-    EXPECT_FALSE(std::filesystem::is_symlink(page));
-    EXPECT_EQ(contentOf(page), "page text\r\n");
-    // Replacing again leaves one file and no temporary files behind.
-    localFileSystem().writeTextFile(page, "second");
-    EXPECT_EQ(contentOf(page), "second");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    // A durable file and a scratch file alike (the scratch file's old version is removed
+    // before the new one takes its name).
+    for (const Durability durability : {Durability::Durable, Durability::Scratch}) {
+        const std::filesystem::path folder = dir.path() / (durability == Durability::Durable ? "durable" : "scratch");
+        std::filesystem::create_directory(folder);
+        const std::string victim = (folder / "victim.txt").string();
+        const std::string page = (folder / "tempDURVdata.txt").string();
+        std::ofstream(victim) << "precious";
+        std::filesystem::create_symlink(victim, page);
+        localFileSystem().writeTextFile(page, "page text\r\n", durability);
+        EXPECT_EQ(contentOf(victim), "precious");
+        EXPECT_FALSE(std::filesystem::is_symlink(page));
+        EXPECT_EQ(contentOf(page), "page text\r\n");
+        // Replacing again leaves one file and no temporary files behind.
+        localFileSystem().writeTextFile(page, "second", durability);
+        EXPECT_EQ(contentOf(page), "second");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    }
 }
 
 TEST_F(FileSystemTest, AWrittenFileHasTheModeOfANewFile) {

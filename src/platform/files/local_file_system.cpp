@@ -82,6 +82,10 @@ void LocalFileSystem::writeTextFile(const std::string& path, std::string_view te
     const bool durable = durability == Durability::Durable;
     const bool ok = writeAll(fd.get(), text) && (!durable || ::fsync(fd.get()) == 0) && fd.close();
     const int error = errno;
+    // Renamed over an old file, the new one's data would be written out at once (ext4 does
+    // that for programs that replace files without a sync): a scratch file's old version is
+    // removed first, so nothing waits for the disk.
+    if (ok && !durable && exists) ::unlink(path.c_str());
     if (!ok || ::rename(temp.path.c_str(), path.c_str()) != 0) {
         const int renameError = ok ? errno : error;
         ::unlink(temp.path.c_str());
