@@ -1,12 +1,31 @@
 // Page text as the copy command delivers it.
 #include "platform/network/page_text.h"
 
+#include <cstring>
+
 namespace durv::platform::network {
+
+namespace {
+// The first CR or LF at or after i, or npos: a memchr for each (find_first_of would test every
+// byte against the pair, a call per byte). The next LF is kept in `lf` while it lies ahead,
+// and the CR is searched only up to it, so every byte is searched once for each.
+std::size_t lineEnd(std::string_view piece, std::size_t i, std::size_t& lf) {
+    const char* const begin = piece.data();
+    if (lf == std::string_view::npos || lf < i) {
+        const void* hit = std::memchr(begin + i, '\n', piece.size() - i);
+        lf = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - begin) : piece.size();
+    }
+    if (const void* cr = std::memchr(begin + i, '\r', lf - i))
+        return static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    return lf < piece.size() ? lf : std::string_view::npos;
+}
+}  // namespace
 
 // Calls out(run) for every run of the copied text the piece gives.
 template <class Out>
 void CopiedPageBuilder::scan(Scan& state, std::string_view piece, Out&& out) {
     std::size_t i = 0;
+    std::size_t lf = std::string_view::npos;  // not searched yet
     while (i < piece.size()) {
         if (state.afterCr) {
             state.afterCr = false;
@@ -15,7 +34,7 @@ void CopiedPageBuilder::scan(Scan& state, std::string_view piece, Out&& out) {
                 continue;
             }
         }
-        const std::size_t end = piece.find_first_of("\r\n", i);
+        const std::size_t end = lineEnd(piece, i, lf);
         if (end == std::string_view::npos) {
             out(piece.substr(i));
             state.inLine = true;
