@@ -221,6 +221,9 @@ TEST_F(MapToolsTest, ASavedMapOpensWithItsExtentItsHiddenLayersAndItsLabels) {
     EXPECT_EQ(window->session().labelField(layer("Gages").key()), "Name");
     EXPECT_EQ(window->session().labelField(layer("Rivers").key()), "");
     EXPECT_THAT(layerNames(), ElementsAre("Gages", "Rivers", "Basin"));
+    // Another label field is a change to save.
+    window->session().setLabelField(layer("Basin").key(), "Name");
+    EXPECT_TRUE(window->isWindowModified());
     // Until the user navigates, a larger window still shows the saved view whole.
     window->resize(1300, 900);
     QApplication::processEvents();
