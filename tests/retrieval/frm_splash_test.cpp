@@ -42,6 +42,7 @@ protected:
 
     static std::string progressLabel(const frmSplash& f) { return f.control<ui::Label>("lblProg").caption(); }
 
+    ServicesScope services;  // first: the services go after everything that uses them
     platform::scripted::ScriptedToolkit toolkit;
     std::shared_ptr<FakeBrowser::Record> record;
 };
