@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 
 #include "gis/value_parse.h"
 
@@ -82,6 +83,15 @@ std::int64_t number(const IRow& row, int index) {
 }
 
 }  // namespace
+
+std::string utcTimeText(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
 
 std::string addressWithoutSecrets(const std::string& address) {
     std::string kept = address.substr(0, address.find_first_of("?#"));

@@ -4,6 +4,7 @@
 // a table's last recorded run from it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct RunRecord {
 
 // The address as it may be kept: "scheme://host[:port][/path]", whatever else it carried.
 std::string addressWithoutSecrets(const std::string& address);
+
+// A time as runs are recorded and reported: UTC, "YYYY-MM-DDTHH:MM:SSZ".
+std::string utcTimeText(std::chrono::system_clock::time_point when);
 
 // Adds the record, creating DURV_Runs when the geodatabase has none. Throws HostError.
 void appendRunRecord(IWorkspace& workspace, const RunRecord& record);

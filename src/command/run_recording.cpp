@@ -7,20 +7,9 @@
 #include "runstate/modGlobals.h"
 #include "toolkit/toolkit.h"
 
-#include <ctime>
-
 namespace durv {
 
 namespace {
-
-std::string utcText(std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 // The run's outcome as `durv run` tells it by its exit status.
 std::pair<std::string, int> outcomeOf(const std::optional<ReportCase>& report, bool cancelled) {
@@ -55,7 +44,7 @@ void RetrievalRun::recordRun() {
     if (settings_.dryRun || !prepared_ || !inputs_.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs_))) return;
     try {
         RunRecord r;
-        r.when = utcText(startTime_);
+        r.when = utcTimeText(startTime_);
         r.version = DURV_VERSION;
         r.service = serviceBase_;
         r.interface = serviceInterfaceName(interface_);

@@ -8,23 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <ctime>
 #include <stdexcept>
+
+#include "command/run_record.h"
 
 namespace durv::cli {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string isoTime(std::chrono::system_clock::time_point t) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 const char* outcomeName(GageOutcome outcome) {
     switch (outcome) {
@@ -97,8 +89,8 @@ std::string runRecordJson(const RunRecord& record, const RunOptions& o, int exit
     doc["from"] = typed(o.from);
     doc["to"] = typed(o.to);
     doc["service"] = {{"address", record.service.empty() ? Json() : Json(record.service)}, {"interface", o.interface.value_or("rdb")}};
-    doc["startedAt"] = isoTime(record.started);
-    doc["endedAt"] = isoTime(ended);
+    doc["startedAt"] = utcTimeText(record.started);
+    doc["endedAt"] = utcTimeText(ended);
     doc["seconds"] = std::round(std::chrono::duration<double>(ended - record.started).count() * 1000) / 1000;
     doc["exitStatus"] = exitStatus;
     doc["outcome"] = record.cancelled ? "cancelled" : exitStatusName(exitStatus);
