@@ -9,6 +9,7 @@
 #include "cli/run_program.h"
 #include "command/type_stage.h"
 #include "run_fixture.h"
+#include "support/fields.h"
 
 namespace durv::test {
 namespace {
@@ -18,7 +19,6 @@ using ::testing::IsEmpty;
 
 constexpr int kDays = 5;
 
-Field field(const char* name, FieldType type) { return Field{name, type, {}, 0}; }
 
 class TypeStage : public RunTest {
 protected:

@@ -12,17 +12,10 @@
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "services/services_scope.h"
+#include "support/fields.h"
 #include "support/temp_dir.h"
 
 namespace durv::test {
-
-// A field description of that name and type.
-inline Field field(std::string name, FieldType type) {
-    Field f;
-    f.name = std::move(name);
-    f.type = type;
-    return f;
-}
 
 // One entry of a test map: a feature layer of a geometry kind, a standalone table, or a
 // group layer with its members. Feature layers carry an object identifier and a shape

@@ -3,16 +3,12 @@
 
 #include "dialogs/pick_lists.h"
 #include "dialogs/typed_numbers.h"
+#include "support/fields.h"
 
 namespace durv {
 namespace {
 
-Field field(std::string name, FieldType type) {
-    Field f;
-    f.name = std::move(name);
-    f.type = type;
-    return f;
-}
+using test::field;
 
 struct ChoiceCase {
     const char* label;

@@ -17,6 +17,7 @@
 #include "gis/error.h"
 #include "gis/modUtilsGeneral.h"
 #include "runstate/modGlobals.h"
+#include "support/fields.h"
 #include "support/sqlite_query.h"
 #include "timeseries_fixture.h"
 
@@ -34,12 +35,7 @@ std::string line(const std::string& date, const std::string& value) {
     return "USGS\t01646500\t" + date + "\t" + value + "\tA";
 }
 
-Field field(std::string name, FieldType type) {
-    Field f;
-    f.name = std::move(name);
-    f.type = type;
-    return f;
-}
+using test::field;
 
 class PopulateTest : public test::TimeseriesTest {
 protected:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/error.h"
+#include "support/fields.h"
 #include "timeseries_fixture.h"
 
 namespace durv {
@@ -20,12 +21,7 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-Field field(std::string name, FieldType type) {
-    Field f;
-    f.name = std::move(name);
-    f.type = type;
-    return f;
-}
+using test::field;
 
 class MakeTSTableTest : public test::TimeseriesTest {};
 
