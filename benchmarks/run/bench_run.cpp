@@ -126,7 +126,8 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 struct ProgramEnd {
     int status = -1;
-    long peakKiB = 0;  // the program's peak resident memory
+    long peakKiB = 0;         // the program's peak resident memory
+    double cpuSeconds = 0;    // its user and system time, all threads
 };
 
 // Runs the durv program itself, its output thrown away.
@@ -146,12 +147,13 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {};
-    return {WEXITSTATUS(status), usage.ru_maxrss};
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {WEXITSTATUS(status), usage.ru_maxrss, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
 }
 
 // One whole run of the first `gages` gages into a new geodatabase; its seconds, or a
 // negative number after an error reported to the state.
-double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB = nullptr) {
+double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB = nullptr, double* cpuSeconds = nullptr) {
     auto& f = fixture();
     const std::string gdb = f.tmp.file("run" + std::to_string(gages) + "_" + std::to_string(iteration) + ".mdb");
     const auto start = std::chrono::steady_clock::now();
@@ -163,6 +165,7 @@ double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB
         return -1;
     }
     if (peakKiB) *peakKiB = end.peakKiB;
+    if (cpuSeconds) *cpuSeconds += end.cpuSeconds;
     std::filesystem::remove(gdb);
     return elapsed;
 }
@@ -187,18 +190,22 @@ struct ServiceDelay {
     ~ServiceDelay() { fixture().service->setDelay(std::chrono::milliseconds(0)); }
 };
 
-double g_delayedRunSeconds = 0, g_delayedFetchSeconds = 0;
+double g_delayedRunSeconds = 0, g_delayedFetchSeconds = 0, g_runCpuSeconds = 0, g_delayedRunCpuSeconds = 0;
 long g_fewPeakKiB = 0, g_manyPeakKiB = 0;
 
-// The mean seconds of whole runs of the first `gages` gages; 0 after an error.
-double meanRunSeconds(benchmark::State& state, int gages) {
+// The mean seconds of whole runs of the first `gages` gages, and the program's mean CPU
+// seconds in `cpuSeconds`; 0 after an error.
+double meanRunSeconds(benchmark::State& state, int gages, double& cpuSeconds) {
     int iteration = 0;
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const double elapsed = timedRun(state, gages, iteration++);
+        const double elapsed = timedRun(state, gages, iteration++, nullptr, &cpu);
         if (elapsed < 0) return 0;
         total += elapsed;
     }
+    cpuSeconds = cpu / static_cast<double>(state.iterations());
+    state.counters["durv CPU s"] = cpuSeconds;
     return total / static_cast<double>(state.iterations());
 }
 
@@ -216,7 +223,7 @@ double meanFetchSeconds(benchmark::State& state, int gages) {
 }
 
 void BM_DurvRun(benchmark::State& state) {
-    g_runSeconds = meanRunSeconds(state, kGages);
+    g_runSeconds = meanRunSeconds(state, kGages, g_runCpuSeconds);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
@@ -225,7 +232,10 @@ void BM_RawFetch(benchmark::State& state) { g_fetchSeconds = meanFetchSeconds(st
 
 void BM_DurvRunDelayed(benchmark::State& state) {
     const ServiceDelay delay(kDelay);
-    g_delayedRunSeconds = meanRunSeconds(state, kDelayedGages);
+    g_delayedRunSeconds = meanRunSeconds(state, kDelayedGages, g_delayedRunCpuSeconds);
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kDelayedGages) * kDays *
+                                                      static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
 }
 
 void BM_RawFetchDelayed(benchmark::State& state) {
@@ -414,8 +424,8 @@ int main(int argc, char** argv) {
     if (g_runSeconds > 0 && g_fetchSeconds > 0 && g_insertSeconds > 0) {
         const double raw = g_fetchSeconds + g_insertSeconds;
         std::printf("\n%d gages x %d days = %lld rows, on loopback\n", kGages, kDays, static_cast<long long>(kRows));
-        std::printf("durv run:        %8.3f s  %10.0f rows/s  (target: at least 600000)\n", g_runSeconds,
-                    static_cast<double>(kRows) / g_runSeconds);
+        std::printf("durv run:        %8.3f s  %10.0f rows/s  (target: at least 600000); its CPU %.3f s\n",
+                    g_runSeconds, static_cast<double>(kRows) / g_runSeconds, g_runCpuSeconds);
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_fetchSeconds, g_insertSeconds);
         std::printf("ratio run / raw: %8.2f  (target: at most 0.75)\n", g_runSeconds / raw);
     }
@@ -425,7 +435,8 @@ int main(int argc, char** argv) {
         const double raw = g_delayedFetchSeconds + insert;
         std::printf("\n%d gages x %d days, each answer %lld ms late\n", kDelayedGages, kDays,
                     static_cast<long long>(kDelay.count()));
-        std::printf("durv run:        %8.3f s\n", g_delayedRunSeconds);
+        std::printf("durv run:        %8.3f s  %10.0f rows/s; its CPU %.3f s\n", g_delayedRunSeconds,
+                    static_cast<double>(kDelayedGages) * kDays / g_delayedRunSeconds, g_delayedRunCpuSeconds);
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_delayedFetchSeconds, insert);
         std::printf("ratio run / raw: %8.2f  (target: at most 0.35)\n", g_delayedRunSeconds / raw);
     }

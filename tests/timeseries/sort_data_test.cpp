@@ -2,13 +2,17 @@
 // progress dialog and its cancel.
 #include "timeseries/modUSGSData.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "gis/error.h"
+#include "gis/filesystem.h"
 #include "runstate/modGlobals.h"
 #include "timeseries_fixture.h"
 
@@ -138,6 +142,60 @@ TEST_F(SortDataProgress, ShowsEveryLineUpToTheFormatLineThenEvery25thAndTheEnd) 
                             "show"));
     EXPECT_EQ(events.back(), "hide");
     EXPECT_EQ(host().questions, 31 + 1) << "one question per line and one after the data block";
+}
+
+// A file system whose readers cannot tell what is left without reading it: the reader then
+// counts in a first pass and opens the file again, with the same lines and the same range.
+class CountingOnlyFileSystem final : public IFileSystem {
+public:
+    explicit CountingOnlyFileSystem(IFileSystem& inner) : inner_(inner) {}
+    bool fileExists(const std::string& path) const override { return inner_.fileExists(path); }
+    void deleteFile(const std::string& path) override { inner_.deleteFile(path); }
+    void writeTextFile(const std::string& path, std::string_view text, Durability durability) override {
+        inner_.writeTextFile(path, text, durability);
+    }
+    std::unique_ptr<ITextReader> openTextFile(const std::string& path) override {
+        ++opened;
+        return std::make_unique<Reader>(inner_.openTextFile(path));
+    }
+    std::string findFile(const std::string& folder, const std::string& name) const override {
+        return inner_.findFile(folder, name);
+    }
+    int opened = 0;
+
+private:
+    class Reader final : public ITextReader {
+    public:
+        explicit Reader(std::unique_ptr<ITextReader> inner) : inner_(std::move(inner)) {}
+        bool atEndOfStream() const override { return inner_->atEndOfStream(); }
+        std::string_view readLine() override { return inner_->readLine(); }
+
+    private:
+        std::unique_ptr<ITextReader> inner_;
+    };
+    IFileSystem& inner_;
+};
+
+TEST_F(SortDataProgress, AReaderThatCannotCountGetsAFirstPass) {
+    const std::string page = "# c\r\nh\r\nf\r\n" + joined({kD1, kD2, kD3}, "\r\n") + "a last line without its end";
+    const std::string path = writeFile("page.txt", page);
+    bool flag = true;
+    DataLines counted;
+    SortData(path, flag, counted, app_);
+    EXPECT_FALSE(flag);
+    const std::vector<std::string> countedEvents = host().dialogEvents;
+
+    CountingOnlyFileSystem files(fileSystem());
+    setFileSystem(&files);  // the fixture's services scope puts the local one back
+    host().dialogEvents.clear();
+    DataLines read;
+    SortData(path, flag, read, app_);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(files.opened, 2);
+    EXPECT_EQ(read, counted);
+    EXPECT_THAT(read, ElementsAre(kD1, kD2, kD3, "a last line without its end"));
+    EXPECT_EQ(host().dialogEvents, countedEvents);
+    EXPECT_EQ(host().dialogEvents.front(), "range 0 7");
 }
 
 TEST_F(SortDataProgress, AnEmptyFileNeverShowsTheDialog) {
