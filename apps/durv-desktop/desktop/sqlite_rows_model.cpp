@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "desktop/sqlite_file.h"
+#include "gis/host.h"
 #include "platform/gdal/field_values.h"
 
 namespace durv::desktop {
@@ -23,12 +24,6 @@ constexpr std::size_t kCachedPages = 64;
 constexpr std::size_t kChunkKeys = 1 << 16;
 // The first chunk is small, so that the first rows show at once.
 constexpr std::size_t kFirstChunkKeys = 1024;
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
