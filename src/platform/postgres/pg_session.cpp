@@ -41,14 +41,8 @@ Session::~Session() {
 
 PGconn* Session::connection(const std::string& what) {
     if (conn_ && PQstatus(conn_.get()) == CONNECTION_OK) return conn_.get();
-    if (inTransaction_) {
-        // The rows pending on the dropped connection are gone: say so rather than reconnect quietly.
-        ConnectionPtr dropped = std::move(conn_);
-        inTransaction_ = false;
-        inSection_ = false;
-        copySql_.clear();
-        throwConnectionLost(dropped.get(), what);
-    }
+    // The rows pending on the dropped connection are gone: say so rather than reconnect quietly.
+    if (inTransaction_) throwConnectionLost(dropConnection().get(), what);
     conn_.reset(PQconnectdb(target_.conninfo.c_str()));
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
         ConnectionPtr failed = std::move(conn_);
@@ -73,17 +67,20 @@ void Session::fail(const PGresult* result, const std::string& what) {
     PGconn* conn = conn_.get();
     if (conn && PQstatus(conn) == CONNECTION_BAD) {
         // Keep the message, drop the connection: the next operation connects anew.
-        ConnectionPtr dropped = std::move(conn_);
-        inTransaction_ = false;
-        inSection_ = false;
-        copySql_.clear();
+        const ConnectionPtr dropped = dropConnection();
         throwStatementError(dropped.get(), result, what);
     }
     throwStatementError(conn, result, what);
 }
 
-ResultPtr Session::query(const std::string& sql, const Params& params, const std::string& what) {
-    commit(what);
+ConnectionPtr Session::dropConnection() noexcept {
+    inTransaction_ = false;
+    inSection_ = false;
+    copySql_.clear();
+    return std::move(conn_);
+}
+
+ResultPtr Session::execReconnecting(const std::string& sql, const Params& params, const std::string& what) {
     for (int attempt = 0;; ++attempt) {
         ResultPtr result = exec(sql, params, what);
         if (succeeded(result.get())) return result;
@@ -93,6 +90,11 @@ ResultPtr Session::query(const std::string& sql, const Params& params, const std
         }
         fail(result.get(), what);
     }
+}
+
+ResultPtr Session::query(const std::string& sql, const Params& params, const std::string& what) {
+    commit(what);
+    return execReconnecting(sql, params, what);
 }
 
 void Session::transaction(const std::vector<Statement>& statements, const std::string& what) {
@@ -112,15 +114,7 @@ void Session::transaction(const std::vector<Statement>& statements, const std::s
 
 void Session::begin(const std::string& what) {
     if (inTransaction_) return;
-    for (int attempt = 0;; ++attempt) {
-        ResultPtr result = exec("BEGIN", {}, what);
-        if (succeeded(result.get())) break;
-        if (attempt == 0 && PQstatus(conn_.get()) == CONNECTION_BAD) {
-            conn_.reset();
-            continue;
-        }
-        fail(result.get(), what);
-    }
+    execReconnecting("BEGIN", {}, what);
     inTransaction_ = true;
 }
 

@@ -67,6 +67,12 @@ private:
     // The open connection, or a new one; throws when the connection dropped while rows were pending.
     PGconn* connection(const std::string& what);
     ResultPtr exec(const std::string& sql, const Params& params, const std::string& what);
+    // A statement outside a transaction: on a connection found broken (a server restarted, an
+    // idle connection dropped) it is tried once more on a new one.
+    ResultPtr execReconnecting(const std::string& sql, const Params& params, const std::string& what);
+    // Forgets the connection and the transaction, section and COPY open on it; the connection,
+    // for its last message.
+    ConnectionPtr dropConnection() noexcept;
     void begin(const std::string& what);
     void endCopy(const std::string& what);
     // Forgets the transaction after a failure: rolled back when the connection still stands.
