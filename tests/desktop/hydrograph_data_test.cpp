@@ -120,6 +120,34 @@ TEST_F(HydrographData, RowsStoredByAnotherProgramReadAsTheTablesCursorReadsThem)
     EXPECT_EQ(direct[1].points[0].value, 7.0);
 }
 
+// A table long enough to be read in parts by several threads: the gages' rows interleaved
+// across the parts, their days in falling order and some days twice. The series are those
+// the table's cursor gives, row for row.
+TEST_F(HydrographData, ALongTableReadInPartsGivesWhatTheCursorGives) {
+    auto table = workspace->createTable("Flow", timeSeriesFields());
+    table->flush();
+    const auto file = (dir.path() / "flows.mdb").string();
+    test::sqlite3(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1200000) "
+                        "INSERT INTO Flow (FeatureID, TSTypeID, TSDateTime, TSValue) "
+                        "SELECT 3000 + i % 7, 1, date('2400-01-01', '-' || (i / 9) || ' days'), i FROM n;");
+    const auto direct = readHydrographs(*table);
+    const auto byCursor = readHydrographsByCursor(*table);
+    ASSERT_EQ(direct.size(), 7u);
+    ASSERT_EQ(byCursor.size(), direct.size());
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(direct[i].featureId, byCursor[i].featureId);
+        ASSERT_EQ(direct[i].points.size(), byCursor[i].points.size());
+        rows += direct[i].points.size();
+        bool same = true;
+        for (std::size_t j = 0; j < direct[i].points.size() && same; ++j)
+            same = direct[i].points[j].day == byCursor[i].points[j].day &&
+                   direct[i].points[j].value == byCursor[i].points[j].value;
+        EXPECT_TRUE(same) << direct[i].featureId;
+    }
+    EXPECT_EQ(rows, 1200001u);
+}
+
 TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {
     auto table = workspace->createTable(
         "Other", Fields({field("OBJECTID", FieldType::OID), field("FeatureID", FieldType::Integer),

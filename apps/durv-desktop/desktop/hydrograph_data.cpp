@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <exception>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 
 #include "desktop/sqlite_file.h"
@@ -86,6 +88,20 @@ public:
         }
         current_->points.push_back({day, value});
     }
+    // The series of rows that came after this collector's: appended to its own.
+    void append(SeriesCollector&& later) {
+        for (auto& [id, series] : later.byId_) {
+            GageSeries& mine = byId_[id];
+            mine.featureId = id;
+            if (mine.points.empty())
+                mine.points = std::move(series.points);
+            else
+                mine.points.insert(mine.points.end(), series.points.begin(), series.points.end());
+        }
+        later.byId_.clear();
+        later.current_ = nullptr;
+        current_ = nullptr;
+    }
     // In ascending feature ID order, each by date (rows of one day keep their order).
     std::vector<GageSeries> take() {
         std::vector<GageSeries> out;
@@ -112,7 +128,8 @@ private:
 std::optional<std::int32_t> featureIdColumn(sqlite3_stmt* stmt, int column, FieldType type) {
     if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER) {
         const std::int64_t v = sqlite3_column_int64(stmt, column);
-        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) return static_cast<std::int32_t>(v);
+        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+            return static_cast<std::int32_t>(v);
     }
     return asFeatureId(platform::gdal::sqliteColumnValue(stmt, column, type));
 }
@@ -133,10 +150,28 @@ std::optional<double> valueColumn(sqlite3_stmt* stmt, int column, FieldType type
     return asNumber(platform::gdal::sqliteColumnValue(stmt, column, type));
 }
 
-// A table of a GeoPackage or personal geodatabase read in one query on a connection of its
-// own, three columns a row, without a row object for each: a century of days for hundreds of
-// gages is millions of rows. None when the table's source is no SQLite file or the file does
-// not name the table and its fields as the map does (the cursor reads it then).
+// The three columns of the rows a statement gives, gathered into series.
+void collectRows(sqlite3* db, sqlite3_stmt* stmt, const Field& id, const Field& date, const Field& value,
+                 const std::string& table, SeriesCollector& into) {
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto featureId = featureIdColumn(stmt, 0, id.type);
+        auto day = dateColumn(stmt, 1, date.type);
+        auto number = valueColumn(stmt, 2, value.type);
+        if (featureId && day && number) into.add(*featureId, *day, *number);
+    }
+    if (rc != SQLITE_DONE) platform::sqlite::throwSqlite(db, rc, "read the table " + table);
+}
+
+// Rows a part is worth a thread for, and the most threads: reading a row takes SQLite's
+// step and three column reads, and a century of days for hundreds of gages is millions.
+constexpr std::int64_t kRowsPerPart = 500'000;
+constexpr unsigned kMostParts = 4;
+
+// A table of a GeoPackage or personal geodatabase read straight from its file, three typed
+// columns a row, without a row object for each; a long table in parts by rowid, each read by
+// a thread on a connection of its own. None when the table's source is no SQLite file or the
+// file does not name the table and its fields as the map does (the cursor reads it then).
 std::optional<std::vector<GageSeries>> readFromSqliteFile(ITable& table, const TimeSeriesRoles& roles) {
     const std::string path = table.workspacePathName();
     if (!isSqliteFile(path)) return std::nullopt;
@@ -147,24 +182,56 @@ std::optional<std::vector<GageSeries>> readFromSqliteFile(ITable& table, const T
     } catch (const HostError&) {
         return std::nullopt;
     }
+    const std::string name = table.name();
     const Fields fields = table.fields();
     const Field& id = fields.field(roles.featureId);
     const Field& date = fields.field(roles.date);
     const Field& value = fields.field(roles.value);
     using platform::sqlite::quoteIdentifier;
-    auto stmt = platform::sqlite::prepareIfValid(db.get(), "SELECT " + quoteIdentifier(id.name) + ", " +
-                                                            quoteIdentifier(date.name) + ", " + quoteIdentifier(value.name) +
-                                                            " FROM " + quoteIdentifier(table.name()));
-    if (!stmt) return std::nullopt;
-    SeriesCollector collector;
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        auto featureId = featureIdColumn(stmt.get(), 0, id.type);
-        auto day = dateColumn(stmt.get(), 1, date.type);
-        auto number = valueColumn(stmt.get(), 2, value.type);
-        if (featureId && day && number) collector.add(*featureId, *day, *number);
+    const std::string from = " FROM " + quoteIdentifier(name);
+    const std::string select = "SELECT " + quoteIdentifier(id.name) + ", " + quoteIdentifier(date.name) + ", " +
+                               quoteIdentifier(value.name) + from;
+    auto whole = platform::sqlite::prepareIfValid(db.get(), select);
+    if (!whole) return std::nullopt;
+
+    // The parts: rowid ranges of about equal length (none for a table without rowids).
+    std::int64_t first = 0, last = -1;
+    // (Each in a query of its own, which SQLite answers from the end of the table's tree.)
+    if (auto range = platform::sqlite::prepareIfValid(db.get(), "SELECT (SELECT min(rowid)" + from + "), (SELECT max(rowid)" +
+                                                                    from + ")");
+        range && sqlite3_step(range.get()) == SQLITE_ROW && sqlite3_column_type(range.get(), 0) == SQLITE_INTEGER) {
+        first = sqlite3_column_int64(range.get(), 0);
+        last = sqlite3_column_int64(range.get(), 1);
     }
-    if (rc != SQLITE_DONE) platform::sqlite::throwSqlite(db.get(), rc, "read the table " + table.name());
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
+    const auto parts = static_cast<unsigned>(std::clamp<std::int64_t>((last - first + 1) / kRowsPerPart, 1, threads));
+    SeriesCollector collector;
+    if (parts == 1) {
+        collectRows(db.get(), whole.get(), id, date, value, name, collector);
+        return collector.take();
+    }
+    std::vector<SeriesCollector> collected(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    {
+        std::vector<std::jthread> readers;
+        const std::int64_t step = (last - first) / parts + 1;
+        for (unsigned p = 0; p < parts; ++p)
+            readers.emplace_back([&, p] {
+                try {
+                    auto own = openSqliteReadOnly(path);
+                    auto stmt = platform::sqlite::prepare(own.get(), select + " WHERE rowid BETWEEN ? AND ?",
+                                                          "read the table " + name);
+                    sqlite3_bind_int64(stmt.get(), 1, first + step * p);
+                    sqlite3_bind_int64(stmt.get(), 2, p + 1 == parts ? last : first + step * (p + 1) - 1);
+                    collectRows(own.get(), stmt.get(), id, date, value, name, collected[p]);
+                } catch (...) {
+                    failures[p] = std::current_exception();
+                }
+            });
+    }  // every reader joined
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    for (auto& part : collected) collector.append(std::move(part));  // in rowid order
     return collector.take();
 }
 
