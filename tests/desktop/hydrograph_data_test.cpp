@@ -283,6 +283,7 @@ TEST(HydrographWindow, ACenturyIsDrawnPerPixelColumnOfThePlotAndInItsStyleWhenZo
     for (const QPointF& p : line->points()) highest = std::max(highest, p.y());
     EXPECT_EQ(highest, 90000.0);
     EXPECT_EQ(line->pen().style(), Qt::SolidLine);
+    window.grab().save(QString::fromStdString((test::artifactsDir() / "desktop" / "hydrograph_century.png").string()));
     const double first = epochDays(Date{1980, 1, 1});
     window.showPeriod(first, first + 300);
     EXPECT_EQ(lineOf(10)->pen().style(), Qt::DashLine);  // the eleventh gage: the second style
