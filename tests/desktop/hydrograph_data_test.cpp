@@ -127,7 +127,7 @@ TEST_F(HydrographData, ALongTableReadInPartsGivesWhatTheCursorGives) {
     auto table = workspace->createTable("Flow", timeSeriesFields());
     table->flush();
     const auto file = (dir.path() / "flows.mdb").string();
-    test::sqlite3(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1200000) "
+    test::sqlite3(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 420000) "
                         "INSERT INTO Flow (FeatureID, TSTypeID, TSDateTime, TSValue) "
                         "SELECT 3000 + i % 7, 1, date('2400-01-01', '-' || (i / 9) || ' days'), i FROM n;");
     const auto direct = readHydrographs(*table);
@@ -145,7 +145,7 @@ TEST_F(HydrographData, ALongTableReadInPartsGivesWhatTheCursorGives) {
                    direct[i].points[j].value == byCursor[i].points[j].value;
         EXPECT_TRUE(same) << direct[i].featureId;
     }
-    EXPECT_EQ(rows, 1200001u);
+    EXPECT_EQ(rows, 420001u);
 }
 
 TEST_F(HydrographData, ATableWithoutTheTimeSeriesFieldsIsRefused) {

@@ -165,7 +165,7 @@ void collectRows(sqlite3* db, sqlite3_stmt* stmt, const Field& id, const Field& 
 
 // Rows a part is worth a thread for, and the most threads: reading a row takes SQLite's
 // step and three column reads, and a century of days for hundreds of gages is millions.
-constexpr std::int64_t kRowsPerPart = 500'000;
+constexpr std::int64_t kRowsPerPart = 200'000;
 constexpr unsigned kMostParts = 4;
 
 // A table of a GeoPackage or personal geodatabase read straight from its file, three typed

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QActionGroup>
 #include <QMenuBar>
@@ -654,6 +655,9 @@ HydrographWindow* MainWindow::openHydrograph(const EntryKey& key) {
     try {
         auto table = entry->rows();
         if (!table) return nullptr;
+        // Millions of rows take a moment to read and draw: the busy cursor says so meanwhile.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         auto series = readHydrographs(*table);
         auto names = gageNames(*session_.map());
         auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names), this);
