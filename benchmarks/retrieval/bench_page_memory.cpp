@@ -16,6 +16,7 @@
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/discharge_url.h"
+#include "retrieval/frmSplash.h"
 #include "retrieval/page_capture.h"
 #include "runstate/modGlobals.h"
 #include "services/services_scope.h"
@@ -58,7 +59,7 @@ void onePage(benchmark::State& state, bool chunked) {
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     platform::scripted::ScriptedToolkit toolkit;
-    toolkit.onForm("frmSplash", [&](ui::Form& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
+    toolkit.onForm<frmSplash>([&](frmSplash& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
     platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
     const std::string temp = dir.file("tempDURVdata.txt");

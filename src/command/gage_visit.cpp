@@ -219,7 +219,7 @@ std::optional<std::string> RetrievalRun::aheadUrl(IRow& feature) {
 
 bool RetrievalRun::serviceIsSet() {
     if (!serviceBase_.empty()) return true;
-    ui::MsgBox(kServiceNotSetMessage, ui::Icon::Exclamation, "Data Service Not Set");
+    ui::MsgBox(kServiceNotSetMessage, ui::Icon::Exclamation, kServiceNotSetTitle);
     return false;
 }
 
@@ -249,7 +249,7 @@ void RetrievalRun::checkTargetTable() {
     if (!inputs_.databaseExists || !inputs_.tableExists) return;
     if (!OpenMdbTable(inputs_.folder, inputs_.databaseName, inputs_.tableName))
         ui::MsgBox(joinPath(joinPath(inputs_.folder, inputs_.databaseName), inputs_.tableName) + " could not be opened.",
-                   ui::Icon::None, "Table Creation Error");
+                   ui::Icon::None, kTableCreationErrorTitle);
 }
 
 // Opens the time series table once per run, creating it at most once; false after the
@@ -262,7 +262,7 @@ bool RetrievalRun::openTargetTable() {
         if (!target_) {
             ui::MsgBox(joinPath(joinPath(inputs_.folder, inputs_.databaseName), inputs_.tableName) +
                            " could not be opened.",
-                       ui::Icon::None, "Table Creation Error");
+                       ui::Icon::None, kTableCreationErrorTitle);
             return false;
         }
         // What was there before the run, so that a cancel can say how many rows it kept.
@@ -272,7 +272,7 @@ bool RetrievalRun::openTargetTable() {
     }
     target_ = MakeTSTable(inputs_.tableName, inputs_.folder, inputs_.databaseName, settings_.keepCodes);
     if (!target_) {
-        ui::MsgBox(inputs_.tableName + " could not be created.", ui::Icon::None, "Table Creation Error");
+        ui::MsgBox(inputs_.tableName + " could not be created.", ui::Icon::None, kTableCreationErrorTitle);
         return false;
     }
     inputs_.tableExists = true;

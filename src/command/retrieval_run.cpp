@@ -85,7 +85,7 @@ bool RetrievalRun::prepare() {
     OpenLayerCursor(*gageLayer_, features_, featureCount_, selected);
     if (selected) selectedIds_ = gageLayer_->selectionSet().ids();
     if (featureCount_ == 0) {
-        ui::MsgBox("No records found in " + gageLayer_->name() + ", exiting", ui::Icon::None, "No records found");
+        ui::MsgBox("No records found in " + gageLayer_->name() + ", exiting", ui::Icon::None, kNoRecordsTitle);
         return false;
     }
     return true;
@@ -122,7 +122,7 @@ void RetrievalRun::tellCancel() {
 }
 
 void RetrievalRun::showErrorReport(const std::string& description) {
-    ui::MsgBox(description + "\r\n" + step_, ui::Icon::None, "clsDURV_OnClick");
+    ui::MsgBox(description + "\r\n" + step_, ui::Icon::None, kRunErrorTitle);
 }
 
 void RetrievalRun::cleanUp() {

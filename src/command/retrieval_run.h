@@ -21,6 +21,11 @@
 
 namespace durv {
 
+// The titles of the run's own messages.
+inline constexpr const char* kNoRecordsTitle = "No records found";           // the gage layer has no features
+inline constexpr const char* kTableCreationErrorTitle = "Table Creation Error";  // the table does not open or create
+inline constexpr const char* kRunErrorTitle = "clsDURV_OnClick";             // a failure the run does not handle
+
 class RetrievalRun {
 public:
     // The run uses the run state's host application; `observer` may be null.

@@ -105,11 +105,11 @@ void frmDURVinputs::runOK() {
         return !digits.empty();
     };
     if (!digitsOf(txtBMonth, 2) || !digitsOf(txtBDay, 2) || !digitsOf(txtBYear, 1)) {
-        ui::MsgBox("Please enter a valid start date", ui::Icon::None, "Start Date Invalid");
+        ui::MsgBox("Please enter a valid start date", ui::Icon::None, kStartDateInvalidTitle);
         return;
     }
     if (!digitsOf(txtEMonth, 2) || !digitsOf(txtEDay, 2) || !digitsOf(txtEYear, 1)) {
-        ui::MsgBox("Please enter a valid end date", ui::Icon::None, "End Date Invalid");
+        ui::MsgBox("Please enter a valid end date", ui::Icon::None, kEndDateInvalidTitle);
         return;
     }
 

@@ -15,7 +15,8 @@ public:
 protected:
     void onLoad() override;
 
-private:
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member.
     ui::Label& lblHelp = add<ui::Label>("lblHelp", "", ui::Rect{120, 0, 3615, 3975});
     ui::CommandButton& cmdOK = add<ui::CommandButton>("cmdOK", "OK", ui::Rect{1560, 4080, 615, 495}, 0);
 };

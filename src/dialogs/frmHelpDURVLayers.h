@@ -15,7 +15,8 @@ public:
 protected:
     void onLoad() override;
 
-private:
+public:
+    // The controls, public as a form's controls are: scripts and tests reach them by member.
     ui::Label& lblHelp = add<ui::Label>("lblHelp", "", ui::Rect{120, 0, 4335, 4695});
     ui::CommandButton& cmdOK = add<ui::CommandButton>("cmdOK", "OK", ui::Rect{1800, 4800, 735, 495}, 0);
 };

@@ -32,8 +32,9 @@ const std::string& serviceApiKey();
 // The header the key goes in.
 inline constexpr const char* kApiKeyHeader = "X-Api-Key";
 
-// What to tell the user when no base address is set, before the first download.
+// What to tell the user when no base address is set, before the first download, and its title.
 extern const char* const kServiceNotSetMessage;
+inline constexpr const char* kServiceNotSetTitle = "Data Service Not Set";
 
 // The address in its normal form ("scheme://host[:port]", scheme in lower case, no closing
 // "/"); throws HostError (5) naming what is wrong when it is not an http or https address of

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/run_program.h"
+#include "retrieval/frmSplash.h"
 #include "retrieval/prefetch_setting.h"
 #include "run_fixture.h"
 #include "toolkit/control.h"
@@ -145,12 +146,12 @@ TEST_F(Prefetch, CancelAllEndsEveryRequestUnderWayAndKeepsTheRowsWritten) {
     service->setFault(ServiceFault::Stall, kSites[2]);  // the third page never completes
     int shown = 0;
     script = [this, &shown] {
-        toolkit.onForm("frmSplash", [this, &shown](ui::Form& f) {
+        toolkit.onForm<frmSplash>([this, &shown](frmSplash& f) {
             if (++shown == 3) {
                 // By now the pages after it are on their way too.
                 ASSERT_TRUE(toolkit.waitUntil([&] { return service->requests().size() >= 5; },
                                               std::chrono::seconds(10)));
-                return f.control<ui::CommandButton>("cmdCancelAll").userClick();
+                return f.cmdCancelAll.userClick();
             }
             ASSERT_TRUE(toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(20)));
         });

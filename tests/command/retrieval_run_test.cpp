@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dialogs/frmDURVLayers.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
+#include "retrieval/frmSplash.h"
 #include "run_fixture.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/control.h"
@@ -130,7 +132,7 @@ TEST_F(RetrievalRun, CancelInTheFirstDialogTouchesNothing) {
     g_strLayers = {"Earlier"};
     startOnDisplayView();
     script = [this] {
-        toolkit.onForm("frmDURVLayers", [](ui::Form& f) { f.control<ui::CommandButton>("cmdCancel").userClick(); });
+        toolkit.onForm<frmDURVLayers>([](frmDURVLayers& f) { f.cmdCancel.userClick(); });
     };
     runCommand();
     EXPECT_THAT(requestedSites(), IsEmpty());
@@ -147,8 +149,8 @@ TEST_F(RetrievalRun, CancelAllGagesOnTheThirdKeepsTheFirstTwo) {
     startOnDisplayView();
     int shown = 0;
     script = [this, &shown] {
-        toolkit.onForm("frmSplash", [this, &shown](ui::Form& f) {
-            if (++shown == 3) return f.control<ui::CommandButton>("cmdCancelAll").userClick();
+        toolkit.onForm<frmSplash>([this, &shown](frmSplash& f) {
+            if (++shown == 3) return f.cmdCancelAll.userClick();
             ASSERT_TRUE(toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(20)));
         });
     };
@@ -210,7 +212,7 @@ TEST_F(RetrievalRun, AnExistingTableThatNoLongerOpensEndsTheRunWithoutReport) {
     ASSERT_EQ(countRows(gdbPath(), "DailyFlow"), kDays);
     // The dialog finds the table; it is gone by the time the page is captured.
     script = [this] {
-        toolkit.onForm("frmSplash", [this](ui::Form& f) {
+        toolkit.onForm<frmSplash>([this](frmSplash& f) {
             std::filesystem::rename(gdbPath(), tmp.file("Moved.mdb"));
             ASSERT_TRUE(toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(20)));
         });

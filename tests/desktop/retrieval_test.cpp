@@ -30,8 +30,14 @@
 #include "desktop/hydrograph_window.h"
 #include "desktop/map_canvas.h"
 #include "desktop_fixture.h"
+#include "dialogs/frmDURVFields.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "dialogs/frmHelpDURVFields.h"
+#include "dialogs/frmHelpDURVLayers.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/frmSplash.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
@@ -111,26 +117,26 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     std::filesystem::create_directories(outDir);
     const auto gdbPath = outDir / "flows.mdb";
 
-    driver->onForm("frmHelpDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmHelpDURVLayers>([&](frmHelpDURVLayers& form, QDialog& w) {
         screenshot(w, "frmHelpDURVLayers");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
         screenshot(w, "frmDURVLayers");
-        QtTestDriver::click(w, "cmdHelp");
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1"), "Gages");
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld1"), "GageID");
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld2"), "HydroID");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdHelp);
+        EXPECT_EQ(QtTestDriver::text(w, form.cboLyr1), "Gages");
+        EXPECT_EQ(QtTestDriver::text(w, form.cboLyr1Fld1), "GageID");
+        EXPECT_EQ(QtTestDriver::text(w, form.cboLyr1Fld2), "HydroID");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         screenshot(w, "frmDURVinputs");
         chooseNewGeodatabase(outDir, "flows", "DailyFlow", true);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
     int downloads = 0;
     bool waitCursor = false;
-    driver->onForm("frmSplash", [&](ui::Form& form, QDialog& w) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog& w) {
         if (downloads++ == 0) screenshot(w, "frmSplash");
         waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         // The window captures the page and hides itself.
@@ -237,7 +243,7 @@ TEST_F(DesktopRetrieval, TheMapKeepsTheUsersExtentThroughACancelledAndACompleted
     const QRectF before = canvas->visibleExtent();
 
     // Cancelled at once in the first dialog: the map is untouched.
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdCancel"); });
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdCancel); });
     window->commandAction()->trigger();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
     EXPECT_EQ(canvas->visibleExtent(), before);
@@ -245,12 +251,12 @@ TEST_F(DesktopRetrieval, TheMapKeepsTheUsersExtentThroughACancelledAndACompleted
     // A whole run, which adds its table to the map, keeps it too.
     const auto outDir = dir.path() / "out";
     std::filesystem::create_directories(outDir);
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
     window->commandAction()->trigger();
@@ -276,8 +282,8 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
                                                 field("Cfs", FieldType::Double)}));
     }
 
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         // The catalog: open the geodatabase and pick its table.
         whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
             auto* location = browse.findChild<QLineEdit*>("txtLocation");
@@ -286,22 +292,22 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
             browse.findChild<QLineEdit*>("txtName")->setText("Flows");
             browse.findChild<QPushButton*>("cmdSave")->click();
         });
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmHelpDURVFields", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmHelpDURVFields>([&](frmHelpDURVFields& form, QDialog& w) {
         screenshot(w, "frmHelpDURVFields");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmDURVFields", [&](ui::Form&, QDialog& w) {
-        QtTestDriver::click(w, "cmdHelp");
-        QtTestDriver::pick(w, "cboFld1", "GageKey");
-        QtTestDriver::pick(w, "cboFld2", "Kind");
-        EXPECT_EQ(QtTestDriver::text(w, "cboFld3"), "Day");
-        EXPECT_EQ(QtTestDriver::text(w, "cboFld4"), "Cfs");
+    driver->onForm<frmDURVFields>([&](frmDURVFields& form, QDialog& w) {
+        QtTestDriver::click(w, form.cmdHelp);
+        QtTestDriver::pick(w, form.cboFld1, "GageKey");
+        QtTestDriver::pick(w, form.cboFld2, "Kind");
+        EXPECT_EQ(QtTestDriver::text(w, form.cboFld3), "Day");
+        EXPECT_EQ(QtTestDriver::text(w, form.cboFld4), "Cfs");
         screenshot(w, "frmDURVFields");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
     window->commandAction()->trigger();
@@ -323,7 +329,7 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
 
 TEST_F(DesktopRetrieval, WhileTheCommandRunsTheMapStaysAndTheWindowStaysOpen) {
     const QString other = QString::fromStdString(samplePath("gages.gpkg").string());
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
         window->newDocument();
         EXPECT_FALSE(window->openDocument(other));
         EXPECT_FALSE(window->addData(other, "Rivers"));
@@ -332,7 +338,7 @@ TEST_F(DesktopRetrieval, WhileTheCommandRunsTheMapStaysAndTheWindowStaysOpen) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_THAT(window->session().layers(), SizeIs(3));
         EXPECT_TRUE(window->documentPath().endsWith("potomac.durvmap"));
-        QtTestDriver::click(w, "cmdCancel");
+        QtTestDriver::click(w, form.cmdCancel);
     });
     window->commandAction()->trigger();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
@@ -354,16 +360,16 @@ TEST_F(DesktopRetrieval, CancelAllGagesEndsTheRunWithoutAddingTheTable) {
         ~DepthBack() { setPrefetchDepth(kDefaultPrefetchDepth); }
     } depthBack;
 
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
     int downloads = 0;
-    driver->onForm("frmSplash", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog& w) {
         ++downloads;
         EXPECT_TRUE(driver->waitUntil([&] { return service->requests().size() == 1; }, std::chrono::seconds(10)));
-        QtTestDriver::click(w, "cmdCancelAll");
+        QtTestDriver::click(w, form.cmdCancelAll);
     });
     window->commandAction()->trigger();
     service->reset();
@@ -380,16 +386,16 @@ TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
     std::filesystem::create_directories(outDir);
     service->setFault(ServiceFault::Stall, "01631000");  // the fourth gage's page never completes
 
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
     bool cancelled = false;
-    driver->onForm("frmSplash", [&](ui::Form& form, QDialog& w) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog& w) {
         if (!driver->waitUntil([&] { return !form.isShown(); }, std::chrono::milliseconds(1500))) {
             cancelled = true;
-            QtTestDriver::click(w, "cmdCancelAll");
+            QtTestDriver::click(w, form.cmdCancelAll);
         }
     });
     bool boxShown = false;
@@ -414,12 +420,12 @@ TEST_F(DesktopRetrieval, AGageSlowerThanTheTimeLimitIsGivenUpAndTheDetailsSayWhy
     desktop::DesktopSettings::setPageTimeLimitSeconds(1);
     service->setFault(ServiceFault::Stall, "01636500");  // the third gage's page never completes
 
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+    driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
     std::string report;

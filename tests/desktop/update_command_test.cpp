@@ -20,9 +20,12 @@
 #include "desktop/contents_panel.h"
 #include "desktop/desktop_settings.h"
 #include "desktop_fixture.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
 #include "support/test_service.h"
 
@@ -44,7 +47,7 @@ protected:
         openSample();
         update = window->addCommand(std::make_unique<clsDURVUpdate>());
         std::filesystem::create_directories(outDir);
-        driver->onForm("frmSplash", [this](ui::Form& form, QDialog&) {
+        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
             EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
         });
         driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
@@ -61,11 +64,11 @@ protected:
     // "Get DURV Data" through its dialogs, from the proposed start to 12/31 of `endYear`, into
     // `table` of out/flows.mdb (made by the first run).
     void getData(const std::string& table, const std::string& endMonthDay, const std::string& endYear) {
-        driver->onForm("frmDURVLayers", [](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-        driver->onForm("frmDURVinputs", [=, this](ui::Form&, QDialog& w) {
-            QtTestDriver::type(w, "txtEMonth", endMonthDay.substr(0, 2));
-            QtTestDriver::type(w, "txtEDay", endMonthDay.substr(2, 2));
-            QtTestDriver::type(w, "txtEYear", endYear);
+        driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+        driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
+            QtTestDriver::type(w, form.txtEMonth, endMonthDay.substr(0, 2));
+            QtTestDriver::type(w, form.txtEDay, endMonthDay.substr(2, 2));
+            QtTestDriver::type(w, form.txtEYear, endYear);
             const bool exists = std::filesystem::exists(gdbPath());
             whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
                 auto* location = browse.findChild<QLineEdit*>("txtLocation");
@@ -82,7 +85,7 @@ protected:
                 browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
                 browse.findChild<QPushButton*>("cmdSave")->click();
             });
-            QtTestDriver::click(w, "cmdOK");
+            QtTestDriver::click(w, form.cmdOK);
         });
         window->commandAction()->trigger();
         ASSERT_FALSE(driver->failure()) << *driver->failure();
@@ -193,9 +196,9 @@ TEST_F(DesktopUpdate, WithoutARecordedRunItSaysSoAndOffersTheDialogs) {
     }
     ASSERT_TRUE(window->addData(QString::fromStdString(gdbPath()), "Imported"));
     bool dialogs = false;
-    driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
         dialogs = true;
-        QtTestDriver::click(w, "cmdCancel");
+        QtTestDriver::click(w, form.cmdCancel);
     });
     updateTable("Imported", "1/7/2003");
     ASSERT_THAT(shown, SizeIs(1));

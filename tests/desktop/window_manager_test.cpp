@@ -14,6 +14,9 @@
 
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "dialogs/frmHelpDURVLayers.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/service_setting.h"
 #include "support/test_service.h"
@@ -111,21 +114,21 @@ TEST_F(UnderWindowManager, TheDialogsOfOneSizeAskForNoMinimiseMaximiseOrResize) 
     const auto outDir = dir.path() / "out";
     std::filesystem::create_directories(outDir);
 
-    driver.onForm("frmHelpDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver.onForm<frmHelpDURVLayers>([&](frmHelpDURVLayers& form, QDialog& w) {
         expectFixedDialogActions(w, "frmHelpDURVLayers");
         frameScreenshot(w, "x11_frmHelpDURVLayers");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver.onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) {
+    driver.onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
         expectFixedDialogActions(w, "frmDURVLayers");
         frameScreenshot(w, "x11_frmDURVLayers");
-        QtTestDriver::click(w, "cmdHelp");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdHelp);
+        QtTestDriver::click(w, form.cmdOK);
     });
-    driver.onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver.onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         expectFixedDialogActions(w, "frmDURVinputs");
         frameScreenshot(w, "x11_frmDURVinputs");
-        QtTestDriver::click(w, "cmdCancel");
+        QtTestDriver::click(w, form.cmdCancel);
     });
     window->commandAction()->trigger();
     ASSERT_FALSE(driver.failure()) << *driver.failure();

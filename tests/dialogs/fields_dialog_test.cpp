@@ -43,19 +43,19 @@ TEST_F(FieldsDialog, OffersOnlyTheFittingTypesAndPreselectsByName) {
                                                                 field("Value", FieldType::Double),
                                                                 field("Ratio", FieldType::Single)}));
     pointAt("Flows", "Readings");
-    ui.onForm("frmDURVFields", [](Form& f) {
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) {
         EXPECT_EQ(f.caption(), "Choose Fields");
         const std::vector<std::string> longs = {"Code", "FeatureID", "TSTypeID"};
-        EXPECT_EQ(f.control<ComboBox>("cboFld1").items(), longs);
-        EXPECT_EQ(f.control<ComboBox>("cboFld2").items(), longs);
-        EXPECT_EQ(f.control<ComboBox>("cboFld3").items(), (std::vector<std::string>{"TimeStamp", "TSDateTime"}));
-        EXPECT_EQ(f.control<ComboBox>("cboFld4").items(), (std::vector<std::string>{"Value"}));
-        EXPECT_EQ(f.control<ComboBox>("cboFld1").text(), "FeatureID");
-        EXPECT_EQ(f.control<ComboBox>("cboFld2").text(), "TSTypeID");
-        EXPECT_EQ(f.control<ComboBox>("cboFld3").text(), "TSDateTime");
-        EXPECT_EQ(f.control<ComboBox>("cboFld4").text(), "Value");
-        EXPECT_TRUE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdOK").userClick();
+        EXPECT_EQ(f.cboFld1.items(), longs);
+        EXPECT_EQ(f.cboFld2.items(), longs);
+        EXPECT_EQ(f.cboFld3.items(), (std::vector<std::string>{"TimeStamp", "TSDateTime"}));
+        EXPECT_EQ(f.cboFld4.items(), (std::vector<std::string>{"Value"}));
+        EXPECT_EQ(f.cboFld1.text(), "FeatureID");
+        EXPECT_EQ(f.cboFld2.text(), "TSTypeID");
+        EXPECT_EQ(f.cboFld3.text(), "TSDateTime");
+        EXPECT_EQ(f.cboFld4.text(), "Value");
+        EXPECT_TRUE(f.cmdOK.enabled());
+        f.cmdOK.userClick();
     });
     show();
     EXPECT_EQ(g_strInputs, (std::vector<std::string>{"FeatureID", "TSTypeID", "TSDateTime", "Value"}));
@@ -69,11 +69,11 @@ TEST_F(FieldsDialog, AMissingTypeLeavesItsListEmptyAndOKDisabled) {
                                                                 field("TSTypeID", FieldType::Integer),
                                                                 field("TSDateTime", FieldType::Date)}));
     pointAt("Flows", "Readings");
-    ui.onForm("frmDURVFields", [](Form& f) {
-        EXPECT_EQ(f.control<ComboBox>("cboFld1").items(), (std::vector<std::string>{"TSTypeID"}));
-        EXPECT_EQ(f.control<ComboBox>("cboFld4").listCount(), 0);
-        EXPECT_FALSE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) {
+        EXPECT_EQ(f.cboFld1.items(), (std::vector<std::string>{"TSTypeID"}));
+        EXPECT_EQ(f.cboFld4.listCount(), 0);
+        EXPECT_FALSE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     show();
     EXPECT_TRUE(g_blnCancel);
@@ -82,11 +82,11 @@ TEST_F(FieldsDialog, AMissingTypeLeavesItsListEmptyAndOKDisabled) {
 
 TEST_F(FieldsDialog, ATableThatDoesNotOpenGivesEmptyListsWithoutAMessage) {
     pointAt("Missing", "Readings");
-    ui.onForm("frmDURVFields", [](Form& f) {
-        for (const char* name : {"cboFld1", "cboFld2", "cboFld3", "cboFld4"})
-            EXPECT_EQ(f.control<ComboBox>(name).listCount(), 0) << name;
-        EXPECT_FALSE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) {
+        for (const ComboBox* list : {&f.cboFld1, &f.cboFld2, &f.cboFld3, &f.cboFld4})
+            EXPECT_EQ(list->listCount(), 0) << list->name();
+        EXPECT_FALSE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     show();
     EXPECT_EQ(shown(), (std::vector<std::string>{"form frmDURVFields \"Choose Fields\""}));
@@ -94,9 +94,9 @@ TEST_F(FieldsDialog, ATableThatDoesNotOpenGivesEmptyListsWithoutAMessage) {
 
 TEST_F(FieldsDialog, AShortRecordGivesTheFormLoadErrorAndLeavesOKEnabled) {
     g_strInputs = {"a", "b", "c"};
-    ui.onForm("frmDURVFields", [](Form& f) {
-        EXPECT_TRUE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) {
+        EXPECT_TRUE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     show();
     ASSERT_FALSE(ui.transcript().empty());
@@ -109,20 +109,20 @@ TEST_F(FieldsDialog, AShortRecordGivesTheFormLoadErrorAndLeavesOKEnabled) {
 TEST_F(FieldsDialog, HelpShowsAFreshHelpWindowEachTime) {
     pointAt("Missing", "Readings");
     int helpShows = 0;
-    ui.onForm("frmHelpDURVFields", [&](Form& f) {
+    ui.onForm<frmHelpDURVFields>([&](frmHelpDURVFields& f) {
         ++helpShows;
         EXPECT_EQ(f.caption(), "Help:  Choose Fields");
-        const auto& help = f.control<ui::Label>("lblHelp");
+        const auto& help = f.lblHelp;
         EXPECT_TRUE(help.caption().starts_with("This tool assumes that time series are associated with a feature.  "));
         EXPECT_TRUE(help.caption().ends_with("time series values in the fourth combo box."));
         EXPECT_TRUE(help.wordWrap());
-        f.control<CommandButton>("cmdOK").userClick();
+        f.cmdOK.userClick();
         EXPECT_FALSE(f.isLoaded());
     });
-    ui.onForm("frmDURVFields", [](Form& f) {
-        f.control<CommandButton>("cmdHelp").userClick();
-        f.control<CommandButton>("cmdHelp").userClick();
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) {
+        f.cmdHelp.userClick();
+        f.cmdHelp.userClick();
+        f.cmdCancel.userClick();
     });
     show();
     EXPECT_EQ(helpShows, 2);

@@ -21,35 +21,38 @@ using ui::Form;
 using ui::TextBox;
 
 using Dates = std::array<std::string, 6>;  // start month, day, year, end month, day, year
-const std::array<const char*, 6> kDateBoxes = {"txtBMonth", "txtBDay", "txtBYear", "txtEMonth", "txtEDay", "txtEYear"};
-
-void typeDates(Form& f, const Dates& dates) {
-    for (std::size_t i = 0; i < dates.size(); ++i) f.control<TextBox>(kDateBoxes[i]).userType(dates[i]);
+// The six date boxes in the order of Dates.
+std::array<TextBox*, 6> dateBoxes(const frmDURVinputs& f) {
+    return {&f.txtBMonth, &f.txtBDay, &f.txtBYear, &f.txtEMonth, &f.txtEDay, &f.txtEYear};
 }
 
-Dates shownDates(const Form& f) {
+void typeDates(frmDURVinputs& f, const Dates& dates) {
+    for (std::size_t i = 0; i < dates.size(); ++i) dateBoxes(f)[i]->userType(dates[i]);
+}
+
+Dates shownDates(const frmDURVinputs& f) {
     Dates dates;
-    for (std::size_t i = 0; i < dates.size(); ++i) dates[i] = f.control<TextBox>(kDateBoxes[i]).text();
+    for (std::size_t i = 0; i < dates.size(); ++i) dates[i] = dateBoxes(f)[i]->text();
     return dates;
 }
 
-CommandButton& okButton(Form& f) { return f.control<CommandButton>("cmdOK"); }
+CommandButton& okButton(frmDURVinputs& f) { return f.cmdOK; }
 
-void cancel(Form& f) { f.control<CommandButton>("cmdCancel").userClick(); }
+void cancel(frmDURVinputs& f) { f.cmdCancel.userClick(); }
 
 using InputsDialog = DialogTest;
 
 TEST_F(InputsDialog, AFreshDialogProposesTheDesignPeriodWithOKEnabled) {
     answerBrowse({}, {});
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         EXPECT_EQ(f.caption(), "DURV Inputs");
         EXPECT_EQ(shownDates(f), (Dates{"08", "01", "1998", "12", "31", "2001"}));
         EXPECT_TRUE(okButton(f).enabled());
         // Focus order set at load: the six boxes, OK, Cancel.
         int tab = 1;
-        for (const char* name : kDateBoxes) EXPECT_EQ(f.control<TextBox>(name).tabIndex(), tab++) << name;
+        for (const TextBox* box : dateBoxes(f)) EXPECT_EQ(box->tabIndex(), tab++) << box->name();
         EXPECT_EQ(okButton(f).tabIndex(), 7);
-        EXPECT_EQ(f.control<CommandButton>("cmdCancel").tabIndex(), 8);
+        EXPECT_EQ(f.cmdCancel.tabIndex(), 8);
         okButton(f).userClick();
         cancel(f);
     });
@@ -65,7 +68,7 @@ TEST_F(InputsDialog, AFreshDialogProposesTheDesignPeriodWithOKEnabled) {
 // A browse the script has no answer for fails the run loudly: OK's silent failure handling
 // must not swallow it.
 TEST_F(InputsDialog, ABrowseWithoutAnAnswerFailsTheScript) {
-    ui.onForm("frmDURVinputs", [](Form& f) { okButton(f).userClick(); });
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) { okButton(f).userClick(); });
     try {
         showInputsDialog();
         FAIL() << "no ScriptError";
@@ -91,10 +94,10 @@ TEST_P(DateChecks, GiveTheirMessageOrReachTheBrowse) {
     const auto& c = GetParam();
     answerBrowse({}, {});  // a cancelled browse: the dialog stays open
     bool okEnabled = false;
-    ui.onForm("frmDURVinputs", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([&](frmDURVinputs& f) {
         typeDates(f, c.dates);
         okEnabled = okButton(f).enabled();
-        if (c.pressEnter || c.outcome == Outcome::OKDisabled) f.control<TextBox>("txtEYear").userKeyPress(13);
+        if (c.pressEnter || c.outcome == Outcome::OKDisabled) f.txtEYear.userKeyPress(13);
         if (!c.pressEnter) okButton(f).userClick();
         ASSERT_TRUE(f.isShown());
         cancel(f);
@@ -107,19 +110,19 @@ TEST_P(DateChecks, GiveTheirMessageOrReachTheBrowse) {
     switch (c.outcome) {
         case Outcome::StartInvalid:
             ASSERT_EQ(shownMessages.size(), 1u);
-            EXPECT_EQ(shownMessages[0].title, "Start Date Invalid");
+            EXPECT_EQ(shownMessages[0].title, kStartDateInvalidTitle);
             EXPECT_EQ(shownMessages[0].text, "Please enter a valid start date");
             EXPECT_EQ(shownMessages[0].icon, ui::Icon::None);
             break;
         case Outcome::EndInvalid:
             ASSERT_EQ(shownMessages.size(), 1u);
-            EXPECT_EQ(shownMessages[0].title, "End Date Invalid");
+            EXPECT_EQ(shownMessages[0].title, kEndDateInvalidTitle);
             EXPECT_EQ(shownMessages[0].text, "Please enter a valid end date");
             EXPECT_EQ(shownMessages[0].icon, ui::Icon::None);
             break;
         case Outcome::StartAfterEnd:
             ASSERT_EQ(shownMessages.size(), 1u);
-            EXPECT_EQ(shownMessages[0].title, "Date Error!");
+            EXPECT_EQ(shownMessages[0].title, kDateErrorTitle);
             EXPECT_EQ(shownMessages[0].text, "Start date must not occur after end date.");
             EXPECT_EQ(shownMessages[0].icon, ui::Icon::Exclamation);
             break;
@@ -155,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputsDialog, ALetterAfterAZeroDisablesOKAndAValidDateEnablesItAgain) {
     answerBrowse({}, {});
-    ui.onForm("frmDURVinputs", [](Form& f) {
-        auto& day = f.control<TextBox>("txtBDay");
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
+        auto& day = f.txtBDay;
         day.userType("0");
         EXPECT_TRUE(okButton(f).enabled());  // zero leaves OK as it was
         day.userType("x");
@@ -172,7 +175,7 @@ TEST_F(InputsDialog, ALetterAfterAZeroDisablesOKAndAValidDateEnablesItAgain) {
 
 TEST_F(InputsDialog, PadsMonthsAndDaysButNotYearsBeforeTheBrowse) {
     answerBrowse({}, {});
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         typeDates(f, {"8", "1", "98", "1", "2", "2001"});
         okButton(f).userClick();
         EXPECT_EQ(shownDates(f), (Dates{"08", "01", "98", "01", "02", "2001"}));
@@ -185,7 +188,7 @@ TEST_F(InputsDialog, PadsMonthsAndDaysButNotYearsBeforeTheBrowse) {
 TEST_F(InputsDialog, ACancelledBrowseKeepsTheDialogOpenAndTheRunCancelled) {
     g_strInputs = {"from", "the", "run", "before"};
     answerBrowse({}, {});
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         okButton(f).userClick();
         EXPECT_TRUE(f.isShown());
         EXPECT_TRUE(g_blnCancel);
@@ -199,7 +202,7 @@ TEST_F(InputsDialog, ACancelledBrowseKeepsTheDialogOpenAndTheRunCancelled) {
 
 TEST_F(InputsDialog, CancelOnlyHidesSoTheNextRunShowsTheTypedDates) {
     answerBrowse({}, {});
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         typeDates(f, {"3", "4", "1999", "5", "6", "2000"});
         cancel(f);
     });
@@ -208,7 +211,7 @@ TEST_F(InputsDialog, CancelOnlyHidesSoTheNextRunShowsTheTypedDates) {
     EXPECT_TRUE(ui::form<frmDURVinputs>().isLoaded());
 
     Dates seen;
-    ui.onForm("frmDURVinputs", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([&](frmDURVinputs& f) {
         seen = shownDates(f);
         cancel(f);
     });
@@ -219,7 +222,7 @@ TEST_F(InputsDialog, CancelOnlyHidesSoTheNextRunShowsTheTypedDates) {
 TEST_F(InputsDialog, ANewTableInAnExistingGeodatabase) {
     createGeodatabase("Flows");
     answerBrowse(geodatabasePath("Flows"), "DailyFlow");
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         typeDates(f, {"8", "1", "1998", "9", "30", "1998"});
         okButton(f).userClick();
     });
@@ -234,7 +237,7 @@ TEST_F(InputsDialog, ANewTableInAnExistingGeodatabase) {
 
 TEST_F(InputsDialog, ANewGeodatabase) {
     answerBrowse(geodatabasePath("NotYet"), "DailyFlow");
-    ui.onForm("frmDURVinputs", [](Form& f) { okButton(f).userClick(); });
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) { okButton(f).userClick(); });
     showInputsDialog();
     ASSERT_EQ(g_strInputs.size(), 16u);
     EXPECT_EQ(g_strInputs[8], "NotYet");
@@ -250,7 +253,7 @@ TEST_F(InputsDialog, AnExistingStandardTableGivesItsPositionsWithoutTheFieldDial
     ASSERT_TRUE(GetTSFields(dir.path().string(), "Flows", "DailyFlow", featureId, type, date, value));
 
     answerBrowse(geodatabasePath("Flows"), "DailyFlow");
-    ui.onForm("frmDURVinputs", [](Form& f) { okButton(f).userClick(); });
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) { okButton(f).userClick(); });
     showInputsDialog();
 
     ASSERT_EQ(g_strInputs.size(), 16u);
@@ -265,7 +268,7 @@ TEST_F(InputsDialog, AnExistingStandardTableGivesItsPositionsWithoutTheFieldDial
 TEST_F(InputsDialog, ALocationWithoutAFolderEndsOKWithoutAMessage) {
     for (const std::string location : {"Flows.mdb", "/x/.md"}) {
         answerBrowse(location, "DailyFlow");
-        ui.onForm("frmDURVinputs", [](Form& f) {
+        ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
             okButton(f).userClick();
             EXPECT_TRUE(f.isShown());
             cancel(f);
@@ -296,23 +299,23 @@ protected:
 
 TEST_F(NonStandardTable, TheFieldDialogMapsTheRolesAndItsOKLeavesFourNames) {
     std::vector<std::string> atFieldDialogLoad, rightAfterFieldOK;
-    ui.onForm("frmDURVinputs", [](Form& f) { okButton(f).userClick(); });
-    ui.onForm("frmDURVFields", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) { okButton(f).userClick(); });
+    ui.onForm<frmDURVFields>([&](frmDURVFields& f) {
         atFieldDialogLoad = g_strInputs;
         EXPECT_TRUE(g_blnCancel);
-        auto& typeList = f.control<ui::ComboBox>("cboFld2");
+        auto& typeList = f.cboFld2;
         // No preferred type name: the first long integer field, the same as the feature ID.
-        EXPECT_EQ(f.control<ui::ComboBox>("cboFld1").text(), "FeatureID");
+        EXPECT_EQ(f.cboFld1.text(), "FeatureID");
         EXPECT_EQ(typeList.text(), "FeatureID");
-        EXPECT_EQ(f.control<ui::ComboBox>("cboFld3").text(), "TSDateTime");
-        EXPECT_EQ(f.control<ui::ComboBox>("cboFld4").text(), "tsvalue");
+        EXPECT_EQ(f.cboFld3.text(), "TSDateTime");
+        EXPECT_EQ(f.cboFld4.text(), "tsvalue");
 
-        okButton(f).userClick();  // the duplicate choice
+        f.cmdOK.userClick();  // the duplicate choice
         ASSERT_TRUE(f.isShown());
         EXPECT_EQ(g_strInputs, atFieldDialogLoad);
 
         ASSERT_TRUE(typeList.userPick("Code"));
-        okButton(f).userClick();
+        f.cmdOK.userClick();
         rightAfterFieldOK = g_strInputs;
         EXPECT_FALSE(g_blnCancel);
     });
@@ -339,7 +342,7 @@ TEST_F(NonStandardTable, TheFieldDialogMapsTheRolesAndItsOKLeavesFourNames) {
 
 TEST_F(NonStandardTable, CancellingTheFieldDialogKeepsThePeriodDialogOpenAndOKStartsOver) {
     int fieldShows = 0;
-    ui.onForm("frmDURVinputs", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([&](frmDURVinputs& f) {
         okButton(f).userClick();  // the field dialog is cancelled
         EXPECT_TRUE(f.isShown());
         EXPECT_TRUE(g_blnCancel);
@@ -347,15 +350,15 @@ TEST_F(NonStandardTable, CancellingTheFieldDialogKeepsThePeriodDialogOpenAndOKSt
         EXPECT_EQ(g_strInputs[11], "");
         okButton(f).userClick();  // from the date checks and a new browse on
     });
-    ui.onForm("frmDURVFields", [&](Form& f) {
+    ui.onForm<frmDURVFields>([&](frmDURVFields& f) {
         if (++fieldShows == 1) {
-            f.control<ui::ComboBox>("cboFld2").userPick("Code");  // a fresh load undoes this
-            f.control<CommandButton>("cmdCancel").userClick();
+            f.cboFld2.userPick("Code");  // a fresh load undoes this
+            f.cmdCancel.userClick();
             return;
         }
-        EXPECT_EQ(f.control<ui::ComboBox>("cboFld2").text(), "FeatureID");
-        f.control<ui::ComboBox>("cboFld2").userPick("Code");
-        okButton(f).userClick();
+        EXPECT_EQ(f.cboFld2.text(), "FeatureID");
+        f.cboFld2.userPick("Code");
+        f.cmdOK.userClick();
     });
     showInputsDialog();
     EXPECT_EQ(fieldShows, 2);
@@ -368,15 +371,15 @@ TEST_F(NonStandardTable, CancellingTheFieldDialogKeepsThePeriodDialogOpenAndOKSt
 // dialog looks up the chosen fields, the run must not go on with the four names alone.
 TEST_F(NonStandardTable, ATableGoneAfterTheFieldDialogLeavesTheRunCancelled) {
     bool stillOpen = false;
-    ui.onForm("frmDURVinputs", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([&](frmDURVinputs& f) {
         okButton(f).userClick();
         stillOpen = f.isShown();
         f.userClose();
     });
-    ui.onForm("frmDURVFields", [&](Form& f) {
-        f.control<ui::ComboBox>("cboFld2").userPick("Code");
+    ui.onForm<frmDURVFields>([&](frmDURVFields& f) {
+        f.cboFld2.userPick("Code");
         std::filesystem::remove(geodatabasePath("Flows"));
-        okButton(f).userClick();
+        f.cmdOK.userClick();
     });
     showInputsDialog();
     EXPECT_TRUE(stillOpen);
@@ -385,12 +388,12 @@ TEST_F(NonStandardTable, ATableGoneAfterTheFieldDialogLeavesTheRunCancelled) {
 }
 
 TEST_F(NonStandardTable, ClosingTheFieldDialogCountsAsCancel) {
-    ui.onForm("frmDURVinputs", [](Form& f) {
+    ui.onForm<frmDURVinputs>([](frmDURVinputs& f) {
         okButton(f).userClick();
         EXPECT_TRUE(f.isShown());
         cancel(f);
     });
-    ui.onForm("frmDURVFields", [](Form& f) { f.userClose(); });
+    ui.onForm<frmDURVFields>([](frmDURVFields& f) { f.userClose(); });
     showInputsDialog();
     EXPECT_TRUE(g_blnCancel);
 }

@@ -16,7 +16,6 @@ using ui::CommandButton;
 using ui::Form;
 using Names = std::vector<std::string>;
 
-ComboBox& list(Form& f, const char* name) { return f.control<ComboBox>(name); }
 
 class LayersDialog : public DialogTest {
 protected:
@@ -46,15 +45,15 @@ class Preselection : public LayersDialog, public testing::WithParamInterface<Pre
 TEST_P(Preselection, ListsAndPreselects) {
     const auto& c = GetParam();
     auto app = openMap(c.layers);
-    ui.onForm("frmDURVLayers", [&](Form& f) {
-        EXPECT_EQ(list(f, "cboLyr1").items(), c.layerItems);
-        EXPECT_EQ(list(f, "cboLyr1").text(), c.layer);
-        EXPECT_EQ(list(f, "cboLyr1Fld1").items(), c.siteItems);
-        EXPECT_EQ(list(f, "cboLyr1Fld1").text(), c.site);
-        EXPECT_EQ(list(f, "cboLyr1Fld2").items(), c.featureIdItems);
-        EXPECT_EQ(list(f, "cboLyr1Fld2").text(), c.featureId);
-        EXPECT_TRUE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVLayers>([&](frmDURVLayers& f) {
+        EXPECT_EQ(f.cboLyr1.items(), c.layerItems);
+        EXPECT_EQ(f.cboLyr1.text(), c.layer);
+        EXPECT_EQ(f.cboLyr1Fld1.items(), c.siteItems);
+        EXPECT_EQ(f.cboLyr1Fld1.text(), c.site);
+        EXPECT_EQ(f.cboLyr1Fld2.items(), c.featureIdItems);
+        EXPECT_EQ(f.cboLyr1Fld2.text(), c.featureId);
+        EXPECT_TRUE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     runChain(app);
     EXPECT_TRUE(messages().empty());
@@ -115,23 +114,23 @@ TEST_F(LayersDialog, OnlyPointAndJunctionLayersOfTheMapItselfAreOffered) {
                         {"Stations", MapItem::Table, kGageFields},
                         {"Nested", MapItem::Group, {}, {{"Gages", MapItem::Points, kGageFields}}},
                         {"Wells", MapItem::Points, kGageFields}});
-    ui.onForm("frmDURVLayers", [](Form& f) {
-        EXPECT_EQ(list(f, "cboLyr1").items(), Names{"Wells"});
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
+        EXPECT_EQ(f.cboLyr1.items(), Names{"Wells"});
+        f.cmdCancel.userClick();
     });
     runChain(app);
 }
 
 TEST_F(LayersDialog, WithoutAPointLayerEveryListIsEmptyAndOKDisabled) {
     auto app = openMap({{"Rivers", MapItem::Lines, kGageFields}});
-    ui.onForm("frmDURVLayers", [](Form& f) {
-        for (const char* name : {"cboLyr1", "cboLyr1Fld1", "cboLyr1Fld2"}) {
-            EXPECT_EQ(list(f, name).listCount(), 0) << name;
-            EXPECT_EQ(list(f, name).listIndex(), -1) << name;
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
+        for (const ComboBox* list : {&f.cboLyr1, &f.cboLyr1Fld1, &f.cboLyr1Fld2}) {
+            EXPECT_EQ(list->listCount(), 0) << list->name();
+            EXPECT_EQ(list->listIndex(), -1) << list->name();
         }
-        EXPECT_FALSE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdOK").userClick();  // does nothing
-        f.control<CommandButton>("cmdCancel").userClick();
+        EXPECT_FALSE(f.cmdOK.enabled());
+        f.cmdOK.userClick();  // does nothing
+        f.cmdCancel.userClick();
     });
     runChain(app);
     EXPECT_EQ(timesShown("frmDURVinputs"), 0);
@@ -142,19 +141,19 @@ TEST_F(LayersDialog, PickingAnotherLayerRefillsTheFieldListsAndAppliesTheOKRule)
                         {"Flat", MapItem::Points, {field("Area", FieldType::Double)}},
                         {"Wells", MapItem::Points,
                          {field("Code", FieldType::Integer), field("GageID", FieldType::String)}}});
-    ui.onForm("frmDURVLayers", [](Form& f) {
-        auto& ok = f.control<CommandButton>("cmdOK");
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
+        auto& ok = f.cmdOK;
         EXPECT_TRUE(ok.enabled());
-        ASSERT_TRUE(list(f, "cboLyr1").userPick("Flat"));
-        EXPECT_EQ(list(f, "cboLyr1Fld1").listCount(), 0);
-        EXPECT_EQ(list(f, "cboLyr1Fld2").listCount(), 0);
+        ASSERT_TRUE(f.cboLyr1.userPick("Flat"));
+        EXPECT_EQ(f.cboLyr1Fld1.listCount(), 0);
+        EXPECT_EQ(f.cboLyr1Fld2.listCount(), 0);
         EXPECT_FALSE(ok.enabled());
-        ASSERT_TRUE(list(f, "cboLyr1").userPick("Wells"));
-        EXPECT_EQ(list(f, "cboLyr1Fld1").items(), (Names{"Code", "GageID"}));
-        EXPECT_EQ(list(f, "cboLyr1Fld1").text(), "GageID");
-        EXPECT_EQ(list(f, "cboLyr1Fld2").text(), "Code");
+        ASSERT_TRUE(f.cboLyr1.userPick("Wells"));
+        EXPECT_EQ(f.cboLyr1Fld1.items(), (Names{"Code", "GageID"}));
+        EXPECT_EQ(f.cboLyr1Fld1.text(), "GageID");
+        EXPECT_EQ(f.cboLyr1Fld2.text(), "Code");
         EXPECT_TRUE(ok.enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+        f.cmdCancel.userClick();
     });
     runChain(app);
 }
@@ -163,16 +162,16 @@ TEST_F(LayersDialog, OKRunsTheChainInsideItAndLeavesTheRunCancelledUntilItsLastO
     auto app = openMap({{"Gages", MapItem::Points, kGageFields}});
     createGeodatabase("Flows");
     bool layersLoadedDuringInputs = true;
-    ui.onForm("frmDURVLayers", [&](Form& f) {
-        list(f, "cboLyr1Fld2").userPick("HydroCode");  // the same field in both lists is allowed
-        f.control<CommandButton>("cmdOK").userClick();
+    ui.onForm<frmDURVLayers>([&](frmDURVLayers& f) {
+        f.cboLyr1Fld2.userPick("HydroCode");  // the same field in both lists is allowed
+        f.cmdOK.userClick();
     });
-    ui.onForm("frmDURVinputs", [&](Form& f) {
+    ui.onForm<frmDURVinputs>([&](frmDURVinputs& f) {
         EXPECT_EQ(g_strLayers, Names{"Gages"});
         EXPECT_EQ(g_strGageFields, (Names{"HydroCode", "HydroCode"}));
         EXPECT_TRUE(g_blnCancel);
         layersLoadedDuringInputs = ui::FormRegistry::instance().exists<frmDURVLayers>();
-        f.control<CommandButton>("cmdOK").userClick();
+        f.cmdOK.userClick();
     });
     answerBrowse(geodatabasePath("Flows"), "DailyFlow");
     runChain(app);
@@ -189,7 +188,7 @@ TEST_F(LayersDialog, CancelInTheFirstDialogKeepsTheChoicesOfTheRunBefore) {
     g_strLayers = {"Before"};
     g_strGageFields = {"Site", "Feature"};
     g_strInputs = {"08"};
-    ui.onForm("frmDURVLayers", [](Form& f) { f.control<CommandButton>("cmdCancel").userClick(); });
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) { f.cmdCancel.userClick(); });
     runChain(app);
     EXPECT_TRUE(g_blnCancel);
     EXPECT_EQ(g_strLayers, Names{"Before"});
@@ -199,16 +198,16 @@ TEST_F(LayersDialog, CancelInTheFirstDialogKeepsTheChoicesOfTheRunBefore) {
 
 TEST_F(LayersDialog, ClosingTheFirstDialogCountsAsCancel) {
     auto app = openMap({{"Gages", MapItem::Points, kGageFields}});
-    ui.onForm("frmDURVLayers", [](Form& f) { f.userClose(); });
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) { f.userClose(); });
     runChain(app);
     EXPECT_TRUE(g_blnCancel);
     EXPECT_TRUE(g_strLayers.empty());
 }
 
 TEST_F(LayersDialog, ALoadFailureShowsTheFormLoadErrorAndLeavesOKAsItWas) {
-    ui.onForm("frmDURVLayers", [](Form& f) {
-        EXPECT_TRUE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
+        EXPECT_TRUE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     runChain(nullptr);  // no application: the dialog cannot reach a map
     ASSERT_FALSE(messages().empty());
@@ -219,13 +218,13 @@ TEST_F(LayersDialog, ALoadFailureShowsTheFormLoadErrorAndLeavesOKAsItWas) {
 TEST_F(LayersDialog, ALayerWithoutItsDataShowsTheFormLoadErrorWithWhatWasListed) {
     auto app = openMap({{"Wells", MapItem::Points, kGageFields}, {"Gages", MapItem::Points, kGageFields}},
                        /*breakLayer=*/"Gages");
-    ui.onForm("frmDURVLayers", [](Form& f) {
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
         // The filling stopped at the broken layer, before its default choice; OK is as loaded.
-        EXPECT_EQ(list(f, "cboLyr1").items(), Names{"Wells"});
-        EXPECT_EQ(list(f, "cboLyr1").listIndex(), -1);
-        EXPECT_EQ(list(f, "cboLyr1Fld1").listCount(), 0);
-        EXPECT_TRUE(f.control<CommandButton>("cmdOK").enabled());
-        f.control<CommandButton>("cmdCancel").userClick();
+        EXPECT_EQ(f.cboLyr1.items(), Names{"Wells"});
+        EXPECT_EQ(f.cboLyr1.listIndex(), -1);
+        EXPECT_EQ(f.cboLyr1Fld1.listCount(), 0);
+        EXPECT_TRUE(f.cmdOK.enabled());
+        f.cmdCancel.userClick();
     });
     runChain(app);
     ASSERT_EQ(messages().size(), 1u);
@@ -236,10 +235,10 @@ TEST_F(LayersDialog, ALayerWithoutItsDataShowsTheFormLoadErrorWithWhatWasListed)
 TEST_F(LayersDialog, HelpShowsTheHelpTextWithTheProjectsCredit) {
     auto app = openMap({{"Gages", MapItem::Points, kGageFields}});
     int helpShows = 0;
-    ui.onForm("frmHelpDURVLayers", [&](Form& f) {
+    ui.onForm<frmHelpDURVLayers>([&](frmHelpDURVLayers& f) {
         ++helpShows;
         EXPECT_EQ(f.caption(), "Help:  DURV Data Retrieval");
-        const std::string& text = f.control<ui::Label>("lblHelp").caption();
+        const std::string& text = f.lblHelp.caption();
         EXPECT_TRUE(text.starts_with("This tool retrieves data from the USGS Durvanet (DURV).  Once data is retrieved"));
         EXPECT_NE(text.find("the tool builds a time series table from the data. \r\n\r\nInput the layer"), std::string::npos);
         EXPECT_NE(text.find("press OK.\r\n\r\nWhen the tool is finished, the table will be added to the map document.\r\n\r\n"),
@@ -251,13 +250,13 @@ TEST_F(LayersDialog, HelpShowsTheHelpTextWithTheProjectsCredit) {
         EXPECT_EQ(credit.find("\r\n", lineBreak + 2), std::string::npos);
         EXPECT_NE(credit.find("DURV"), std::string::npos);
         EXPECT_NE(credit.find("README", lineBreak), std::string::npos);
-        f.control<CommandButton>("cmdOK").userClick();
+        f.cmdOK.userClick();
     });
-    ui.onForm("frmDURVLayers", [](Form& f) {
-        f.control<CommandButton>("cmdHelp").userClick();
-        f.control<CommandButton>("cmdHelp").userClick();
+    ui.onForm<frmDURVLayers>([](frmDURVLayers& f) {
+        f.cmdHelp.userClick();
+        f.cmdHelp.userClick();
         EXPECT_TRUE(f.isShown());
-        f.control<CommandButton>("cmdCancel").userClick();
+        f.cmdCancel.userClick();
     });
     runChain(app);
     EXPECT_EQ(helpShows, 2);

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
+#include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "dialogs/frmHelpDURVFields.h"
+#include "dialogs/frmHelpDURVLayers.h"
 #include "platform/qtwidgets/qt_catalog_browse.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "platform/qtwidgets/qt_toolkit.h"
@@ -52,37 +56,37 @@ TEST_F(QtWindows, TheChainRunsOnRealWidgetsAndEveryWindowIsLaidOut) {
                                                field("Value", FieldType::Double)}));
     answerBrowse(geodatabasePath("Flows"), "Readings");
 
-    driver.onForm("frmHelpDURVLayers", [&](ui::Form& f, QDialog& w) {
+    driver.onForm<frmHelpDURVLayers>([&](frmHelpDURVLayers& f, QDialog& w) {
         screenshot(f, w);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, f.cmdOK);
     });
-    driver.onForm("frmHelpDURVFields", [&](ui::Form& f, QDialog& w) {
+    driver.onForm<frmHelpDURVFields>([&](frmHelpDURVFields& f, QDialog& w) {
         screenshot(f, w);
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, f.cmdOK);
     });
-    driver.onForm("frmDURVLayers", [&](ui::Form& f, QDialog& w) {
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1"), "Gages");
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld1"), "HydroCode");
-        EXPECT_EQ(QtTestDriver::text(w, "cboLyr1Fld2"), "HydroID");
+    driver.onForm<frmDURVLayers>([&](frmDURVLayers& f, QDialog& w) {
+        EXPECT_EQ(QtTestDriver::text(w, f.cboLyr1), "Gages");
+        EXPECT_EQ(QtTestDriver::text(w, f.cboLyr1Fld1), "HydroCode");
+        EXPECT_EQ(QtTestDriver::text(w, f.cboLyr1Fld2), "HydroID");
         screenshot(f, w);
-        QtTestDriver::click(w, "cmdHelp");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, f.cmdHelp);
+        QtTestDriver::click(w, f.cmdOK);
     });
-    driver.onForm("frmDURVinputs", [&](ui::Form& f, QDialog& w) {
-        QtTestDriver::type(w, "txtBMonth", "3");
-        QtTestDriver::type(w, "txtEYear", "2000");
+    driver.onForm<frmDURVinputs>([&](frmDURVinputs& f, QDialog& w) {
+        QtTestDriver::type(w, f.txtBMonth, "3");
+        QtTestDriver::type(w, f.txtEYear, "2000");
         screenshot(f, w);
-        QtTestDriver::pressKey(w, "txtEYear", 13);  // Enter runs OK
+        QtTestDriver::pressKey(w, f.txtEYear, 13);  // Enter runs OK
     });
-    driver.onForm("frmDURVFields", [&](ui::Form& f, QDialog& w) {
-        EXPECT_EQ(QtTestDriver::text(w, "cboFld1"), "Station");
-        EXPECT_EQ(QtTestDriver::text(w, "cboFld3"), "TimeStamp");
-        EXPECT_EQ(QtTestDriver::text(w, "cboFld4"), "Value");
+    driver.onForm<frmDURVFields>([&](frmDURVFields& f, QDialog& w) {
+        EXPECT_EQ(QtTestDriver::text(w, f.cboFld1), "Station");
+        EXPECT_EQ(QtTestDriver::text(w, f.cboFld3), "TimeStamp");
+        EXPECT_EQ(QtTestDriver::text(w, f.cboFld4), "Value");
         screenshot(f, w);
-        QtTestDriver::click(w, "cmdHelp");
-        QtTestDriver::click(w, "cmdOK");  // Station twice: refused
-        QtTestDriver::pick(w, "cboFld2", "Kind");
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, f.cmdHelp);
+        QtTestDriver::click(w, f.cmdOK);  // Station twice: refused
+        QtTestDriver::pick(w, f.cboFld2, "Kind");
+        QtTestDriver::click(w, f.cmdOK);
     });
 
     runChain(app);
@@ -111,8 +115,8 @@ TEST_F(QtWindows, TheChainRunsWithTheQtCatalogBrowseDialog) {
     createGeodatabase("Flows");
     platform::qtwidgets::installQtCatalogBrowse();
     std::string browseTitle;
-    driver.onForm("frmDURVLayers", [](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-    driver.onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+    driver.onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver.onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
         whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
             browseTitle = browse.windowTitle().toStdString();
             goTo(browse, dir.path().string());
@@ -120,7 +124,7 @@ TEST_F(QtWindows, TheChainRunsWithTheQtCatalogBrowseDialog) {
             child<QLineEdit>(browse, "txtName").setText("DailyFlow");
             child<QPushButton>(browse, "cmdSave").click();
         });
-        QtTestDriver::click(w, "cmdOK");
+        QtTestDriver::click(w, form.cmdOK);
     });
     runChain(app);
 

@@ -100,9 +100,9 @@ class ScriptedEndToEnd : public EndToEnd {
 protected:
     void SetUp() override {
         EndToEnd::SetUp();
-        toolkit.onForm("frmSplash", [this](ui::Form& f) {
+        toolkit.onForm<frmSplash>([this](frmSplash& f) {
             // Every caption the progress label shows, as the user would see them.
-            const auto& label = f.control<ui::Label>("lblProg");
+            const auto& label = f.lblProg;
             captions.clear();
             ASSERT_TRUE(toolkit.waitUntil(
                 [&] {
@@ -116,7 +116,7 @@ protected:
     }
     platform::scripted::ScriptedToolkit toolkit;
     std::vector<std::string> captions;
-    std::function<void(ui::Form&)> whileShown;  // acts like the user while the window waits
+    std::function<void(frmSplash&)> whileShown;  // acts like the user while the window waits
 };
 
 // The data lines of a page text (everything after the column format line) without their code
@@ -257,18 +257,18 @@ TEST_F(ScriptedEndToEnd, BothButtonsWorkWhileTheWindowWaits) {
     slow.jitter = [] { return 0.0; };
     setRetrySettings(slow);
     svc.setFault(ServiceFault::Status503);
-    for (const char* button : {"cmdCancelAll", "cmdCancelGage"}) {
-        whileShown = [&](ui::Form& f) {
-            if (f.control<ui::Label>("lblProg").caption().rfind("Waiting 29 s", 0) == 0)
-                f.control<ui::CommandButton>(button).userClick();
+    for (const bool all : {true, false}) {
+        const std::string button = all ? "cmdCancelAll" : "cmdCancelGage";
+        whileShown = [&](frmSplash& f) {
+            if (f.lblProg.caption().rfind("Waiting 29 s", 0) == 0) (all ? f.cmdCancelAll : f.cmdCancelGage).userClick();
         };
         std::filesystem::remove(tempPath);
         QElapsedTimer clock;
         clock.start();
         const bool flag = download("01638500");
         EXPECT_LT(clock.elapsed(), 5000) << button;
-        EXPECT_EQ(flag, std::string(button) == "cmdCancelGage");
-        EXPECT_EQ(g_blnCancel, std::string(button) == "cmdCancelAll");
+        EXPECT_EQ(flag, !all);
+        EXPECT_EQ(g_blnCancel, all);
         EXPECT_EQ(svc.requests().size(), 1u);
         EXPECT_FALSE(fs::exists(tempPath));
         EXPECT_THAT(captions, ::testing::Contains(std::string("Waiting 30 s: the service is busy (503)")));
@@ -371,7 +371,7 @@ protected:
 
 TEST_F(QtEndToEnd, APageLandsInTheFileByteForByteWithCrLf) {
     ASSERT_TRUE(splashImageLinked());
-    driver.onForm("frmSplash", [this](ui::Form& f, QDialog& window) {
+    driver.onForm<frmSplash>([this](frmSplash& f, QDialog& window) {
         EXPECT_EQ(window.windowTitle().toStdString(), "Retrieving Data");
         ASSERT_TRUE(driver.waitUntil([&] { return !f.isShown(); }, 15s));
     });
@@ -388,11 +388,11 @@ TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
     once.retryAfter = "1";
     svc.setFault(ServiceFault::Status503, once);
     std::vector<std::string> shown;
-    driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
+    driver.onForm<frmSplash>([&](frmSplash& f, QDialog& window) {
         bool pictured = false;
         ASSERT_TRUE(driver.waitUntil(
             [&] {
-                const std::string label = platform::qtwidgets::QtTestDriver::text(window, "lblProg");
+                const std::string label = platform::qtwidgets::QtTestDriver::text(window, f.lblProg);
                 if (shown.empty() || shown.back() != label) shown.push_back(label);
                 if (!pictured && label.rfind("Waiting", 0) == 0) {
                     platform::qtwidgets::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash_waiting.png");
@@ -412,9 +412,9 @@ TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
 // The buttons' captions are longer than their design width and must wrap, not be cut off.
 TEST_F(QtEndToEnd, TheWindowShowsEveryCaptionWhole) {
     svc.setFault(ServiceFault::Stall);
-    driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
+    driver.onForm<frmSplash>([&](frmSplash& f, QDialog& window) {
         EXPECT_THAT(platform::qtwidgets::layoutProblems(f, window), ::testing::IsEmpty());
-        platform::qtwidgets::QtTestDriver::click(window, "cmdCancelGage");
+        platform::qtwidgets::QtTestDriver::click(window, f.cmdCancelGage);
     });
     EXPECT_TRUE(download("01638500"));
 }
@@ -427,7 +427,7 @@ TEST_F(QtEndToEnd, TheButtonsAndTheCloseBoxOnAStalledPage) {
         bool cancel;
     };
     for (const Case& c : {Case{"cmdCancelGage", true, false}, Case{"cmdCancelAll", false, true}, Case{"close", false, true}}) {
-        driver.onForm("frmSplash", [&](ui::Form& f, QDialog& window) {
+        driver.onForm<frmSplash>([&](frmSplash& f, QDialog& window) {
             // Wait until the first line has arrived, then act like the user.
             driver.waitUntil([&] { return false; }, 300ms);
             ASSERT_TRUE(f.isShown());

@@ -33,14 +33,14 @@ protected:
                                     const std::string& gage = "01646500") {
         auto& f = ui::form<frmSplash>();
         auto keep = std::static_pointer_cast<frmSplash>(f.shared_from_this());
-        toolkit.onForm("frmSplash", [script](ui::Form& form) { script(static_cast<frmSplash&>(form)); });
+        toolkit.onForm<frmSplash>([script](frmSplash& form) { script(static_cast<frmSplash&>(form)); });
         f.URL(url);
         f.Gage(gage);
         f.showModal();
         return keep;
     }
 
-    static std::string progressLabel(const frmSplash& f) { return f.control<ui::Label>("lblProg").caption(); }
+    static std::string progressLabel(const frmSplash& f) { return f.lblProg.caption(); }
 
     ServicesScope services;  // first: the services go after everything that uses them
     platform::scripted::ScriptedToolkit toolkit;
@@ -83,8 +83,8 @@ TEST_F(FrmSplashTest, HasTheDesignOfTheWindow) {
             EXPECT_EQ(b->caption(), e.text);
         }
     }
-    EXPECT_TRUE(f.control<ui::Label>("Label1").bold());
-    EXPECT_FALSE(f.control<ui::Picture>("Image1").image().empty());
+    EXPECT_TRUE(f.Label1.bold());
+    EXPECT_FALSE(f.Image1.image().empty());
     // The browser lies below the client area: the page is never seen.
     EXPECT_GE(f.find("Web1")->geometry().top, f.clientHeight());
 }
@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrmSplashTest, LoadingShowsTheStationAndNavigatesCountingTheRunAsCancelled) {
     bool cancelWhileWaiting = false;
     auto f = show("http://127.0.0.1:1/durv/discharge?site_no=01646500", [&](frmSplash& w) {
-        EXPECT_EQ(w.control<ui::Label>("lblGageID").caption(), "Station ID 01646500");
+        EXPECT_EQ(w.lblGageID.caption(), "Station ID 01646500");
         cancelWhileWaiting = g_blnCancel;
-        w.control<ui::CommandButton>("cmdCancelAll").userClick();
+        w.cmdCancelAll.userClick();
     });
     EXPECT_TRUE(cancelWhileWaiting);
     EXPECT_EQ(record->navigated, std::vector<std::string>{"http://127.0.0.1:1/durv/discharge?site_no=01646500"});
@@ -127,7 +127,7 @@ TEST_F(FrmSplashTest, LoadingShowsTheStationAndNavigatesCountingTheRunAsCancelle
 TEST_F(FrmSplashTest, AnEmptyUrlLoadsNothingAndWaitsForAButton) {
     auto f = show("", [&](frmSplash& w) {
         EXPECT_TRUE(w.isShown());
-        w.control<ui::CommandButton>("cmdCancelGage").userClick();
+        w.cmdCancelGage.userClick();
     });
     EXPECT_TRUE(record->navigated.empty());
     EXPECT_TRUE(f->g_blnWebErr);
@@ -142,7 +142,7 @@ TEST_F(FrmSplashTest, NotificationsWithMaximumZeroOrLessChangeNothing) {
         record->current->notify(5, -1);
         EXPECT_EQ(progressLabel(w), "25 % Complete");
         EXPECT_TRUE(w.isShown());
-        w.control<ui::CommandButton>("cmdCancelAll").userClick();
+        w.cmdCancelAll.userClick();
     });
     EXPECT_TRUE(record->commands.empty());
 }
@@ -176,7 +176,7 @@ TEST_F(FrmSplashTest, AHugePageCompletesInsteadOfOverflowing) {
 }
 
 TEST_F(FrmSplashTest, CancelCurrentGageStopsAndGivesUpTheGage) {
-    auto f = show("http://x", [&](frmSplash& w) { w.control<ui::CommandButton>("cmdCancelGage").userClick(); });
+    auto f = show("http://x", [&](frmSplash& w) { w.cmdCancelGage.userClick(); });
     EXPECT_EQ(record->stops, 1);
     EXPECT_TRUE(f->g_blnWebErr);
     EXPECT_FALSE(g_blnCancel);
@@ -185,7 +185,7 @@ TEST_F(FrmSplashTest, CancelCurrentGageStopsAndGivesUpTheGage) {
 }
 
 TEST_F(FrmSplashTest, CancelAllGagesStopsAndCancelsTheRun) {
-    auto f = show("http://x", [&](frmSplash& w) { w.control<ui::CommandButton>("cmdCancelAll").userClick(); });
+    auto f = show("http://x", [&](frmSplash& w) { w.cmdCancelAll.userClick(); });
     EXPECT_EQ(record->stops, 1);
     EXPECT_FALSE(f->g_blnWebErr);
     EXPECT_TRUE(g_blnCancel);
@@ -222,7 +222,7 @@ TEST_F(FrmSplashTest, AFailureWhileLoadingGivesUpTheGageWithoutWaiting) {
     bool scriptRan = false;
     auto f = show("http://x", [&](frmSplash& w) {
         scriptRan = true;
-        w.control<ui::CommandButton>("cmdCancelAll").userClick();
+        w.cmdCancelAll.userClick();
     });
     EXPECT_FALSE(scriptRan);
     EXPECT_TRUE(f->g_blnWebErr);
@@ -232,13 +232,13 @@ TEST_F(FrmSplashTest, AFailureWhileLoadingGivesUpTheGageWithoutWaiting) {
 TEST_F(FrmSplashTest, EveryShowingStartsFromAFreshLoad) {
     auto first = show("http://x", [&](frmSplash& w) {
         record->current->notify(1, 2);
-        w.control<ui::CommandButton>("cmdCancelGage").userClick();
+        w.cmdCancelGage.userClick();
     });
     ui::unloadForm<frmSplash>();
     auto second = show("http://y", [&](frmSplash& w) {
         EXPECT_EQ(progressLabel(w), "0 % Complete");
         EXPECT_FALSE(w.g_blnWebErr);
-        w.control<ui::CommandButton>("cmdCancelAll").userClick();
+        w.cmdCancelAll.userClick();
     }, "02035000");
     EXPECT_NE(first, second);
     EXPECT_EQ(record->navigated, (std::vector<std::string>{"http://x", "http://y"}));

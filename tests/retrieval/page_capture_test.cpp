@@ -34,11 +34,11 @@ protected:
         record = FakeBrowser::install();
         tempPath = dir.file("tempDURVdata.txt");
         // The user stands by; without an action the page completes.
-        toolkit.onForm("frmSplash", [this](ui::Form& f) {
+        toolkit.onForm<frmSplash>([this](frmSplash& f) {
             switch (action) {
                 case UserAction::None: record->current->complete(); break;
-                case UserAction::CancelGage: f.control<ui::CommandButton>("cmdCancelGage").userClick(); break;
-                case UserAction::CancelAll: f.control<ui::CommandButton>("cmdCancelAll").userClick(); break;
+                case UserAction::CancelGage: f.cmdCancelGage.userClick(); break;
+                case UserAction::CancelAll: f.cmdCancelAll.userClick(); break;
                 case UserAction::Close: f.userClose(); break;
                 case UserAction::NetworkFailure: record->current->failNavigation(); break;
             }

@@ -68,29 +68,29 @@ std::vector<std::string> focusOrder(QDialog& window) {
 }
 
 TEST_F(QtWindowTest, WindowFollowsTheDesignInPixelsAndFonts) {
-    inspect<frmToolkitTest>([](frmToolkitTest&, QDialog& window) {
+    inspect<frmToolkitTest>([](frmToolkitTest& form, QDialog& window) {
         EXPECT_EQ(window.windowTitle(), "Toolkit Test");
         EXPECT_EQ(window.size(), QSize(320, 224));  // 4800 x 3360 twips
         EXPECT_EQ(window.minimumSize(), window.maximumSize());
         EXPECT_TRUE(window.isModal());
 
-        EXPECT_EQ(QtTestDriver::widget<QLineEdit>(window, "txtName").geometry(), QRect(16, 40, 169, 21));
-        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdOK").geometry(), QRect(200, 40, 97, 25));
-        EXPECT_EQ(QtTestDriver::widget<QWidget>(window, "webArea").geometry(), QRect(64, 240, 57, 33));
+        EXPECT_EQ(QtTestDriver::widget<QLineEdit>(window, form.txtName).geometry(), QRect(16, 40, 169, 21));
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, form.cmdOK).geometry(), QRect(200, 40, 97, 25));
+        EXPECT_EQ(QtTestDriver::widget<QWidget>(window, form.webArea).geometry(), QRect(64, 240, 57, 33));
 
-        const QFontInfo plain(QtTestDriver::widget<QLineEdit>(window, "txtName").font());
+        const QFontInfo plain(QtTestDriver::widget<QLineEdit>(window, form.txtName).font());
         EXPECT_EQ(plain.family(), "Liberation Sans");
         EXPECT_EQ(plain.pointSize(), 8);
         EXPECT_FALSE(plain.bold());
-        const QFontInfo title(QtTestDriver::widget<QLabel>(window, "lblTitle").font());
+        const QFontInfo title(QtTestDriver::widget<QLabel>(window, form.lblTitle).font());
         EXPECT_TRUE(title.bold());
         EXPECT_EQ(title.pointSize(), 10);
 
-        auto& list = QtTestDriver::widget<QComboBox>(window, "cboKind");
+        auto& list = QtTestDriver::widget<QComboBox>(window, form.cboKind);
         EXPECT_FALSE(list.isEditable());
         EXPECT_EQ(list.count(), 3);
         EXPECT_EQ(list.currentText(), "Daily");
-        EXPECT_TRUE(QtTestDriver::widget<QLabel>(window, "lblNote").wordWrap());
+        EXPECT_TRUE(QtTestDriver::widget<QLabel>(window, form.lblNote).wordWrap());
 
         EXPECT_EQ(window.focusWidget()->objectName(), "txtName");
         EXPECT_THAT(focusOrder(window), ElementsAre("txtName", "cboKind", "cmdOK", "cmdNext", "cmdCancel"));
@@ -108,13 +108,13 @@ TEST_F(QtWindowTest, ModelChangesReachTheWidgets) {
         form.cboKind.setTabIndex(5);
         form.setCaption("Renamed");
 
-        EXPECT_EQ(QtTestDriver::text(window, "lblTitle"), "Another title");
-        EXPECT_EQ(QtTestDriver::text(window, "txtName"), "Catoctin");
-        EXPECT_EQ(QtTestDriver::text(window, "cboKind"), "Instantaneous");
-        EXPECT_FALSE(QtTestDriver::widget<QPushButton>(window, "cmdNext").isEnabled());
+        EXPECT_EQ(QtTestDriver::text(window, form.lblTitle), "Another title");
+        EXPECT_EQ(QtTestDriver::text(window, form.txtName), "Catoctin");
+        EXPECT_EQ(QtTestDriver::text(window, form.cboKind), "Instantaneous");
+        EXPECT_FALSE(QtTestDriver::widget<QPushButton>(window, form.cmdNext).isEnabled());
         EXPECT_EQ(window.windowTitle(), "Renamed");
         // Disabled is out of reach; a disabled button's click does nothing.
-        QtTestDriver::click(window, "cmdNext");
+        QtTestDriver::click(window, form.cmdNext);
         EXPECT_TRUE(form.isShown());
         EXPECT_THAT(focusOrder(window), ElementsAre("txtName", "cmdCancel", "cmdOK", "cmdNext", "cboKind"));
     });
@@ -122,11 +122,11 @@ TEST_F(QtWindowTest, ModelChangesReachTheWidgets) {
 }
 
 TEST_F(QtWindowTest, EscapeDoesNotCloseTheWindow) {
-    driver_.onForm("frmToolkitTest", [](ui::Form& form, QDialog& window) {
+    driver_.onForm<frmToolkitTest>([](frmToolkitTest& form, QDialog& window) {
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_TRUE(form.isShown());
         EXPECT_TRUE(window.isVisible());
-        QtTestDriver::click(window, "cmdOK");
+        QtTestDriver::click(window, form.cmdOK);
     });
     ui::form<frmToolkitTest>().showModal();
     EXPECT_EQ(outcome().okClicks, 1);
@@ -141,12 +141,12 @@ TEST_F(QtWindowTest, EnterOnTheFocusedButtonPressesItAndNoButtonIsADefault) {
     };
     for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}}) {
         outcome() = {};
-        driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
+        driver_.onForm<frmToolkitTest>([&](frmToolkitTest& form, QDialog& window) {
             for (auto* button : window.findChildren<QPushButton*>()) {
                 EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
                 EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
             }
-            auto& cancel = QtTestDriver::widget<QPushButton>(window, "cmdCancel");
+            auto& cancel = QtTestDriver::widget<QPushButton>(window, form.cmdCancel);
             cancel.setFocus();
             QTest::keyClick(&cancel, c.key, c.modifiers);
         });
@@ -157,8 +157,8 @@ TEST_F(QtWindowTest, EnterOnTheFocusedButtonPressesItAndNoButtonIsADefault) {
 
         // In the text box, Enter is the box's key: its handler presses OK, once.
         outcome() = {};
-        driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
-            auto& name = QtTestDriver::widget<QLineEdit>(window, "txtName");
+        driver_.onForm<frmToolkitTest>([&](frmToolkitTest& form, QDialog& window) {
+            auto& name = QtTestDriver::widget<QLineEdit>(window, form.txtName);
             name.setFocus();
             QTest::keyClick(&name, c.key, c.modifiers);
         });
@@ -177,14 +177,14 @@ TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
         EXPECT_EQ(image.size(), window.size());
         EXPECT_THAT(platform::qtwidgets::layoutProblems(form, window), IsEmpty()) << form.className();
     };
-    driver_.onForm("frmToolkitTest", [&](ui::Form& form, QDialog& window) {
+    driver_.onForm<frmToolkitTest>([&](frmToolkitTest& form, QDialog& window) {
         shoot(form, window);
-        QtTestDriver::click(window, "cmdNext");
-        QtTestDriver::click(window, "cmdCancel");
+        QtTestDriver::click(window, form.cmdNext);
+        QtTestDriver::click(window, form.cmdCancel);
     });
-    driver_.onForm("frmToolkitSecond", [&](ui::Form& form, QDialog& window) {
+    driver_.onForm<frmToolkitSecond>([&](frmToolkitSecond& form, QDialog& window) {
         shoot(form, window);
-        QtTestDriver::click(window, "cmdClose");
+        QtTestDriver::click(window, form.cmdClose);
     });
     ui::form<frmToolkitTest>().showModal();
     EXPECT_THAT(driver_.transcriptLines(), ElementsAre("form frmToolkitTest \"Toolkit Test\"",
@@ -193,13 +193,13 @@ TEST_F(QtWindowTest, ScreenshotsShowEveryWindowLaidOutWithoutOverlaps) {
 
 TEST_F(QtWindowTest, WindowOfAnUnloadedFormGoesAtOnceAndIsDestroyedAfterItsShow) {
     QPointer<QDialog> first;
-    driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& window) {
+    driver_.onForm<frmToolkitTest>([&](frmToolkitTest& form, QDialog& window) {
         first = &window;
-        QtTestDriver::click(window, "cmdNext");
+        QtTestDriver::click(window, form.cmdNext);
         EXPECT_TRUE(first) << "destroyed while its own show still runs";
     });
-    driver_.onForm("frmToolkitSecond", [&](ui::Form&, QDialog& window) {
-        QtTestDriver::click(window, "cmdUnloadFirst");
+    driver_.onForm<frmToolkitSecond>([&](frmToolkitSecond& form, QDialog& window) {
+        QtTestDriver::click(window, form.cmdUnloadFirst);
         ASSERT_TRUE(first);
         EXPECT_FALSE(first->isVisible());
     });
@@ -223,13 +223,13 @@ public:
 TEST_F(QtWindowTest, WindowUnloadedInAnInnerShowOutlivesTheOuterShowOfTheSameForm) {
     QPointer<QDialog> shown;
     int shows = 0;
-    driver_.onForm("frmShownAgain", [&](ui::Form&, QDialog& window) {
+    driver_.onForm<frmShownAgain>([&](frmShownAgain& form, QDialog& window) {
         if (++shows == 2) {
             QtTestDriver::closeWindow(window);
             return;
         }
         shown = &window;
-        QtTestDriver::click(window, "cmdAgain");
+        QtTestDriver::click(window, form.cmdAgain);
         EXPECT_TRUE(shown) << "destroyed while the outer show's handler still runs";
     });
     ui::form<frmShownAgain>().showModal();
@@ -244,9 +244,9 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     {
         platform::qtwidgets::QtToolkit other;
         QtTestDriver driver(other);
-        driver.onForm("frmToolkitTest", [&](ui::Form&, QDialog& shown) {
+        driver.onForm<frmToolkitTest>([&](frmToolkitTest& f, QDialog& shown) {
             window = &shown;
-            QtTestDriver::click(shown, "cmdCancel");
+            QtTestDriver::click(shown, f.cmdCancel);
         });
         form.showModal();
         ASSERT_TRUE(window);
@@ -257,11 +257,11 @@ TEST_F(QtWindowTest, FormsOutliveTheirToolkitsWindows) {
     form.txtName.setText("without a window");
 
     ui::setToolkit(&toolkit_);
-    driver_.onForm("frmToolkitTest", [&](ui::Form&, QDialog& shown) {
+    driver_.onForm<frmToolkitTest>([&](frmToolkitTest& f, QDialog& shown) {
         EXPECT_NE(&shown, window.data());
         EXPECT_EQ(shown.windowTitle(), "Still usable");
-        EXPECT_EQ(QtTestDriver::text(shown, "txtName"), "without a window");
-        QtTestDriver::click(shown, "cmdOK");
+        EXPECT_EQ(QtTestDriver::text(shown, f.txtName), "without a window");
+        QtTestDriver::click(shown, f.cmdOK);
     });
     form.showModal();
     EXPECT_EQ(outcome().name, "without a window");
@@ -271,14 +271,14 @@ TEST_F(QtWindowTest, FormShownByAnotherLiveToolkitGetsAWindowBoundToItsModel) {
     auto& form = ui::form<frmToolkitTest>();
     platform::qtwidgets::QtToolkit other;
     QtTestDriver otherDriver(other);
-    otherDriver.onForm("frmToolkitTest", [](ui::Form&, QDialog& shown) { QtTestDriver::click(shown, "cmdCancel"); });
+    otherDriver.onForm<frmToolkitTest>([](frmToolkitTest& f, QDialog& shown) { QtTestDriver::click(shown, f.cmdCancel); });
     form.showModal();
 
     ui::setToolkit(&toolkit_);
-    driver_.onForm("frmToolkitTest", [](ui::Form& shown, QDialog& window) {
-        static_cast<frmToolkitTest&>(shown).txtName.setText("Conococheague");
-        EXPECT_EQ(QtTestDriver::text(window, "txtName"), "Conococheague");
-        QtTestDriver::click(window, "cmdOK");
+    driver_.onForm<frmToolkitTest>([](frmToolkitTest& shown, QDialog& window) {
+        shown.txtName.setText("Conococheague");
+        EXPECT_EQ(QtTestDriver::text(window, shown.txtName), "Conococheague");
+        QtTestDriver::click(window, shown.cmdOK);
     });
     form.showModal();
     EXPECT_EQ(outcome().name, "Conococheague");
@@ -391,11 +391,11 @@ public:
 
 TEST_F(QtWindowTest, CaptionsTooWideForTheirButtonsBreakIntoLines) {
     inspect<frmNarrowButtons>([](frmNarrowButtons& form, QDialog& window) {
-        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelGage").text(), "Cancel Current\nGage");
-        EXPECT_EQ(QtTestDriver::text(window, "cmdCancelGage"), "Cancel Current Gage");
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, form.cmdCancelGage).text(), "Cancel Current\nGage");
+        EXPECT_EQ(QtTestDriver::text(window, form.cmdCancelGage), "Cancel Current Gage");
         EXPECT_THAT(platform::qtwidgets::layoutProblems(form, window), IsEmpty());
         form.cmdCancelAll.setCaption("All");
-        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, "cmdCancelAll").text(), "All");
+        EXPECT_EQ(QtTestDriver::widget<QPushButton>(window, form.cmdCancelAll).text(), "All");
     });
 }
 

@@ -99,7 +99,7 @@ TEST_F(ScriptedToolkitTest, OfATypedAndANamedScriptTheOneSetLastAnswers) {
 }
 
 TEST_F(ScriptedToolkitTest, FailureSticksThroughCodeThatCatchesEverything) {
-    ui_.onForm("frmToolkitTest", [](ui::Form& form) { form.control<ui::CommandButton>("cmdNext").userClick(); });
+    ui_.onForm<frmToolkitTest>([](frmToolkitTest& form) { form.cmdNext.userClick(); });
     // Like a routine that reports every failure in a message box and goes on.
     try {
         ui::form<frmToolkitTest>().showModal();
@@ -166,7 +166,7 @@ TEST_F(ScriptedToolkitTest, FormWhoseLoadFailsStaysUnloaded) {
 }
 
 TEST_F(ScriptedToolkitTest, ShowingAShownFormIsAnError) {
-    ui_.onForm("frmToolkitTest", [](ui::Form& form) {
+    ui_.onForm<frmToolkitTest>([](frmToolkitTest& form) {
         EXPECT_THROW(form.showModal(), std::logic_error);
         form.hide();
     });
@@ -174,11 +174,11 @@ TEST_F(ScriptedToolkitTest, ShowingAShownFormIsAnError) {
 }
 
 TEST_F(ScriptedToolkitTest, ReleasedFormLivesOnUntilItsShowEnds) {
-    ui_.onForm("frmToolkitTest", [](ui::Form& form) {
+    ui_.onForm<frmToolkitTest>([](frmToolkitTest& form) {
         ui::releaseForm<frmToolkitTest>();
         EXPECT_FALSE(ui::FormRegistry::instance().exists<frmToolkitTest>());
-        form.control<ui::TextBox>("txtName").userType("still here");
-        form.control<ui::CommandButton>("cmdOK").userClick();
+        form.txtName.userType("still here");
+        form.cmdOK.userClick();
     });
     ui::form<frmToolkitTest>().showModal();
     EXPECT_EQ(outcome().name, "still here");

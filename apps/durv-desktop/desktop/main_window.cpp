@@ -419,7 +419,7 @@ void MainWindow::runCommand(ICommand& command) {
     if (busy()) return;
     // Without a data service every gage would fail; say so before the dialogs.
     if (serviceBaseAddress().empty()) {
-        prompts_->tell(this, tr("Data Service Not Set"), QString::fromUtf8(kServiceNotSetMessage));
+        prompts_->tell(this, QString::fromUtf8(kServiceNotSetTitle), QString::fromUtf8(kServiceNotSetMessage));
         return;
     }
     running_ = true;

@@ -67,10 +67,10 @@ DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
     platform::scripted::ScriptedToolkit toolkit;
     toolkit.onMessage([&](const ui::MessageBoxRequest& m) { view.loadError = m.prompt; });
     std::optional<std::string> refusal;
-    toolkit.onForm("frmDURVLayers", [&](ui::Form& form) {
-        auto& layers = form.control<ComboBox>("cboLyr1");
-        auto& siteFields = form.control<ComboBox>("cboLyr1Fld1");
-        auto& idFields = form.control<ComboBox>("cboLyr1Fld2");
+    toolkit.onForm<frmDURVLayers>([&](frmDURVLayers& form) {
+        auto& layers = form.cboLyr1;
+        auto& siteFields = form.cboLyr1Fld1;
+        auto& idFields = form.cboLyr1Fld2;
         view.layers = entries(layers);
         if (o.layer && !layers.userPick(*o.layer))
             refusal = "--layer: \"" + *o.layer + "\" is not a point layer of the map; " + offeredText(view.layers);
@@ -85,7 +85,7 @@ DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
         view.idFields = entries(idFields);
         view.siteField = siteFields.text();
         view.idField = idFields.text();
-        form.control<ui::CommandButton>("cmdCancel").userClick();
+        form.cmdCancel.userClick();
     });
     ui::FormRegistry::instance().clear();
     pApp = host.application();

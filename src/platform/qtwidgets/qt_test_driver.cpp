@@ -36,7 +36,7 @@ QtTestDriver::QtTestDriver(QtToolkit& toolkit) : toolkit_(toolkit) { toolkit_.se
 QtTestDriver::~QtTestDriver() { toolkit_.setObserver(nullptr); }
 
 void QtTestDriver::onForm(const std::string& className, FormScript script) {
-    formScripts_[className] = std::move(script);
+    formScripts_[className] = {std::move(script), ++scriptsSet_};
 }
 
 void QtTestDriver::setNextAnswer(std::string answer) { answers_.emplace_back(std::move(answer)); }
@@ -54,10 +54,14 @@ bool QtTestDriver::waitUntil(const std::function<bool()>& condition, std::chrono
 void QtTestDriver::formShown(ui::Form& form, QDialog& window) {
     throwIfFailed();
     record(ui::formEntry(form));
-    auto it = formScripts_.find(form.className());
-    if (it == formScripts_.end()) failNoAnswer(form);
+    const auto typed = typedScripts_.find(std::type_index(typeid(form)));
+    const auto named = formScripts_.find(form.className());
+    const SetScript* set = nullptr;
+    if (typed != typedScripts_.end()) set = &typed->second;
+    if (named != formScripts_.end() && (!set || named->second.order > set->order)) set = &named->second;
+    if (!set) failNoAnswer(form);
     // Inside the window's modal loop; a copy, since the script may change the scripts.
-    QTimer::singleShot(0, &window, [this, script = it->second, &form, &window] {
+    QTimer::singleShot(0, &window, [this, script = set->script, &form, &window] {
         toolkit_.runUserAction([&] {
             script(form, window);
             failIfLeftOpen(form);

@@ -10,11 +10,11 @@
 //   QApplication app(argc, argv);          // once per test program, on the stack in its main
 //   QtToolkit toolkit;
 //   QtTestDriver driver(toolkit);
-//   driver.onForm("frmDURVinputs", [&](Form& form, QDialog& window) {
+//   driver.onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& window) {
 //       QtTestDriver::saveScreenshot(window, artifactsDir() / "frmDURVinputs.png");
 //       EXPECT_THAT(layoutProblems(form, window), IsEmpty());
-//       QtTestDriver::type(window, "txtBYear", "2000");
-//       QtTestDriver::click(window, "cmdOK");  // its handler hides or unloads the form
+//       QtTestDriver::type(window, form.txtBYear, "2000");
+//       QtTestDriver::click(window, form.cmdOK);  // its handler hides or unloads the form
 //   });
 //   driver.setNextAnswer("Potomac");           // the next input box
 //   form<frmDURVinputs>().showModal();         // or whatever shows it
@@ -33,9 +33,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/qtwidgets/qt_toolkit.h"
+#include "toolkit/control.h"
+#include "toolkit/form.h"
 #include "toolkit/script_record.h"
 
 namespace durv::platform::qtwidgets {
@@ -52,6 +56,15 @@ public:
 
     // The script for every show of a form class (by className()).
     void onForm(const std::string& className, FormScript script);
+    // The same for the form type F, whose script takes the form as an F and names its
+    // controls by member. Of a script for the type and one for its class name, the one set
+    // last holds.
+    template <class F, class Script>
+    void onForm(Script script) {
+        typedScripts_[std::type_index(typeid(F))] = {
+            [script = std::move(script)](ui::Form& form, QDialog& window) { script(static_cast<F&>(form), window); },
+            ++scriptsSet_};
+    }
     // The answer to the next input box that has none yet: a text, or cancel (the empty text).
     void setNextAnswer(std::string answer);
     void setNextAnswerCancel();
@@ -73,6 +86,22 @@ public:
     static void closeWindow(QDialog& window);  // the close box
     // What a control shows: a label's or button's caption, a text box's text, a list's pick.
     static std::string text(QDialog& window, const std::string& name);
+    // The same, for the widget of a control of the window's form.
+    static void click(QDialog& window, const ui::Control& control) { click(window, control.name()); }
+    static void type(QDialog& window, const ui::Control& control, const std::string& text) {
+        type(window, control.name(), text);
+    }
+    static void pressKey(QDialog& window, const ui::Control& control, int keyAscii) {
+        pressKey(window, control.name(), keyAscii);
+    }
+    static void pick(QDialog& window, const ui::Control& control, const std::string& text) {
+        pick(window, control.name(), text);
+    }
+    static std::string text(QDialog& window, const ui::Control& control) { return text(window, control.name()); }
+    template <class W>
+    static W& widget(QDialog& window, const ui::Control& control) {
+        return widget<W>(window, control.name());
+    }
     // The widget of a control; throws ScriptError when there is none of that kind.
     template <class W>
     static W& widget(QDialog& window, const std::string& name) {
@@ -91,7 +120,13 @@ public:
 
 private:
     QtToolkit& toolkit_;
-    std::map<std::string, FormScript> formScripts_;
+    struct SetScript {
+        FormScript script;
+        int order = 0;  // when it was set, among all form scripts
+    };
+    std::map<std::string, SetScript> formScripts_;
+    std::map<std::type_index, SetScript> typedScripts_;
+    int scriptsSet_ = 0;
     std::deque<std::optional<std::string>> answers_;  // nullopt: cancel
     std::function<void(const ui::MessageBoxRequest&, QMessageBox&)> messageHook_;
 };

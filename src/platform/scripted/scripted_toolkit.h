@@ -1,6 +1,6 @@
 // The headless toolkit backend. A modal show hands the form to a script, a stand-in for the
-// user that reads and acts on the controls by name (Form::control<...>(name).userPick,
-// userType, userKeyPress, userClick, Form::userClose) and may wait for the form to change.
+// user that reads and acts on the form's controls (userPick, userType, userKeyPress,
+// userClick, Form::userClose) and may wait for the form to change.
 // Message boxes are answered with their only button; input boxes by the script. Everything
 // shown goes into a transcript. A window or input box the script has no answer for, or a
 // window the script leaves open, fails with ScriptError describing what was shown, so that
@@ -8,11 +8,11 @@
 // itself (setToolkit) while it lives. Transcript entries and their lines: toolkit/transcript.h.
 //
 //   ScriptedToolkit ui;
-//   ui.onForm("frmAsk", [&](Form& f) {
-//       f.control<TextBox>("txtName").userType("Potomac");
-//       f.control<CommandButton>("cmdOK").userClick();   // the handler hides the form
+//   ui.onForm<frmAsk>([&](frmAsk& f) {
+//       f.txtName.userType("Potomac");
+//       f.cmdOK.userClick();                            // the handler hides the form
 //   });
-//   ui.onForm("frmSplash", [&](Form& f) {                 // completes by itself
+//   ui.onForm<frmSplash>([&](frmSplash& f) {            // completes by itself
 //       ASSERT_TRUE(ui.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(5)));
 //   });
 //   ui.onInputBox([](const InputBoxRequest&) { return std::optional<std::string>("42"); });
@@ -43,9 +43,9 @@ public:
     ScriptedToolkit(const ScriptedToolkit&) = delete;
     ScriptedToolkit& operator=(const ScriptedToolkit&) = delete;
 
-    // The script for every modal show of a form class (by className()). A script that
-    // returns while its form is still shown makes the show fail with ScriptError, unless
-    // the script waited for the form itself.
+    // The script for every modal show of a form class (by className()), for forms a script
+    // knows only by name. A script that returns while its form is still shown makes the show
+    // fail with ScriptError, unless the script waited for the form itself.
     void onForm(const std::string& className, FormScript script);
     // The same for the form type F, whose script takes the form as an F and reaches its
     // controls by member: ui.onForm<frmAsk>([](frmAsk& f) { f.cmdOK.userClick(); }).
