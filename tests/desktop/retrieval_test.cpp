@@ -464,12 +464,12 @@ TEST_F(DesktopRetrieval, AGageAnsweredWithAnErrorPageHasItsHttpStatusInTheDetail
         std::filesystem::create_directories(outDir);
         service->reset();
         service->setFault(c.fault, "01636500");  // the third gage
-        driver->onForm("frmDURVLayers", [&](ui::Form&, QDialog& w) { QtTestDriver::click(w, "cmdOK"); });
-        driver->onForm("frmDURVinputs", [&](ui::Form&, QDialog& w) {
+        driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+        driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
             chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-            QtTestDriver::click(w, "cmdOK");
+            QtTestDriver::click(w, form.cmdOK);
         });
-        driver->onForm("frmSplash", [&](ui::Form& form, QDialog&) {
+        driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
             EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
         });
         std::string report;
