@@ -6,13 +6,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #include "gis/error.h"
+#include "platform/files/fd.h"
 #include "platform/network/proxy_rules.h"
 #include "platform/network/qt_web_browser.h"
 #include "retrieval/prefetch_setting.h"
@@ -40,8 +40,7 @@ QSettings store() { return QSettings(QStringLiteral("DURV"), QStringLiteral("dur
 void keepOwnerOnly(const QSettings& settings) {
     const QByteArray path = QFile::encodeName(settings.fileName());
     if (path.isEmpty()) return;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    const platform::files::Fd created(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     ::chmod(path.constData(), 0600);
 }
 
