@@ -37,19 +37,13 @@ std::function<void(const std::string&)> gdal(const std::function<void(GdalGeoPac
     return [what](const std::string& path) { makeWithGdal(path, what); };
 }
 
-class ForeignGeodatabase : public RunTest, public ::testing::WithParamInterface<ForeignCase> {
+class ForeignGeodatabase : public RunTest, protected InProcessDurv, public ::testing::WithParamInterface<ForeignCase> {
 protected:
     ForeignGeodatabase() {
         for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 3);
         writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002}});
     }
-    cli::RunOutcome run() {
-        out.str("");
-        err.str("");
-        cli::RunProgram program(options);
-        return program.run(out, err);
-    }
-    std::ostringstream out, err;
+    cli::RunOutcome run() { return runDurv(options); }
 };
 
 std::vector<StoredRow> expectedRows(long long typeId) {

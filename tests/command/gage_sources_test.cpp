@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class GageSource : public RunTest {
+class GageSource : public RunTest, protected InProcessDurv {
 protected:
     GageSource() {
         for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 3);
@@ -33,19 +33,13 @@ protected:
         const ToolResult r = runTool(argv);
         ASSERT_EQ(r.status, 0) << r.output;
     }
-    cli::RunOutcome run() {
-        out.str("");
-        err.str("");
-        cli::RunProgram program(options);
-        return program.run(out, err);
-    }
+    cli::RunOutcome run() { return runDurv(options); }
     std::vector<long long> storedFeatureIds() const {
         std::vector<long long> ids;
         for (const auto& row : readRows(gdbPath(), "DailyFlow"))
             if (ids.empty() || ids.back() != row.featureId) ids.push_back(row.featureId);
         return ids;
     }
-    std::ostringstream out, err;
 };
 
 TEST_F(GageSource, AZippedShapefileOpensThroughItsVirtualPath) {

@@ -44,7 +44,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-class Networks : public RunTest {
+class Networks : public RunTest, protected InProcessDurv {
 protected:
     Networks() {
         writePage(pages(), "01646500", 3);
@@ -53,14 +53,8 @@ protected:
                                  "NO_PROXY"})
             environment.set(name, "");
     }
-    cli::RunOutcome run() {
-        out.str("");
-        err.str("");
-        cli::RunProgram program(options);
-        return program.run(out, err);
-    }
+    cli::RunOutcome run() { return runDurv(options); }
     ScopedEnvironment environment;
-    std::ostringstream out, err;
 };
 
 TEST_F(Networks, RequestsGoThroughTheProxyThatHttpProxyNamesUnlessNoProxyNamesTheService) {

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/dialog_answers.h"
+#include "cli/run_program.h"
 #include "cli/run_options.h"
 #include "command/run_observer.h"
 #include "gis/host.h"
@@ -69,6 +71,19 @@ struct RecordingObserver : RunObserver {
     std::optional<RunReport> report;
     void gageDone(const GageProgress& g) override { gages.push_back(g); }
     void reportShowing(const RunReport& r) override { report = r; }
+};
+
+// For the fixtures that run `durv run` in-process, again and again: each run's stdout and
+// stderr, from an empty start.
+class InProcessDurv {
+protected:
+    cli::RunOutcome runDurv(const cli::RunOptions& runOptions) {
+        out.str("");
+        err.str("");
+        cli::RunProgram program(runOptions);
+        return program.run(out, err);
+    }
+    std::ostringstream out, err;
 };
 
 class RunTest : public ::testing::Test {

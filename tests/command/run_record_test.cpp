@@ -17,24 +17,18 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class RunRecordTest : public RunTest {
+class RunRecordTest : public RunTest, protected InProcessDurv {
 protected:
     RunRecordTest() {
         for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 5);
         writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002},
                                      {std::string("01699999"), 2003}});
     }
-    cli::RunOutcome run() {
-        out.str("");
-        err.str("");
-        cli::RunProgram program(options);
-        return program.run(out, err);
-    }
+    cli::RunOutcome run() { return runDurv(options); }
     std::string column(const std::string& name) {
         const auto values = queryColumn(gdbPath(), "SELECT " + name + " FROM DURV_Runs ORDER BY OBJECTID");
         return values.empty() ? "<none>" : values.back();
     }
-    std::ostringstream out, err;
 };
 
 TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
