@@ -9,6 +9,7 @@
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -37,6 +38,7 @@ void holdATableAndExit(const std::string& folder) {
 TEST(ExitOrder, ATableHeldPastMainIsHarmless) {
     test::TempDir dir;
     EXPECT_EXIT(holdATableAndExit(dir.path().string()), ::testing::ExitedWithCode(0), "");
+    const ServicesScope services;
     platform::gdal::installGdalHost();
     auto table = platform::gdal::GeodatabaseFactory().openFromFile(dir.file("Held.mdb"))->openTable("Daily");
     EXPECT_EQ(table->rowCount(), 1);

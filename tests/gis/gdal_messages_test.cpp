@@ -8,11 +8,13 @@
 
 #include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 
 namespace durv {
 namespace {
 
 TEST(GdalMessages, GoToTheSinkOnceAndNeverToStderr) {
+    const ServicesScope services;
     platform::gdal::installGdalHost();
     std::vector<std::string> said;
     auto before = platform::gdal::setGdalMessageSink(

@@ -10,6 +10,7 @@
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 #include "support/sqlite_query.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,7 @@ void writeRows(const std::shared_ptr<ITable>& table, int count) {
 class JournalModeTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::gdal::installGdalHost(); }
+    ServicesScope services_;  // first: the services go after everything that uses them
     test::TempDir dir;
     platform::gdal::GeodatabaseFactory factory;
 };

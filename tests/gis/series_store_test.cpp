@@ -14,6 +14,7 @@
 #include "gis/series_store.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 
 namespace durv {
@@ -64,6 +65,7 @@ protected:
         return out;
     }
 
+    ServicesScope services_;  // first: the services go after everything that uses them
     test::TempDir dir_;
     std::shared_ptr<IWorkspace> workspace_;
     std::shared_ptr<ITable> table_;

@@ -6,6 +6,7 @@
 
 #include "backends.h"
 #include "gis/error.h"
+#include "services/services_scope.h"
 #include "test_forms.h"
 #include "toolkit/script_error.h"
 #include "toolkit/toolkit.h"
@@ -32,6 +33,7 @@ protected:
     Backend& backend() { return *backend_; }
 
 private:
+    ServicesScope services_;  // first: the services go after everything that uses them
     std::unique_ptr<Backend> backend_;
 };
 

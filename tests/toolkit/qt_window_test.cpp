@@ -20,6 +20,7 @@
 #include "backends.h"
 #include "platform/qtwidgets/qt_geometry.h"
 #include "platform/qtwidgets/qt_test_driver.h"
+#include "services/services_scope.h"
 #include "support/temp_dir.h"
 #include "test_forms.h"
 
@@ -38,18 +39,19 @@ class QtWindowTest : public ::testing::Test {
 protected:
     QtWindowTest() { application(); }
     void SetUp() override { outcome() = {}; }
-    void TearDown() override { ui::FormRegistry::instance().clear(); }
+    void TearDown() override { ui::FormRegistry::instance().clear(); }  // before the toolkit: windows go with their forms
 
     // Shows the form and runs the check on its window, then closes it with Cancel or the close box.
     template <class F>
     void inspect(const std::function<void(F&, QDialog&)>& check) {
-        driver_.onForm(ui::form<F>().className(), [&](ui::Form& form, QDialog& window) {
-            check(static_cast<F&>(form), window);
+        driver_.onForm<F>([&](F& form, QDialog& window) {
+            check(form, window);
             QtTestDriver::closeWindow(window);
         });
         ui::form<F>().showModal();
     }
 
+    ServicesScope services_;  // first: the services go after everything that uses them
     platform::qtwidgets::QtToolkit toolkit_;
     QtTestDriver driver_{toolkit_};
 };

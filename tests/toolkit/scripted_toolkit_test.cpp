@@ -7,6 +7,7 @@
 
 #include "backends.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "services/services_scope.h"
 #include "test_forms.h"
 
 namespace durv::test {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptedToolkitTest : public ::testing::Test {
 protected:
     void SetUp() override { outcome() = {}; }
-    void TearDown() override { ui::FormRegistry::instance().clear(); }
+    ServicesScope services_;  // first: the services go after everything that uses them
     ScriptedToolkit ui_;
 };
 
