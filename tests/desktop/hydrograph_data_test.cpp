@@ -202,6 +202,7 @@ TEST(HydrographWindow, TheLineBreaksOverDaysWithoutAValueAndHidesAsOne) {
     EXPECT_EQ(static_cast<QLineSeries*>(lines[1])->count(), 2);
     EXPECT_EQ(static_cast<QLineSeries*>(lines[2])->count(), 1);
     EXPECT_EQ(window.legendLabels(), QStringList{"2001 Potomac River"});
+    EXPECT_EQ(window.gageList()->item(0)->toolTip(), "2001 Potomac River");  // whole where the list cuts it
 
     window.setGageShown(2001, false);
     for (auto* line : window.chart()->series()) EXPECT_FALSE(line->isVisible());

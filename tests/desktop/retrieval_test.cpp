@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -207,6 +209,12 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     EXPECT_THAT(legend, SizeIs(9));
     EXPECT_TRUE(legend.contains("2001 Potomac River near Washington DC Little Falls")) << legend.join("; ").toStdString();
     screenshot(*hydrograph, "hydrograph");
+    // The discharge axis draws the nice numbers it holds (0 to 100,000 by 20,000), also once
+    // the lines were drawn again for the laid-out plot.
+    QStringList labels;
+    for (auto* item : hydrograph->chart()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) labels << text->toPlainText();
+    EXPECT_TRUE(labels.contains("20000")) << labels.join(" ").toStdString();
 
     // Unticking the first gage in the list hides its lines, which stay hidden on the log axis;
     // its entry stays to bring it back.

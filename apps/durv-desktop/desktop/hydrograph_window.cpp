@@ -125,6 +125,9 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     list_->setObjectName("gageList");
     list_->setMinimumWidth(220);
     list_->setMaximumWidth(340);
+    // A long gage name ends in "…" rather than behind a scroll bar; its tooltip has it whole.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setGageShown(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     });
@@ -168,6 +171,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
         }
         auto* item = new QListWidgetItem(swatch(linePen(i)), QString::fromStdString(legendLabel(gage.featureId, names_)), list_);
         item->setData(Qt::UserRole, gage.featureId);
+        item->setToolTip(item->text());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -268,8 +272,7 @@ void HydrographWindow::redraw() {
     const int columns = columnsFor(chart->plotArea());
     drawnColumns_ = columns;
     const bool dense = toDay_ - fromDay_ + 1 > kDenseDaysPerColumn * columns;
-    // The points first, for the axes' ranges: the axes are set before the lines go in, since
-    // every change of an axis works out the shape of every line on it again.
+    // The points first, for the axes' ranges.
     std::vector<std::vector<QList<QPointF>>> runs(series_.size());
     double lo = std::numeric_limits<double>::max(), hi = 0;
     for (std::size_t i = 0; i < series_.size(); ++i) {
@@ -299,14 +302,20 @@ void HydrographWindow::redraw() {
         if (auto* log = qobject_cast<QLogValueAxis*>(discharge_)) {
             log->setRange(std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi))));
         } else if (auto* linear = qobject_cast<QValueAxis*>(discharge_)) {
-            linear->setTickCount(7);  // nice numbers change the tick count: start from the same one
-            linear->setRange(0, hi > 0 ? hi : 1);
-            linear->applyNiceNumbers();
+            // Nice numbers worked out on an axis of no chart, starting from the same tick count
+            // each time, then set on the shown axis only where they differ: a shown axis
+            // whose tick count goes back and forth keeps drawing the labels of the first.
+            QValueAxis nice;
+            nice.setTickCount(7);
+            nice.setRange(0, hi > 0 ? hi : 1);
+            nice.applyNiceNumbers();
+            linear->setRange(nice.min(), nice.max());
+            linear->setTickCount(nice.tickCount());
         }
     };
-    setRanges();
-    const auto dischargeSet = dischargeRange();
-    const auto timeSet = std::pair(time_->min(), time_->max());
+    // The lines join the chart and its axes empty, the axes are set, and then each line gets
+    // its points in one step: every change of an axis works out the shape of every line on it
+    // again, which costs nothing while they are empty.
     for (std::size_t i = 0; i < series_.size(); ++i) {
         const auto& gage = series_[i];
         QPen pen = linePen(i);
@@ -316,8 +325,7 @@ void HydrographWindow::redraw() {
             pen.setCosmetic(true);  // a hairline, drawn by the painter's fast path
         }
         const QString label = QString::fromStdString(legendLabel(gage.featureId, names_));
-        for (auto& points : runs[i]) {
-            // Empty while it joins the chart and its axes; its points come in one step.
+        for (const auto& points : runs[i]) {
             auto* line = new QLineSeries;
             line->setName(label);
             line->setPen(pen);
@@ -329,7 +337,6 @@ void HydrographWindow::redraw() {
             chart->addSeries(line);
             line->attachAxis(time_);
             line->attachAxis(discharge_);
-            line->replace(points);
             connect(line, &QLineSeries::hovered, this, [this, i](const QPointF& at, bool state) {
                 if (state)
                     QToolTip::showText(QCursor::pos(), tooltipText(i, at), view_);
@@ -339,9 +346,15 @@ void HydrographWindow::redraw() {
             lines_[i].push_back(line);
         }
     }
-    // As set, unless attaching the lines moved them (setting them again when they did not
-    // would lay the axes out again and every line with them).
-    if (const auto set = std::pair(time_->min(), time_->max()); dischargeRange() != dischargeSet || set != timeSet) setRanges();
+    setRanges();
+    const auto dischargeSet = dischargeRange();
+    const auto timeSet = std::pair(time_->min(), time_->max());
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        for (std::size_t k = 0; k < runs[i].size(); ++k) lines_[i][k]->replace(runs[i][k]);
+    // As set, unless the points moved them (setting them again when they did not would lay
+    // the axes out again, and every line with them).
+    if (const auto set = std::pair(time_->min(), time_->max()); dischargeRange() != dischargeSet || set != timeSet)
+        setRanges();
     redrawing_ = false;
 }
 
