@@ -212,8 +212,8 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     // The discharge axis draws the nice numbers it holds (0 to 100,000 by 20,000), also once
     // the lines were drawn again for the laid-out plot.
     QStringList labels;
-    for (auto* item : hydrograph->chart()->scene()->items())
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) labels << text->toPlainText();
+    for (auto* graphic : hydrograph->chart()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(graphic); text && text->isVisible()) labels << text->toPlainText();
     EXPECT_TRUE(labels.contains("20000")) << labels.join(" ").toStdString();
 
     // Unticking the first gage in the list hides its lines, which stay hidden on the log axis;
