@@ -18,6 +18,7 @@
 #include "gis/modUtilsGeneral.h"
 #include "runstate/modGlobals.h"
 #include "support/fields.h"
+#include "support/odd_days.h"
 #include "support/sqlite_query.h"
 #include "timeseries_fixture.h"
 
@@ -36,6 +37,9 @@ std::string line(const std::string& date, const std::string& value) {
 }
 
 using test::field;
+using test::GenericRowsTable;
+using test::kOddDays;
+using test::kPageEnds;
 
 class PopulateTest : public test::TimeseriesTest {
 protected:
@@ -141,24 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Overflow\r\nPopTable S.10", true}),
     [](const ::testing::TestParamInfo<LinesCase>& test) { return test.param.name; });
 
-// The table as an ITable without a typed insert cursor of its own: the population's values
-// then go into the table's insert cursor as Values, the way every other target takes them.
-class GenericRowsTable final : public ITable {
-public:
-    explicit GenericRowsTable(std::shared_ptr<ITable> table) : table_(std::move(table)) {}
-    std::string name() const override { return table_->name(); }
-    std::string workspacePathName() const override { return table_->workspacePathName(); }
-    Fields fields() const override { return table_->fields(); }
-    std::unique_ptr<ICursor> search() override { return table_->search(); }
-    std::int64_t rowCount() override { return table_->rowCount(); }
-    std::unique_ptr<IRow> createRow() override { return table_->createRow(); }
-    std::unique_ptr<IRow> createRowBuffer() override { return table_->createRowBuffer(); }
-    void flush() override { table_->flush(); }
-
-private:
-    std::shared_ptr<ITable> table_;
-};
-
 struct SchemaCase {
     std::string name;
     std::string columns;  // after OBJECTID: FeatureID, TSTypeID, TSDateTime, TSValue, TSCode
@@ -166,36 +152,7 @@ struct SchemaCase {
     bool refusesEveryRow = false;  // the table takes none of the rows (the failure is the point)
 };
 
-// The last line of a page: none, or one that ends the writing.
-struct PageEnd {
-    std::string name;
-    std::string lastLine;  // empty: none
-};
-
 void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
-
-// Days a service may send: blank values, words, provisional and empty codes, numbers in
-// every form, dates with a time, more columns.
-const DataLines kOddDays = {
-    "USGS\t01646500\t1998-01-01\t123\tA",        "USGS\t01646500\t1998-01-02\t\tA",
-    "USGS\t01646500\t1998-01-03\tIce\tIce",      "USGS\t01646500\t1998-01-04\t12.5\tP:e",
-    "USGS\t01646500\t1998-01-05\t 7 \tP",        "USGS\t01646500\t1998-01-06\t1.5E2\t",
-    "USGS\t01646500\t1998-01-07\t-0\tA\textra",  "USGS\t01646500\t1998-01-08 12:00\t45A\tA",
-    "USGS\t01646500\t1998-01-10\t.5\tA",         "USGS\t01646500\t1998-01-11\t1,000\tA",
-    "USGS\t01646500\t1998-01-12\tNaN\tA",        "USGS\t01646500\t1998-01-13\tinf\tA",
-    "USGS\t01646500\t1998-01-14\t0x1A\tA",       "USGS\t01646500\t1998-01-15\t+5\tA",
-    "USGS\t01646500\t1998-01-16\t1e-320\tA",     "USGS\t01646500\t1998-01-17\t***\t",
-};
-
-const std::vector<PageEnd> kPageEnds = {
-    {"AllRead", ""},
-    {"NotARealDate", "USGS\t01646500\t1998-02-30\t5\tA"},
-    {"ShortDate", "USGS\t01646500\t98-1-2\t5\tA"},
-    {"DateWithBlanks", "USGS\t01646500\t 1998-1-9 \t5\tA"},
-    {"Overflow", "USGS\t01646500\t1998-03-01\t1e999\tA"},
-    {"NoValue", "USGS\t01646500\t1998-03-02"},
-    {"NoDate", "USGS 01646500"},
-};
 
 class DirectRowPath : public PopulateTest, public ::testing::WithParamInterface<SchemaCase> {
 protected:
@@ -264,7 +221,8 @@ protected:
 TEST_P(DirectRowPath, StoresAndReportsAsTheGenericPath) {
     for (std::size_t k = 0; k < kPageEnds.size(); ++k) {
         SCOPED_TRACE(kPageEnds[k].name);
-        DataLines lines = kOddDays;
+        DataLines lines;
+        for (const std::string_view day : kOddDays) lines.push_back(day);
         if (!kPageEnds[k].lastLine.empty()) lines.push_back(kPageEnds[k].lastLine);
         const Outcome direct = write("Direct" + std::to_string(k), lines, false);
         const Outcome generic = write("Generic" + std::to_string(k), lines, true);

@@ -13,6 +13,10 @@ namespace {
 // libpq would print the server's notices on stderr; DURV reports what matters itself.
 void quietNotices(void*, const char*) {}
 
+// COPY lines are handed to libpq in chunks of about this size: one CopyData message for many
+// rows costs the server and libpq far less than one a row.
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
 bool succeeded(const PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -77,6 +81,7 @@ ConnectionPtr Session::dropConnection() noexcept {
     inTransaction_ = false;
     inSection_ = false;
     copySql_.clear();
+    copyData_.clear();
     return std::move(conn_);
 }
 
@@ -118,8 +123,19 @@ void Session::begin(const std::string& what) {
     inTransaction_ = true;
 }
 
+void Session::sendCopyData(const std::string& what) {
+    if (copyData_.empty()) return;
+    const int sent = PQputCopyData(conn_.get(), copyData_.data(), static_cast<int>(copyData_.size()));
+    copyData_.clear();
+    if (sent != 1) {
+        copySql_.clear();
+        fail(nullptr, what);
+    }
+}
+
 void Session::endCopy(const std::string& what) {
     if (copySql_.empty()) return;
+    sendCopyData(what);
     copySql_.clear();
     PGconn* conn = conn_.get();
     if (PQputCopyEnd(conn, nullptr) != 1) throwConnectionLost(conn, what);
@@ -137,10 +153,8 @@ void Session::copyRow(const std::string& copySql, std::string_view line, const s
             if (PQresultStatus(started.get()) != PGRES_COPY_IN) fail(started.get(), what);
             copySql_ = copySql;
         }
-        if (PQputCopyData(conn_.get(), line.data(), static_cast<int>(line.size())) != 1) {
-            copySql_.clear();
-            fail(nullptr, what);
-        }
+        copyData_.append(line);
+        if (copyData_.size() >= kCopyChunk) sendCopyData(what);
     } catch (...) {
         abandon();
         throw;
@@ -228,6 +242,7 @@ void Session::abandon() noexcept {
         if (inTransaction_) PQclear(PQexec(conn, "ROLLBACK"));
     }
     copySql_.clear();
+    copyData_.clear();
     inTransaction_ = false;
     inSection_ = false;
 }

@@ -42,8 +42,10 @@ public:
     // was found dropped before the first.
     void transaction(const std::vector<Statement>& statements, const std::string& what);
 
-    // The rows' transaction. copyRow sends one line of COPY text for `copySql` ("COPY t (c)
-    // FROM STDIN"), starting the transaction and the COPY when needed. insertRow runs one
+    // The rows' transaction. copyRow adds one line of COPY text for `copySql` ("COPY t (c)
+    // FROM STDIN"), starting the transaction and the COPY when needed; the lines go to the
+    // server in chunks of many rows (one CopyData message each, not one a row) and all of
+    // them before the COPY ends. insertRow runs one
     // INSERT under a savepoint, so that a row the table refuses fails alone and the rows
     // before it stay pending.
     void copyRow(const std::string& copySql, std::string_view line, const std::string& what);
@@ -75,6 +77,8 @@ private:
     ConnectionPtr dropConnection() noexcept;
     void begin(const std::string& what);
     void endCopy(const std::string& what);
+    // The COPY lines held so far, to the server.
+    void sendCopyData(const std::string& what);
     // Forgets the transaction after a failure: rolled back when the connection still stands.
     void abandon() noexcept;
     [[noreturn]] void fail(const PGresult* result, const std::string& what);
@@ -84,6 +88,7 @@ private:
     bool inTransaction_ = false;
     bool inSection_ = false;
     std::string copySql_;  // the COPY in progress, empty when none
+    std::string copyData_;  // its lines not yet handed to libpq
 };
 
 }  // namespace durv::platform::postgres

@@ -1,5 +1,6 @@
 // Field lists from the server's catalog, cursors by pages of object identifiers, and the row
-// store: COPY text for tables without rules, an INSERT a row for the others.
+// store: COPY text for tables without rules (from rows, or straight from the typed insert
+// cursor), an INSERT a row for the others.
 #include "platform/postgres/pg_table.h"
 
 #include <charconv>
@@ -86,26 +87,26 @@ Value valueFrom(const Field& field, std::string_view text) {
     return std::string(text);  // what no field type reads (dates BC, "infinity") stays text
 }
 
+// A double in its shortest text that reads back as the same double.
+std::string_view doubleText(double value, char (&buffer)[32]) {
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, static_cast<std::size_t>((ec == std::errc() ? end : buffer) - buffer)};
+}
+
 // A value in the server's text form (parameters and COPY), none for NULL.
 std::optional<std::string> textOf(const Value& value) {
     if (isNull(value)) return std::nullopt;
     if (auto d = std::get_if<double>(&value)) {
         char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
-        return std::string(buffer, ec == std::errc() ? end : buffer);
+        return std::string(doubleText(*d, buffer));
     }
     if (auto d = std::get_if<Date>(&value)) return isoDateText(*d);
     return valueText(value);
 }
 
 // COPY's text format: tabs between columns, \N for NULL, backslash escapes.
-void appendCopyValue(std::string& line, const Value& value) {
-    const auto text = textOf(value);
-    if (!text) {
-        line += "\\N";
-        return;
-    }
-    for (char c : *text) {
+void appendCopyText(std::string& line, std::string_view text) {
+    for (char c : text) {
         switch (c) {
             case '\\': line += "\\\\"; break;
             case '\t': line += "\\t"; break;
@@ -114,6 +115,20 @@ void appendCopyValue(std::string& line, const Value& value) {
             default: line += c;
         }
     }
+}
+
+void appendCopyValue(std::string& line, const Value& value) {
+    const auto text = textOf(value);
+    if (!text) line += "\\N";
+    else appendCopyText(line, *text);
+}
+
+// The field a value is set to, refused when the database computes it (as a row refuses it).
+const Field& settableField(const Table& table, int index) {
+    const Field& field = table.fieldList().field(index);  // throws for an index outside the list
+    if (field.type != FieldType::OID && !table.writable(index))
+        throw HostError(err::GdbValueRefused, "The field " + field.name + " is computed by the database and takes no value.");
+    return field;
 }
 
 class Row final : public IRow {
@@ -129,9 +144,7 @@ public:
     }
 
     void setValue(int index, const Value& value) override {
-        const Field& field = table_->fieldList().field(index);
-        if (field.type != FieldType::OID && !table_->writable(index))
-            throw HostError(err::GdbValueRefused, "The field " + field.name + " is computed by the database and takes no value.");
+        const Field& field = settableField(*table_, index);
         values_[static_cast<std::size_t>(index)] = gdal::convertForField(field, value);
         set_[static_cast<std::size_t>(index)] = true;
     }
@@ -146,6 +159,96 @@ private:
     std::int64_t oid_;  // -1 for a new row: COPY does not hand identifiers back
     std::vector<Value> values_;
     std::vector<bool> set_;
+};
+
+// The typed insert cursor of a table without rules of its own: each value goes straight into
+// its column's COPY text. Integers into integer fields, doubles into double fields, dates and
+// texts into date and text fields are written as they are; every other value takes the row's
+// conversion, so each value is stored, refused and reported exactly as Row::setValue does.
+class RowWriter final : public IRowWriter {
+public:
+    explicit RowWriter(std::shared_ptr<Table> table)
+        : table_(std::move(table)),
+          cells_(static_cast<std::size_t>(table_->fieldList().fieldCount())),
+          set_(cells_.size(), false) {}
+
+    void setInteger(int index, std::int32_t value) override {
+        const Field& field = settableField(*table_, index);
+        if (field.type != FieldType::Integer) return convert(index, field, value);
+        char buffer[16];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        (void)ec;  // an int32 always fits
+        cell(index).assign(buffer, end);
+    }
+    void setReal(int index, double value) override {
+        const Field& field = settableField(*table_, index);
+        if (field.type != FieldType::Double) return convert(index, field, value);
+        char buffer[32];
+        cell(index).assign(doubleText(value, buffer));
+    }
+    void setText(int index, std::string_view text) override {
+        const Field& field = settableField(*table_, index);
+        if (field.type == FieldType::Date) {
+            if (const std::optional<Date> date = parseIsoDate(text)) return setDate(index, *date);
+        } else if (field.type == FieldType::String) {
+            if (field.length <= 0 || text.size() <= static_cast<std::size_t>(field.length)) {
+                std::string& c = cell(index);
+                c.clear();
+                return appendCopyText(c, text);
+            }
+        }
+        convert(index, field, std::string(text));
+    }
+    void setNull(int index) override {
+        settableField(*table_, index);
+        cell(index).assign("\\N");
+    }
+    void store() override {
+        line_.clear();
+        bool first = true;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            if (!set_[i]) continue;
+            if (!first) line_ += '\t';
+            first = false;
+            line_ += cells_[i];
+        }
+        line_ += '\n';
+        table_->copyLine(set_, line_);
+    }
+
+private:
+    // The column's text, to be replaced; the column is set from now on.
+    std::string& cell(int index) {
+        set_[static_cast<std::size_t>(index)] = true;
+        return cells_[static_cast<std::size_t>(index)];
+    }
+    void convert(int index, const Field& field, const Value& value) {
+        const Value converted = gdal::convertForField(field, value);  // throws before anything is set
+        std::string& c = cell(index);
+        c.clear();
+        appendCopyValue(c, converted);
+    }
+    void setDate(int index, const Date& date) {
+        std::string& c = cell(index);
+        if (date.year < 0 || date.year > 9999) {
+            c = isoDateText(date);
+            return;
+        }
+        // YYYY-MM-DD, as isoDateText writes it, without a printf for each row.
+        char text[10] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0'};
+        const auto digits = [&](int value, int last, int count) {
+            for (int k = 0; k < count; ++k, value /= 10) text[last - k] = static_cast<char>('0' + value % 10);
+        };
+        digits(date.year, 3, 4);
+        digits(date.month, 6, 2);
+        digits(date.day, 9, 2);
+        c.assign(text, sizeof text);
+    }
+
+    std::shared_ptr<Table> table_;
+    std::vector<std::string> cells_;  // each set column's COPY text
+    std::vector<bool> set_;
+    std::string line_;
 };
 
 class Cursor final : public ICursor {
@@ -259,7 +362,8 @@ Table::Table(std::shared_ptr<Session> session, std::string name, std::string rel
       columns_(std::move(columns)),
       writable_(std::move(writable)),
       oidIndex_(oidIndex),
-      hasRules_(hasRules) {}
+      hasRules_(hasRules),
+      writeWhat_(what("write the rows of")) {}
 
 Table::~Table() {
     try {
@@ -311,21 +415,34 @@ std::unique_ptr<ISeriesStore> Table::seriesStore(const SeriesFields& series) {
                                     series.code >= 0 ? name(series.code) : std::string());
 }
 
-void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
-    if (set != lastSet_ || lastCopy_.empty()) {
-        std::string list, placeholders;
-        int n = 0;
-        for (std::size_t i = 0; i < set.size(); ++i) {
-            if (!set[i]) continue;
-            list += (n ? ", " : "") + columns_[i];
-            placeholders += (n ? ", $" : "$");
-            placeholders += std::to_string(++n);
-        }
-        lastSet_ = set;
-        lastCopy_ = n ? "COPY " + qualified_ + " (" + list + ") FROM STDIN" : "COPY " + qualified_ + " FROM STDIN";
-        lastInsert_ = n ? "INSERT INTO " + qualified_ + " (" + list + ") VALUES (" + placeholders + ")"
-                        : "INSERT INTO " + qualified_ + " DEFAULT VALUES";
+std::unique_ptr<IRowWriter> Table::createRowWriter() {
+    if (hasRules_) return ITable::createRowWriter();
+    return std::make_unique<RowWriter>(shared_from_this());
+}
+
+void Table::prepareStatements(const std::vector<bool>& set) {
+    if (set == lastSet_ && !lastCopy_.empty()) return;
+    std::string list, placeholders;
+    int n = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (!set[i]) continue;
+        list += (n ? ", " : "") + columns_[i];
+        placeholders += (n ? ", $" : "$");
+        placeholders += std::to_string(++n);
     }
+    lastSet_ = set;
+    lastCopy_ = n ? "COPY " + qualified_ + " (" + list + ") FROM STDIN" : "COPY " + qualified_ + " FROM STDIN";
+    lastInsert_ = n ? "INSERT INTO " + qualified_ + " (" + list + ") VALUES (" + placeholders + ")"
+                    : "INSERT INTO " + qualified_ + " DEFAULT VALUES";
+}
+
+void Table::copyLine(const std::vector<bool>& set, std::string_view line) {
+    prepareStatements(set);
+    session_->copyRow(lastCopy_, line, writeWhat_);
+}
+
+void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
+    prepareStatements(set);
     if (hasRules_) {
         Params params;
         for (std::size_t i = 0; i < set.size(); ++i)
@@ -342,7 +459,7 @@ void Table::insert(const std::vector<Value>& values, const std::vector<bool>& se
         appendCopyValue(line, values[i]);
     }
     line += '\n';
-    session_->copyRow(lastCopy_, line, what("write the rows of"));
+    session_->copyRow(lastCopy_, line, writeWhat_);
 }
 
 void Table::update(std::int64_t oid, const std::vector<Value>& values, const std::vector<bool>& set) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gis/host.h"
@@ -33,6 +34,9 @@ public:
     std::unique_ptr<IRow> createRow() override;
     // A new row adds a new row at each of its stores already: it is its own insert cursor.
     std::unique_ptr<IRow> createRowBuffer() override { return createRow(); }
+    // Values straight into their columns' COPY text; for a table with rules of its own, the
+    // row of createRowBuffer() (one INSERT a row).
+    std::unique_ptr<IRowWriter> createRowWriter() override;
     void flush() override;
     // The series look-ups and gage sections of update runs (see pg_series.h).
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& series) override;
@@ -41,6 +45,9 @@ public:
     // existing row's values written at once.
     void insert(const std::vector<Value>& values, const std::vector<bool>& set);
     void update(std::int64_t oid, const std::vector<Value>& values, const std::vector<bool>& set);
+    // One new row as its line of COPY text (the columns of `set` in field order, line end
+    // included) into the pending rows.
+    void copyLine(const std::vector<bool>& set, std::string_view line);
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
     // Whether the field takes values: not the identifier, nor a column the database computes.
@@ -50,6 +57,8 @@ public:
 private:
     std::string what(const std::string& action) const;
     std::string selectText() const;
+    // Makes lastCopy_ and lastInsert_ the statements for the columns of `set`.
+    void prepareStatements(const std::vector<bool>& set);
 
     std::shared_ptr<Session> session_;
     std::string name_;
@@ -63,6 +72,7 @@ private:
     // The COPY statement and INSERT of the last column set written: rows set the same fields.
     std::vector<bool> lastSet_;
     std::string lastCopy_, lastInsert_;
+    std::string writeWhat_;  // what the rows' failures say, made once rather than for each row
 };
 
 // The SQL name "schema"."name", each part quoted.
