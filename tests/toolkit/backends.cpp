@@ -59,8 +59,8 @@ private:
 
 class ScriptedBackend : public Backend {
 public:
-    void onForm(const std::string& className, std::function<void(User&)> script) override {
-        toolkit_.onForm(className, [script = std::move(script)](ui::Form& form) {
+    void onFormOfType(std::type_index type, std::function<void(User&)> script) override {
+        toolkit_.onFormOfType(type, [script = std::move(script)](ui::Form& form) {
             ScriptedUser user(form);
             script(user);
         });
@@ -104,8 +104,8 @@ private:
 class QtBackend : public Backend {
 public:
     QtBackend() { application(); }
-    void onForm(const std::string& className, std::function<void(User&)> script) override {
-        driver_.onForm(className, [script = std::move(script)](ui::Form& form, QDialog& window) {
+    void onFormOfType(std::type_index type, std::function<void(User&)> script) override {
+        driver_.onFormOfType(type, [script = std::move(script)](ui::Form& form, QDialog& window) {
             QtUser user(form, window);
             script(user);
         });

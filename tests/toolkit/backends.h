@@ -8,8 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
+#include "toolkit/control.h"
 #include "toolkit/form.h"
 
 namespace durv::test {
@@ -30,12 +33,26 @@ public:
     virtual void closeWindow() = 0;
     // What the control shows.
     virtual std::string text(const std::string& name) = 0;
+
+    // The same, for a control of the shown form, named by member.
+    void click(const ui::Control& control) { click(control.name()); }
+    void type(const ui::Control& control, const std::string& text) { type(control.name(), text); }
+    void pressEnter(const ui::Control& control) { pressEnter(control.name()); }
+    void pick(const ui::Control& control, const std::string& text) { pick(control.name(), text); }
+    std::string text(const ui::Control& control) { return text(control.name()); }
 };
 
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual void onForm(const std::string& className, std::function<void(User&)> script) = 0;
+    // The script for every show of the form type F, which acts on the form's controls by
+    // member: backend.onForm<frmToolkitTest>([](User& user, frmToolkitTest& f) { user.click(f.cmdOK); }).
+    template <class F, class Script>
+    void onForm(Script script) {
+        onFormOfType(std::type_index(typeid(F)),
+                     [script = std::move(script)](User& user) { script(user, static_cast<F&>(user.form())); });
+    }
+    virtual void onFormOfType(std::type_index type, std::function<void(User&)> script) = 0;
     virtual void setNextAnswer(std::string answer) = 0;
     virtual std::vector<std::string> transcriptLines() const = 0;
 };

@@ -39,20 +39,20 @@ private:
 
 TEST_P(LifecycleTest, HiddenFormKeepsItsStateUntilUnloadedThenStartsFresh) {
     int shows = 0;
-    backend().onForm("frmToolkitTest", [&](User& user) {
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) {
         ++shows;
         if (shows == 1) {
-            user.type("txtName", "Shenandoah");
-            user.pick("cboKind", "Monthly");
-            user.click("cmdOK");
+            user.type(f.txtName, "Shenandoah");
+            user.pick(f.cboKind, "Monthly");
+            user.click(f.cmdOK);
         } else if (shows == 2) {
-            EXPECT_EQ(user.text("txtName"), "Shenandoah");
-            EXPECT_EQ(user.text("cboKind"), "Monthly");
-            user.click("cmdCancel");
+            EXPECT_EQ(user.text(f.txtName), "Shenandoah");
+            EXPECT_EQ(user.text(f.cboKind), "Monthly");
+            user.click(f.cmdCancel);
         } else {
-            EXPECT_EQ(user.text("txtName"), "Potomac");
-            EXPECT_EQ(user.text("cboKind"), "Daily");
-            user.click("cmdCancel");
+            EXPECT_EQ(user.text(f.txtName), "Potomac");
+            EXPECT_EQ(user.text(f.cboKind), "Daily");
+            user.click(f.cmdCancel);
         }
     });
 
@@ -82,8 +82,8 @@ TEST_P(LifecycleTest, HiddenFormKeepsItsStateUntilUnloadedThenStartsFresh) {
 }
 
 TEST_P(LifecycleTest, CloseBoxUnloadsWithoutAnyButtonHandler) {
-    backend().onForm("frmToolkitTest", [&](User& user) {
-        user.type("txtName", "Monocacy");
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) {
+        user.type(f.txtName, "Monocacy");
         user.closeWindow();
     });
 
@@ -98,8 +98,8 @@ TEST_P(LifecycleTest, CloseBoxUnloadsWithoutAnyButtonHandler) {
 }
 
 TEST_P(LifecycleTest, InnerShowUnloadsTheOuterFormWhoseHandlerStillFinishes) {
-    backend().onForm("frmToolkitTest", [&](User& user) { user.click("cmdNext"); });
-    backend().onForm("frmToolkitSecond", [&](User& user) { user.click("cmdUnloadFirst"); });
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) { user.click(f.cmdNext); });
+    backend().onForm<frmToolkitSecond>([&](User& user, frmToolkitSecond& f) { user.click(f.cmdUnloadFirst); });
 
     ui::form<frmToolkitTest>().showModal();
 
@@ -112,9 +112,9 @@ TEST_P(LifecycleTest, InnerShowUnloadsTheOuterFormWhoseHandlerStillFinishes) {
                             "message \"Second Window\" information: The first window is unloaded."));
 
     // The next use is a fresh instance with the design-time caption.
-    backend().onForm("frmToolkitTest", [&](User& user) {
-        EXPECT_EQ(user.text("lblTitle"), "Gage and name");
-        user.click("cmdCancel");
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) {
+        EXPECT_EQ(user.text(f.lblTitle), "Gage and name");
+        user.click(f.cmdCancel);
     });
     ui::form<frmToolkitTest>().showModal();
     EXPECT_EQ(outcome().loads, 2);
@@ -122,14 +122,14 @@ TEST_P(LifecycleTest, InnerShowUnloadsTheOuterFormWhoseHandlerStillFinishes) {
 
 TEST_P(LifecycleTest, InnerShowReturningLeavesTheOuterFormShown) {
     int firstShows = 0;
-    backend().onForm("frmToolkitTest", [&](User& user) {
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) {
         ++firstShows;
-        user.click("cmdNext");
-        EXPECT_TRUE(user.form().isShown());
-        EXPECT_EQ(user.text("lblTitle"), "Back from the second window");
-        user.click("cmdOK");
+        user.click(f.cmdNext);
+        EXPECT_TRUE(f.isShown());
+        EXPECT_EQ(user.text(f.lblTitle), "Back from the second window");
+        user.click(f.cmdOK);
     });
-    backend().onForm("frmToolkitSecond", [&](User& user) { user.click("cmdClose"); });
+    backend().onForm<frmToolkitSecond>([&](User& user, frmToolkitSecond& f) { user.click(f.cmdClose); });
 
     ui::form<frmToolkitTest>().showModal();
 
@@ -139,13 +139,13 @@ TEST_P(LifecycleTest, InnerShowReturningLeavesTheOuterFormShown) {
 }
 
 TEST_P(LifecycleTest, TypingFiresKeyPressAndChangeAndEnterRunsOkOnce) {
-    backend().onForm("frmToolkitTest", [&](User& user) {
-        user.type("txtName", "");
-        EXPECT_FALSE(user.form().control<ui::CommandButton>("cmdOK").enabled());
-        user.pressEnter("txtName");  // OK is disabled: nothing happens
-        EXPECT_TRUE(user.form().isShown());
-        user.type("txtName", "Rio");
-        user.pressEnter("txtName");
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) {
+        user.type(f.txtName, "");
+        EXPECT_FALSE(f.cmdOK.enabled());
+        user.pressEnter(f.txtName);  // OK is disabled: nothing happens
+        EXPECT_TRUE(f.isShown());
+        user.type(f.txtName, "Rio");
+        user.pressEnter(f.txtName);
     });
 
     ui::form<frmToolkitTest>().showModal();
@@ -157,7 +157,7 @@ TEST_P(LifecycleTest, TypingFiresKeyPressAndChangeAndEnterRunsOkOnce) {
 }
 
 TEST_P(LifecycleTest, WindowWithoutAnAnswerFailsWithWhatItShowed) {
-    backend().onForm("frmToolkitTest", [&](User& user) { user.click("cmdNext"); });
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) { user.click(f.cmdNext); });
 
     try {
         ui::form<frmToolkitTest>().showModal();
@@ -171,7 +171,7 @@ TEST_P(LifecycleTest, WindowWithoutAnAnswerFailsWithWhatItShowed) {
 }
 
 TEST_P(LifecycleTest, WindowLeftOpenByItsScriptFails) {
-    backend().onForm("frmToolkitTest", [&](User& user) { user.type("txtName", "Anacostia"); });
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) { user.type(f.txtName, "Anacostia"); });
 
     EXPECT_THROW(
         {
@@ -196,7 +196,7 @@ TEST_P(LifecycleTest, InputBoxTakesTheScriptsAnswerAndFailsWithoutOne) {
 }
 
 TEST_P(LifecycleTest, HandlerFailureLeavesTheShow) {
-    backend().onForm("frmToolkitFailing", [&](User& user) { user.click("cmdFail"); });
+    backend().onForm<frmToolkitFailing>([&](User& user, frmToolkitFailing& f) { user.click(f.cmdFail); });
     try {
         ui::form<frmToolkitFailing>().showModal();
         FAIL() << "the show returned";
@@ -207,13 +207,13 @@ TEST_P(LifecycleTest, HandlerFailureLeavesTheShow) {
 }
 
 TEST_P(LifecycleTest, FailureInTheInnerShowAfterItUnloadedTheOuterFormLeavesBothShows) {
-    backend().onForm("frmToolkitTest", [&](User& user) { user.click("cmdNext"); });
-    backend().onForm("frmToolkitSecond", [&](User& user) {
-        static_cast<frmToolkitSecond&>(user.form()).cmdClose.onClick = [] {
+    backend().onForm<frmToolkitTest>([&](User& user, frmToolkitTest& f) { user.click(f.cmdNext); });
+    backend().onForm<frmToolkitSecond>([&](User& user, frmToolkitSecond& f) {
+        static_cast<frmToolkitSecond&>(f).cmdClose.onClick = [] {
             ui::unloadForm<frmToolkitTest>();
             throw HostError(err::ObjectNotSet, "Object variable not set");
         };
-        user.click("cmdClose");
+        user.click(f.cmdClose);
     });
     try {
         ui::form<frmToolkitTest>().showModal();

@@ -39,6 +39,10 @@ void QtTestDriver::onForm(const std::string& className, FormScript script) {
     formScripts_[className] = {std::move(script), ++scriptsSet_};
 }
 
+void QtTestDriver::onFormOfType(std::type_index type, FormScript script) {
+    typedScripts_[type] = {std::move(script), ++scriptsSet_};
+}
+
 void QtTestDriver::setNextAnswer(std::string answer) { answers_.emplace_back(std::move(answer)); }
 
 void QtTestDriver::setNextAnswerCancel() { answers_.emplace_back(std::nullopt); }

@@ -61,10 +61,12 @@ public:
     // last holds.
     template <class F, class Script>
     void onForm(Script script) {
-        typedScripts_[std::type_index(typeid(F))] = {
-            [script = std::move(script)](ui::Form& form, QDialog& window) { script(static_cast<F&>(form), window); },
-            ++scriptsSet_};
+        onFormOfType(std::type_index(typeid(F)), [script = std::move(script)](ui::Form& form, QDialog& window) {
+            script(static_cast<F&>(form), window);
+        });
     }
+    // The same for the form type `type`, the script taking the form as a Form.
+    void onFormOfType(std::type_index type, FormScript script);
     // The answer to the next input box that has none yet: a text, or cancel (the empty text).
     void setNextAnswer(std::string answer);
     void setNextAnswerCancel();

@@ -17,6 +17,10 @@ void ScriptedToolkit::onForm(const std::string& className, FormScript script) {
     formScripts_[className] = {std::move(script), ++scriptsSet_};
 }
 
+void ScriptedToolkit::onFormOfType(std::type_index type, FormScript script) {
+    typedScripts_[type] = {std::move(script), ++scriptsSet_};
+}
+
 void ScriptedToolkit::onInputBox(InputScript script) { inputScript_ = std::move(script); }
 
 void ScriptedToolkit::onMessage(std::function<void(const ui::MessageBoxRequest&)> echo) { echo_ = std::move(echo); }

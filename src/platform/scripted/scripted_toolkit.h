@@ -52,9 +52,11 @@ public:
     // Of a script for the type and one for its class name, the one set last holds.
     template <class F, class Script>
     void onForm(Script script) {
-        typedScripts_[std::type_index(typeid(F))] = {
-            [script = std::move(script)](ui::Form& form) { script(static_cast<F&>(form)); }, ++scriptsSet_};
+        onFormOfType(std::type_index(typeid(F)),
+                     [script = std::move(script)](ui::Form& form) { script(static_cast<F&>(form)); });
     }
+    // The same for the form type `type`, the script taking the form as a Form.
+    void onFormOfType(std::type_index type, FormScript script);
     // The answer to input boxes; std::nullopt means "no answer" (ScriptError).
     void onInputBox(InputScript script);
     // Called with every message box as it is shown (the command line prints them).
