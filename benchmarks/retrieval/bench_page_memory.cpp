@@ -59,7 +59,9 @@ void onePage(benchmark::State& state, bool chunked) {
     platform::gdal::installGdalHost();
     platform::console::installSilentProgress();
     platform::scripted::ScriptedToolkit toolkit;
-    toolkit.onForm<frmSplash>([&](frmSplash& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120)); });
+    toolkit.onForm<frmSplash>([&](frmSplash& f) {
+        toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(120));
+    });
     platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
     const std::string temp = dir.file("tempDURVdata.txt");

@@ -55,7 +55,9 @@ void BM_CapturePage(benchmark::State& state) {
     const ServicesScope services;
     test::TestService svc(fixture().dir.path());
     platform::scripted::ScriptedToolkit toolkit;
-    toolkit.onForm<frmSplash>([&](frmSplash& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
+    toolkit.onForm<frmSplash>([&](frmSplash& f) {
+        toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30));
+    });
     setFileSystem(&platform::files::localFileSystem());
     platform::network::installQtWebBrowser();
     const std::string url = DischargeUrl(svc.baseUrl(), kSite, "1900-01-01", "2100-12-31");
@@ -74,7 +76,9 @@ void BM_CaptureFeatures(benchmark::State& state) {
     test::TestService svc(fixture().dir.path());
     svc.setPaging(static_cast<int>(state.range(0)));
     platform::scripted::ScriptedToolkit toolkit;
-    toolkit.onForm<frmSplash>([&](frmSplash& f) { toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30)); });
+    toolkit.onForm<frmSplash>([&](frmSplash& f) {
+        toolkit.waitUntil([&] { return !f.isShown(); }, std::chrono::seconds(30));
+    });
     setFileSystem(&platform::files::localFileSystem());
     platform::network::installQtWebBrowser();
     const std::string url = FeaturesUrl(svc.baseUrl(), "USGS", kSite, "1900-01-01", "2100-12-31");

@@ -40,7 +40,8 @@ class DialogAnswers {
 public:
     // Installs the scripts on `toolkit` and the catalog browse answer; `gdbPath` is the
     // geodatabase file as an absolute path. Both must outlive the run.
-    DialogAnswers(const RunOptions& options, std::string gdbPath, platform::scripted::ScriptedToolkit& toolkit, DialogHooks hooks);
+    DialogAnswers(const RunOptions& options, std::string gdbPath, platform::scripted::ScriptedToolkit& toolkit,
+                  DialogHooks hooks);
     ~DialogAnswers();
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
