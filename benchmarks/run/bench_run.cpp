@@ -4,7 +4,8 @@
 // The same pair again with the service holding each answer back 100 ms, as a distant one
 // does; and the peak memory of a 1,000-gage run against a 10-gage run. Prints the ratios
 // and the targets. The same run into a PostgreSQL table of a local server (Unix socket,
-// durable commits), beside a bare COPY of the same rows in one transaction.
+// durable commits), beside a bare COPY of the same rows in one transaction and one with a COPY
+// and a commit for each gage.
 #include <benchmark/benchmark.h>
 
 #include <gdal.h>
@@ -120,7 +121,8 @@ Fixture& fixture() {
 }
 
 // Seconds per iteration, as measured, for the summary.
-double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0, g_pgRunSeconds = 0, g_copySeconds = 0;
+double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0, g_pgRunSeconds = 0, g_copySeconds = 0,
+       g_copyPerGageSeconds = 0;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -349,8 +351,11 @@ bool commandOk(PGconn* conn, const char* sql) {
     return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
 }
 
-// The same rows with libpq alone: one COPY in one transaction into the same table shape.
-void BM_RawCopy(benchmark::State& state) {
+// The same rows with libpq alone into the same table shape. `perGage` false: one COPY in one
+// transaction, the series index built after (what the server needs at the least); true: a
+// COPY and a commit for each gage into a table with its index from the start, as a run writes
+// (what the server needs for rows committed gage by gage).
+void rawCopy(benchmark::State& state, bool perGage, double& perIteration) {
     auto& f = fixture();
     auto& server = benchServer();
     const std::string conninfo = "dbname=bench host=" + server.socketDir().string() + " user=postgres";
@@ -360,6 +365,20 @@ void BM_RawCopy(benchmark::State& state) {
         return;
     }
     PQsetNoticeProcessor(conn.get(), quietNotices, nullptr);
+    const char* const index = "CREATE INDEX ON raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\")";
+    const char* const copySql = "COPY raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") FROM STDIN";
+    const auto startCopy = [&] {
+        std::unique_ptr<PGresult, PgClear> copy(PQexec(conn.get(), copySql));
+        return PQresultStatus(copy.get()) == PGRES_COPY_IN;
+    };
+    const auto endCopy = [&] {
+        bool ok = PQputCopyEnd(conn.get(), nullptr) == 1;
+        while (PGresult* r = PQgetResult(conn.get())) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        return ok;
+    };
     double total = 0;
     for (auto _ : state) {
         commandOk(conn.get(), "DROP TABLE IF EXISTS raw_copy");
@@ -367,11 +386,9 @@ void BM_RawCopy(benchmark::State& state) {
         bool ok = commandOk(conn.get(),
                             "CREATE TABLE raw_copy (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
                             "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, "
-                            "\"TSValue\" double precision)") &&
-                  commandOk(conn.get(), "BEGIN");
-        std::unique_ptr<PGresult, PgClear> copy(
-            PQexec(conn.get(), "COPY raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") FROM STDIN"));
-        ok = ok && PQresultStatus(copy.get()) == PGRES_COPY_IN;
+                            "\"TSValue\" double precision)");
+        if (perGage) ok = ok && commandOk(conn.get(), index);
+        else ok = ok && commandOk(conn.get(), "BEGIN") && startCopy();
         std::string buffer;
         for (int g = 0; ok && g < kGages; ++g) {
             buffer.clear();
@@ -383,16 +400,11 @@ void BM_RawCopy(benchmark::State& state) {
                 buffer += std::to_string(100 + (d % 997));
                 buffer += '\n';
             }
-            ok = PQputCopyData(conn.get(), buffer.data(), static_cast<int>(buffer.size())) == 1;
+            if (perGage) ok = commandOk(conn.get(), "BEGIN") && startCopy();
+            ok = ok && PQputCopyData(conn.get(), buffer.data(), static_cast<int>(buffer.size())) == 1;
+            if (perGage) ok = ok && endCopy() && commandOk(conn.get(), "COMMIT");
         }
-        ok = ok && PQputCopyEnd(conn.get(), nullptr) == 1;
-        while (PGresult* r = PQgetResult(conn.get())) {
-            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
-            PQclear(r);
-        }
-        // The series index, as DURV's tables have it.
-        ok = ok && commandOk(conn.get(), "CREATE INDEX ON raw_copy (\"FeatureID\", \"TSTypeID\", \"TSDateTime\")") &&
-             commandOk(conn.get(), "COMMIT");
+        if (!perGage) ok = ok && endCopy() && commandOk(conn.get(), index) && commandOk(conn.get(), "COMMIT");
         total += seconds(std::chrono::steady_clock::now() - start);
         if (!ok) {
             state.SkipWithError(PQerrorMessage(conn.get()));
@@ -400,10 +412,13 @@ void BM_RawCopy(benchmark::State& state) {
         }
     }
     commandOk(conn.get(), "DROP TABLE IF EXISTS raw_copy");
-    g_copySeconds = total / static_cast<double>(state.iterations());
+    perIteration = total / static_cast<double>(state.iterations());
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
+
+void BM_RawCopy(benchmark::State& state) { rawCopy(state, false, g_copySeconds); }
+void BM_RawCopyPerGage(benchmark::State& state) { rawCopy(state, true, g_copyPerGageSeconds); }
 
 BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -412,6 +427,7 @@ BENCHMARK(BM_RawFetchDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 BENCHMARK(BM_DurvRunDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawCopyPerGage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DurvRunPostgres)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
@@ -452,6 +468,10 @@ int main(int argc, char** argv) {
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + bare COPY %.3f s, %.0f rows/s)\n", raw, g_fetchSeconds,
                     g_copySeconds, rows / g_copySeconds);
         std::printf("ratio run / raw: %8.2f\n", g_pgRunSeconds / raw);
+        if (g_copyPerGageSeconds > 0)
+            std::printf("bare COPY and commit per gage, index kept: %.3f s (%.0f rows/s); run / (fetch + that): %.2f\n",
+                        g_copyPerGageSeconds, rows / g_copyPerGageSeconds,
+                        g_pgRunSeconds / (g_fetchSeconds + g_copyPerGageSeconds));
         if (g_runSeconds > 0)
             std::printf("PostgreSQL run / file run: %5.2f  (target: at most 1.00)\n", g_pgRunSeconds / g_runSeconds);
     }

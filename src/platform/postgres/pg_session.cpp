@@ -13,9 +13,10 @@ namespace {
 // libpq would print the server's notices on stderr; DURV reports what matters itself.
 void quietNotices(void*, const char*) {}
 
-// COPY lines are handed to libpq in chunks of about this size: one CopyData message for many
-// rows costs the server and libpq far less than one a row.
-constexpr std::size_t kCopyChunk = 64 * 1024;
+// COPY lines are handed to libpq in chunks of about this size: one CopyData message for a
+// couple of hundred rows rather than one a row, yet small enough (libpq sends 8 KiB at a time)
+// that the server starts on a gage's rows while the rest are still being made.
+constexpr std::size_t kCopyChunk = 8 * 1024;
 
 bool succeeded(const PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
