@@ -122,7 +122,7 @@ Fixture& fixture() {
 
 // Seconds per iteration, as measured, for the summary.
 double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0, g_pgRunSeconds = 0, g_copySeconds = 0,
-       g_copyPerGageSeconds = 0;
+       g_copyPerGageSeconds = 0, g_pgRunCpuSeconds = 0;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -317,14 +317,15 @@ void BM_DurvRunPostgres(benchmark::State& state) {
     auto& f = fixture();
     auto& server = benchServer();
     int iteration = 0;
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         const std::string table = "DurvRun" + std::to_string(iteration++);
         const auto start = std::chrono::steady_clock::now();
-        const int status = runProgram({"run", "--map", f.mapOf(kGages), "--gdb", server.connection("bench"), "--table",
-                                       table, "--from", "1/1/2000", "--to", "12/31/2010", "--service",
-                                       f.service->baseUrl()})
-                               .status;
+        const ProgramEnd end = runProgram({"run", "--map", f.mapOf(kGages), "--gdb", server.connection("bench"), "--table",
+                                           table, "--from", "1/1/2000", "--to", "12/31/2010", "--service",
+                                           f.service->baseUrl()});
+        const int status = end.status;
+        cpu += end.cpuSeconds;
         total += seconds(std::chrono::steady_clock::now() - start);
         if (status != 0) {
             state.SkipWithError(("durv run into PostgreSQL ended with status " + std::to_string(status)).c_str());
@@ -333,6 +334,8 @@ void BM_DurvRunPostgres(benchmark::State& state) {
         server.sql("bench", "DROP TABLE \"" + table + "\"");
     }
     g_pgRunSeconds = total / static_cast<double>(state.iterations());
+    g_pgRunCpuSeconds = cpu / static_cast<double>(state.iterations());
+    state.counters["durv CPU s"] = g_pgRunCpuSeconds;
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
@@ -464,7 +467,8 @@ int main(int argc, char** argv) {
     if (g_pgRunSeconds > 0 && g_fetchSeconds > 0 && g_copySeconds > 0) {
         const double raw = g_fetchSeconds + g_copySeconds;
         const auto rows = static_cast<double>(kRows);
-        std::printf("\ndurv run into PostgreSQL: %8.3f s  %10.0f rows/s\n", g_pgRunSeconds, rows / g_pgRunSeconds);
+        std::printf("\ndurv run into PostgreSQL: %8.3f s  %10.0f rows/s; its CPU %.3f s\n", g_pgRunSeconds,
+                    rows / g_pgRunSeconds, g_pgRunCpuSeconds);
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + bare COPY %.3f s, %.0f rows/s)\n", raw, g_fetchSeconds,
                     g_copySeconds, rows / g_copySeconds);
         std::printf("ratio run / raw: %8.2f\n", g_pgRunSeconds / raw);
