@@ -77,8 +77,8 @@ protected:
         const int codeIndex = opened->fields().findField("TSCode");
         const std::size_t before = toolkit_.transcript().size();
         Outcome outcome;
-        PopulateDURVSFTable(opened, schema.featureId, kTypeId, 1, 2, 3, 4, lines, outcome.flag, nullptr, &outcome.stored,
-                            codeIndex);
+        PopulateDURVSFTable(opened, schema.featureId, kTypeId, 1, 2, 3, 4, lines, outcome.flag, nullptr,
+                            &outcome.stored, codeIndex);
         for (std::size_t k = before; k < toolkit_.transcript().size(); ++k)
             outcome.messages.push_back(toolkit_.transcript()[k].title + ": " + toolkit_.transcript()[k].text);
         opened.reset();
@@ -121,8 +121,8 @@ class PgRowWriterLongPage : public PgRowWriter {};
 TEST_P(PgRowWriterLongPage, IsStoredWhole) {
     DataLines lines;
     for (int d = 0; d < 20000; ++d)
-        lines.push_back("USGS\t01646500\t" + std::to_string(1000 + d / 365) + "-01-0" + std::to_string(1 + d % 9) + "\t" +
-                        std::to_string(d) + ".25\tA\\" + std::to_string(d));
+        lines.push_back("USGS\t01646500\t" + std::to_string(1000 + d / 365) + "-01-0" + std::to_string(1 + d % 9) +
+                        "\t" + std::to_string(d) + ".25\tA\\" + std::to_string(d));
     const Outcome direct = write(lines, false);
     const Outcome generic = write(lines, true);
     EXPECT_EQ(direct.stored, 20000);
@@ -132,8 +132,8 @@ TEST_P(PgRowWriterLongPage, IsStoredWhole) {
 
 const SchemaCase kStandard{"Standard", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, "
                                       "\"TSValue\" double precision, \"TSCode\" text"};
-const SchemaCase kNumericValues{"NumericValues",
-                                "\"FeatureID\" bigint, \"TSTypeID\" integer, \"TSDateTime\" timestamp, \"TSValue\" numeric"};
+const SchemaCase kNumericValues{"NumericValues", "\"FeatureID\" bigint, \"TSTypeID\" integer, "
+                                                 "\"TSDateTime\" timestamp, \"TSValue\" numeric"};
 
 std::string caseName(const ::testing::TestParamInfo<SchemaCase>& test) { return test.param.name; }
 
@@ -143,15 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         kStandard,
         SchemaCase{"ShortCodes", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, "
                                  "\"TSValue\" double precision, \"TSCode\" varchar(1)"},
-        SchemaCase{"TextValues", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" varchar(4)"},
-        SchemaCase{"SingleValues", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" real"},
+        SchemaCase{"TextValues",
+                   "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" varchar(4)"},
+        SchemaCase{"SingleValues",
+                   "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" real"},
         kNumericValues,
-        SchemaCase{"TextDates", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" text, \"TSValue\" double precision"},
-        SchemaCase{"NumberDates", "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" integer, \"TSValue\" double precision",
+        SchemaCase{"TextDates",
+                   "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" text, \"TSValue\" double precision"},
+        SchemaCase{"NumberDates",
+                   "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" integer, \"TSValue\" double precision",
                    kFeatureId, true},
-        SchemaCase{"SmallIntegers", "\"FeatureID\" smallint, \"TSTypeID\" smallint, \"TSDateTime\" date, \"TSValue\" double precision"},
+        SchemaCase{"SmallIntegers",
+                   "\"FeatureID\" smallint, \"TSTypeID\" smallint, \"TSDateTime\" date, \"TSValue\" double precision"},
         SchemaCase{"FeatureBeyondSmallInteger",
-                   "\"FeatureID\" smallint, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" double precision", 40000, true},
+                   "\"FeatureID\" smallint, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" double precision",
+                   40000, true},
         SchemaCase{"OtherNumberFields", "\"FeatureID\" double precision, \"TSTypeID\" text, \"TSDateTime\" date, "
                                         "\"TSValue\" double precision, \"TSCode\" text"}),
     caseName);

@@ -127,7 +127,8 @@ void appendCopyValue(std::string& line, const Value& value) {
 const Field& settableField(const Table& table, int index) {
     const Field& field = table.fieldList().field(index);  // throws for an index outside the list
     if (field.type != FieldType::OID && !table.writable(index))
-        throw HostError(err::GdbValueRefused, "The field " + field.name + " is computed by the database and takes no value.");
+        throw HostError(err::GdbValueRefused,
+                        "The field " + field.name + " is computed by the database and takes no value.");
     return field;
 }
 
