@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gis/error.h"
 #include "gis/host.h"
@@ -267,6 +270,63 @@ TEST_F(PgTableTest, ADroppedConnectionFailsTheRowsInFlightAndTheNextOpenReconnec
     storeRow(*reopened, 3, "2001-01-01", 3.0);
     reopened->flush();
     EXPECT_EQ(sql("SELECT string_agg(\"FeatureID\"::text, ',' ORDER BY 1) FROM hydro.\"DailyFlow\""), "1,3\n");
+}
+
+TEST_F(PgTableTest, ACommitWhoseAnswerIsLostWithTheConnectionCountsWhenTheServerMadeIt) {
+    auto table = newSeriesTable();
+    storeRow(*table, 1, "2001-01-01", 1.0);
+    table->flush();  // the run's connection is open
+
+    {
+        // A standby that never comes: the server commits, then waits for it before answering, and
+        // the connection is ended in that wait. The server's own words: "The transaction has
+        // already committed locally".
+        struct NoStandbyWhileItLasts {
+            explicit NoStandbyWhileItLasts(std::string db) : database(std::move(db)) {
+                sql("ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
+                sql("SELECT pg_reload_conf()");
+                for (int i = 0; i < 500 && sql("SHOW synchronous_standby_names") != "nobody\n"; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ~NoStandbyWhileItLasts() {
+                sql("ALTER SYSTEM RESET synchronous_standby_names");
+                sql("SELECT pg_reload_conf()");
+            }
+            std::string sql(const std::string& statement) const { return pgServer().sql(database, statement); }
+            std::string database;
+        } noStandby(database);
+
+        for (int d = 1; d <= 5; ++d) storeRow(*table, 2, "2001-01-0" + std::to_string(d), 2.0);
+        std::exception_ptr failure;
+        std::thread committer([&] {
+            try {
+                table->flush();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        const auto waiting = [&] {
+            return sql("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       "application_name = 'durv' AND wait_event = 'SyncRep'") == "1\n";
+        };
+        bool waited = false;
+        for (int i = 0; i < 1000 && !(waited = waiting()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND application_name = 'durv'");
+        committer.join();
+        ASSERT_TRUE(waited) << "the commit did not wait for the standby";
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const HostError& e) {
+            FAIL() << "rows the server committed were reported lost: " << e.description();
+        }
+    }
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"DailyFlow\" WHERE \"FeatureID\" = 2"), "5\n");
+
+    // The next gage goes on a new connection.
+    storeRow(*table, 3, "2001-01-01", 3.0);
+    table->flush();
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"DailyFlow\""), "7\n");
 }
 
 TEST_F(PgTableTest, TwoConnectionsWritingOneTableAtOnceLoseNothing) {

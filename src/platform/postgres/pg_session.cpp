@@ -1,7 +1,9 @@
 // Connection, reconnection, the rows' transaction and COPY.
 #include "platform/postgres/pg_session.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "gis/error.h"
 #include "platform/postgres/pg_errors.h"
@@ -194,8 +196,18 @@ void Session::commit(const std::string& what) {
     try {
         endCopy(what);
         if (inSection_) return;  // the section's end commits
+        const std::optional<std::string> id = transactionId(what);
         ResultPtr committed = exec("COMMIT", {}, what);
-        if (!succeeded(committed.get())) fail(committed.get(), what);
+        if (!succeeded(committed.get())) {
+            if (id && conn_ && PQstatus(conn_.get()) == CONNECTION_BAD) {
+                // The server may have committed and been stopped before its answer left it:
+                // ask a new connection what became of the transaction.
+                ConnectionPtr lost = dropConnection();
+                if (committedAfterAll(*id)) return;
+                throwStatementError(lost.get(), committed.get(), what);
+            }
+            fail(committed.get(), what);
+        }
         // A transaction the server had already given up reports its COMMIT as a ROLLBACK.
         if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK")
             throw HostError(err::GdbIo, "Cannot " + what + ": the server rolled the transaction back.");
@@ -204,6 +216,32 @@ void Session::commit(const std::string& what) {
         throw;
     }
     inTransaction_ = false;
+}
+
+std::optional<std::string> Session::transactionId(const std::string& what) {
+    ResultPtr id = exec("SELECT txid_current()", {}, what);
+    if (PQresultStatus(id.get()) != PGRES_TUPLES_OK || PQntuples(id.get()) != 1) {
+        // The connection lost here is found by the COMMIT; a transaction already failed
+        // reports its COMMIT as a ROLLBACK. Either way there is nothing to ask about later.
+        return std::nullopt;
+    }
+    return std::string(PQgetvalue(id.get(), 0, 0));
+}
+
+bool Session::committedAfterAll(const std::string& id) noexcept {
+    try {
+        // A backend being stopped still holds its transaction for a moment: wait up to 2 s.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            ResultPtr status = exec("SELECT txid_status($1::bigint)", {id}, "look up the transaction " + id);
+            if (PQresultStatus(status.get()) != PGRES_TUPLES_OK || PQntuples(status.get()) != 1) return false;
+            const std::string_view state = PQgetvalue(status.get(), 0, 0);
+            if (state != "in progress") return state == "committed";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } catch (...) {
+        // No new connection: the outcome stays unknown, and the rows are reported not committed.
+    }
+    return false;
 }
 
 void Session::beginSection(const std::string& what) {

@@ -51,7 +51,8 @@ public:
     void copyRow(const std::string& copySql, std::string_view line, const std::string& what);
     void insertRow(const std::string& insertSql, const Params& params, const std::string& what);
     // Commits the pending rows; nothing pending, nothing done. On a failure nothing of the
-    // transaction is in the database.
+    // transaction is in the database: a COMMIT whose answer was lost with the connection is
+    // looked up on a new one, and done when the server made it.
     void commit(const std::string& what);
     bool pending() const { return inTransaction_; }
 
@@ -79,6 +80,11 @@ private:
     void endCopy(const std::string& what);
     // The COPY lines held so far, to the server.
     void sendCopyData(const std::string& what);
+    // The open transaction's number, or none when the server does not give it.
+    std::optional<std::string> transactionId(const std::string& what);
+    // Whether the transaction `id`, whose COMMIT lost its answer with the connection, was
+    // committed, as a new connection finds it; false when that cannot be told.
+    bool committedAfterAll(const std::string& id) noexcept;
     // Forgets the transaction after a failure: rolled back when the connection still stands.
     void abandon() noexcept;
     [[noreturn]] void fail(const PGresult* result, const std::string& what);
