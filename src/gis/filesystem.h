@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace durv {
 
@@ -66,6 +67,19 @@ inline constexpr char kPathSeparator = '/';
 // otherwise (`durv run --gdb NAME.gpkg`, or ".MDB") sets it for its run.
 const std::string& geodatabaseExtension();
 void setGeodatabaseExtension(std::string extension);
+// Sets the extension for as long as it lives, then gives the one before back.
+class GeodatabaseExtensionScope {
+public:
+    explicit GeodatabaseExtensionScope(std::string extension) : before_(geodatabaseExtension()) {
+        setGeodatabaseExtension(std::move(extension));
+    }
+    ~GeodatabaseExtensionScope() { setGeodatabaseExtension(std::move(before_)); }
+    GeodatabaseExtensionScope(const GeodatabaseExtensionScope&) = delete;
+    GeodatabaseExtensionScope& operator=(const GeodatabaseExtensionScope&) = delete;
+
+private:
+    std::string before_;
+};
 // The geodatabase file of a location: folder, separator, name and the extension.
 std::string geodatabaseFilePath(std::string_view folder, std::string_view name);
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -318,6 +319,19 @@ TEST_F(DurvRuns, TableSummarisesWhatARunWrote) {
     EXPECT_EQ(doc["series"][0]["featureId"], 2001);
     EXPECT_EQ(doc["series"][0]["days"], 31);
     EXPECT_EQ(doc["series"][0]["missingDays"], 0);
+}
+
+TEST_F(DurvRuns, TableTakesTheGeodatabaseNamesThatRunTakes) {
+    auto args = runArgs({"--select", "HydroID <= 2002"});
+    const auto gdb = std::find(args.begin(), args.end(), (out / "Flows.mdb").string());
+    *gdb = (out / "Flows.GPKG").string();
+    ASSERT_EQ(durv(args).exitStatus, 0);
+    const auto text = durv({"table", (out / "Flows.GPKG").string(), "DailyFlow", "--format", "json"});
+    ASSERT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_EQ(Json::parse(text.out)["series"].size(), 2u);
+    const auto other = durv({"table", (out / "Flows.txt").string(), "DailyFlow"});
+    EXPECT_EQ(other.exitStatus, 2);
+    EXPECT_THAT(other.err, HasSubstr("ending in .mdb or .gpkg"));
 }
 
 TEST(DurvListings, JsonIsOneDocumentWithTheTextsFacts) {

@@ -195,7 +195,7 @@ Command tableCommand() {
         "Summarises a time series table of a personal geodatabase per feature ID and type identifier: the days "
         "stored, the first and the last day, the days without a value (stored as Null), the days missing between "
         "the first and the last, and the mean value.",
-        {{"GDB", "the personal geodatabase (PATH.mdb)"}, {"TABLE", "the time series table"}},
+        {{"GDB", "the personal geodatabase (PATH.mdb or PATH.gpkg)"}, {"TABLE", "the time series table"}},
         {"Options",
          {{"fields", "FEATUREID,TYPE,DATE,VALUE",
            "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "

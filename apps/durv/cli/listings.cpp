@@ -16,6 +16,7 @@
 #include "cli/text_table.h"
 #include "command/input_record.h"
 #include "dialogs/frmDURVLayers.h"
+#include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/console/console_progress.h"
 #include "platform/gdal/install.h"
@@ -438,9 +439,12 @@ void summariseTable(const ListingOptions& o, std::ostream& out) {
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".mdb") != 0)
-        throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb");
-    name.resize(name.size() - 4);
+    // The same file names as `durv run --gdb` takes: .mdb or .gpkg, in any letter case.
+    const std::string extensionTyped = geodatabaseExtensionOf(path);
+    if (extensionTyped.empty())
+        throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
+    name.resize(name.size() - extensionTyped.size());
+    const GeodatabaseExtensionScope extension(extensionTyped);
     if (!TableExists(folder, name, o.table))
         throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
     auto table = OpenMdbTable(folder, name, o.table);

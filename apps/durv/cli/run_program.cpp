@@ -120,11 +120,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
     // The session's scope starts every run from fresh windows and drops them at its end.
     // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg).
-    struct ExtensionForTheRun {
-        std::string before = geodatabaseExtension();
-        explicit ExtensionForTheRun(std::string extension) { setGeodatabaseExtension(std::move(extension)); }
-        ~ExtensionForTheRun() { setGeodatabaseExtension(before); }
-    } extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
+    const GeodatabaseExtensionScope extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
     // What GDAL says that matters, in the program's words, on stderr.
     struct GdalMessagesToStderr {
         platform::gdal::GdalMessageSink before;
