@@ -84,14 +84,16 @@ TEST_F(Prefetch, RequestsComeInLayerOrderAndNeverMoreThanTheDepthAhead) {
     const auto slow = [this] { service->setDelay(std::chrono::milliseconds(60)); };
     const auto ahead = runWith(3, slow);
     EXPECT_EQ(ahead.status, cli::RunOutcome::Success) << ahead.err;
-    // Each gage asked for once, in layer order. They go out one after the other, but two that
-    // are under way at once may reach the service's threads in either order on a busy machine.
+    // Each gage asked for once, in layer order. They go out one after the other, but requests
+    // under way at once (at most the current gage and three ahead) may reach the service's
+    // threads in any order on a busy machine: a gage may be logged up to three places off, never
+    // more, since the gage four ahead is asked for only once this one's page has come.
     const auto sites = sitesOf(ahead.requests);
     ASSERT_EQ(sites.size(), kSites.size());
     for (std::size_t i = 0; i < kSites.size(); ++i) {
         const auto at = std::find(sites.begin(), sites.end(), kSites[i]);
         ASSERT_NE(at, sites.end()) << kSites[i];
-        EXPECT_LE(std::abs(static_cast<long>(at - sites.begin()) - static_cast<long>(i)), 2) << kSites[i];
+        EXPECT_LE(std::abs(static_cast<long>(at - sites.begin()) - static_cast<long>(i)), 3) << kSites[i];
     }
     const int peak = service->inflightPeak();
     EXPECT_LE(peak, 4);  // the current gage and three ahead
