@@ -7,6 +7,8 @@ namespace durv {
 
 namespace {
 
+const char* const kPageNotSaved = "failed, the page could not be saved in the geodatabase's folder";
+
 const char* outcomeText(GageOutcome outcome) {
     switch (outcome) {
         case GageOutcome::Skipped: return "skipped, no site number or feature ID";
@@ -29,6 +31,8 @@ std::string describeGage(const GageProgress& gage) {
     line += ": ";
     if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
         line += "failed, the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
+    else if (gage.outcome == GageOutcome::DownloadFailed && gage.pageNotSaved)
+        line += kPageNotSaved;
     else
         line += outcomeText(gage.outcome);
     if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) line += " (" + gage.failure + ")";

@@ -36,11 +36,13 @@ struct GageProgress {
     std::int64_t replaced = 0;  // rows that took the place of provisional days sent again
     std::string failure;        // why the page was not downloaded, when the window says
     int httpStatus = 0;         // the status of the page captured (an error page is one)
+    bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
 };
 
 // "gage 3/12 01636500: written, 1249 rows" (in an update run "written, 9 rows (7 added, 2
 // replaced)" or "up to date, nothing new"), or what failed and why:
 // "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",
+// "gage 2/12 01638500: failed, the page could not be saved in the geodatabase's folder (Permission denied: ...)",
 // "gage 4/12 01646500: failed, the service answered with an error page (HTTP 503 Service Unavailable)".
 std::string describeGage(const GageProgress& gage);
 

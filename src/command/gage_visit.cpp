@@ -236,6 +236,7 @@ bool RetrievalRun::download(const std::string& url, const std::string& siteNumbe
     DownloadGageData(url, tempFile_, siteNumber, gageError_, &notes, DownloadRequest{interface_, beginDate_, endDate_});
     progress.failure = std::move(notes.failure);
     progress.httpStatus = notes.httpStatus;
+    progress.pageNotSaved = notes.notSaved;
     step_ = "10p";
     ui::DoEvents();
     totals_.webSeconds += roundedSeconds(Clock::now() - start);

@@ -32,8 +32,13 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // Replaced whole, through a new file renamed over the old: a symbolic link planted
             // under the name is never followed. Only this run reads it back, at once, so it
             // need not reach the disk.
-            fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
             if (notes) notes->httpStatus = splash.httpStatus();
+            try {
+                fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
+            } catch (const HostError&) {
+                if (notes) notes->notSaved = true;
+                throw;
+            }
             splash.unload();
             // The page is in the file now; a large one is not kept a second time meanwhile.
             ui::clipboard().clear();

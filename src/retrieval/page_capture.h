@@ -12,6 +12,7 @@ namespace durv {
 struct DownloadNotes {
     std::string failure;  // why the gage was given up, when it was
     int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
+    bool notSaved = false;  // the page came, but the temporary page file could not be written
 };
 
 // How the page is asked for beyond its URL: the interface and the period URL asks for.

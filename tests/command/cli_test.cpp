@@ -32,6 +32,7 @@ using cli::parseCommandLine;
 using cli::UsageError;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 struct UsageCase {
     const char* name;
@@ -421,6 +422,14 @@ TEST_F(CommandLineRun, AGageWhosePageWasNotDownloadedSaysWhy) {
     options.service = "http://127.0.0.1:1";  // nothing listens there
     EXPECT_EQ(run(), cli::RunOutcome::Warning);
     EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page was not downloaded ("));
+}
+
+TEST_F(CommandLineRun, APageThatCannotBeSavedInTheGeodatabasesFolderSaysSo) {
+    std::filesystem::create_directory(tmp.file("tempDURVdata.txt"));  // where each page is kept for the reader
+    EXPECT_EQ(run(), cli::RunOutcome::Warning);
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: failed, the page could not be saved in the geodatabase's "
+                                     "folder (Cannot write "));
+    EXPECT_THAT(err.str(), Not(HasSubstr("not downloaded")));
 }
 
 TEST_F(CommandLineRun, AGeodatabaseInAMissingFolderIsAUsageError) {

@@ -52,9 +52,11 @@ protected:
         DownloadNotes notes;
         DownloadGageData("http://127.0.0.1:1/durv/discharge?site_no=01646500", tempPath, "01646500", flag, &notes);
         failure = notes.failure;
+        notSaved = notes.notSaved;
         return flag;
     }
     std::string failure;  // the reason DownloadGageData gave
+    bool notSaved = false;  // it said the page came but its file could not be written
 
     ServicesScope services;  // first: the services go after everything that uses them
     test::TempDir dir;
@@ -129,11 +131,13 @@ TEST_F(PageCaptureTest, AFileThatCannotBeWrittenSetsTheFlagAndKeepsTheWindow) {
 TEST_F(PageCaptureTest, AGivenUpGageSaysWhy) {
     EXPECT_TRUE(capture("# page\r\n", UserAction::NetworkFailure));
     EXPECT_EQ(failure, "refused");  // the browser's own words
+    EXPECT_FALSE(notSaved);
     EXPECT_TRUE(capture("# page\r\n", UserAction::CancelGage));
     EXPECT_EQ(failure, "given up by the user (Cancel Current Gage)");
     tempPath = (dir.path() / "no such folder" / "tempDURVdata.txt").string();
     EXPECT_TRUE(capture("# page\r\n"));
     EXPECT_NE(failure.find("no such folder"), std::string::npos) << failure;
+    EXPECT_TRUE(notSaved);  // the page came: only its file failed
     // A captured page has no reason to give.
     tempPath = dir.file("tempDURVdata.txt");
     EXPECT_FALSE(capture("# page\r\n"));

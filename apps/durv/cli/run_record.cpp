@@ -36,8 +36,11 @@ const char* outcomeName(GageOutcome outcome) {
 Json reasonOf(const GageProgress& g) {
     switch (g.outcome) {
         case GageOutcome::Skipped: return "no site number or feature ID";
-        case GageOutcome::DownloadFailed:
-            return g.failure.empty() ? "the page was not downloaded" : "the page was not downloaded (" + g.failure + ")";
+        case GageOutcome::DownloadFailed: {
+            const std::string what = g.pageNotSaved ? "the page could not be saved in the geodatabase's folder"
+                                                    : "the page was not downloaded";
+            return g.failure.empty() ? what : what + " (" + g.failure + ")";
+        }
         case GageOutcome::NoDataLines: return "the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "its rows were not all written";
         case GageOutcome::EndRun: return "the run ended at this gage";
