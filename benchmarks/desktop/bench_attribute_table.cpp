@@ -15,6 +15,7 @@
 
 #include "desktop/sqlite_rows_model.h"
 #include "desktop/table_model.h"
+#include "bench/scratch.h"
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
@@ -26,27 +27,15 @@ using namespace durv;
 constexpr int kRows = 2'000'000;
 constexpr int kScreenRows = 40;
 
-struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("durv-bench-table-" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
 
-Fields timeSeriesFields() {
-    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID", 0},
-                   {"FeatureID", FieldType::Integer, {}, 0},
-                   {"TSTypeID", FieldType::Integer, {}, 0},
-                   {"TSDateTime", FieldType::Date, {}, 0},
-                   {"TSValue", FieldType::Double, {}, 0}});
-}
 
 // The geodatabase, made once: 200 gages, 10,000 days each.
 const std::string& tablePath() {
-    static Folder folder;
+    static bench::ScratchFolder folder("table");
     static const std::string path = [] {
         platform::gdal::installGdalHost();
         auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Big");
-        ws->createTable("TS", timeSeriesFields());
+        ws->createTable("TS", bench::timeSeriesFields());
         ws.reset();
         const std::string file = (folder.path / "Big.mdb").string();
         sqlite3* db = nullptr;
@@ -89,7 +78,7 @@ void runEventsUntil(Condition done) {
 void BM_FirstRowsOnDemand(benchmark::State& state) {
     const std::string& file = tablePath();
     for (auto _ : state) {
-        desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+        desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
         runEventsUntil([&] { return model.rowCount() > 0; });
         showScreen(model);
     }
@@ -101,7 +90,7 @@ void BM_AllKeysOnDemand(benchmark::State& state) {
     double added = 0;
     for (auto _ : state) {
         const double before = heapMegabytes();
-        desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+        desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
         runEventsUntil([&] { return model.complete(); });
         showScreen(model);
         added = heapMegabytes() - before;
@@ -113,7 +102,7 @@ void BM_AllKeysOnDemand(benchmark::State& state) {
 // A sort by value in the database, until the new order is shown.
 void BM_SortByValueOnDemand(benchmark::State& state) {
     const std::string& file = tablePath();
-    desktop::SqliteRowsModel model(file, "TS", timeSeriesFields());
+    desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
     runEventsUntil([&] { return model.complete(); });
     bool descending = false;
     for (auto _ : state) {

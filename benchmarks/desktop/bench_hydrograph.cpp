@@ -22,6 +22,7 @@
 
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
+#include "bench/scratch.h"
 #include "gis/host.h"
 #include "platform/gdal/geodatabase.h"
 #include "platform/gdal/install.h"
@@ -34,28 +35,15 @@ constexpr int kGages = 200;
 constexpr int kDays = 36525;  // 1925-01-01 to 2024-12-31
 const QSize kWindowSize(1100, 560);
 
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("durv-bench-hydrograph-" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
 
-Fields timeSeriesFields() {
-    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID", 0},
-                   {"FeatureID", FieldType::Integer, {}, 0},
-                   {"TSTypeID", FieldType::Integer, {}, 0},
-                   {"TSDateTime", FieldType::Date, {}, 0},
-                   {"TSValue", FieldType::Double, {}, 0}});
-}
 
 // The geodatabase, made once: each gage's century in date order, gage after gage, as a run
 // writes them; a flow that rises and falls with the seasons, with a spike now and then.
 std::shared_ptr<IWorkspace> workspace() {
-    static Folder folder;
+    static bench::ScratchFolder folder("hydrograph");
     static std::shared_ptr<IWorkspace> ws = [] {
         platform::gdal::installGdalHost();
-        platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Study")->createTable("Flow", timeSeriesFields());
+        platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Study")->createTable("Flow", bench::timeSeriesFields());
         const std::string file = (folder.path / "Study.mdb").string();
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
@@ -190,11 +178,3 @@ BENCHMARK(BM_DrawOneGageUnthinned)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

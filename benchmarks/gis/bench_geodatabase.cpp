@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/scratch.h"
 #include "gis/host.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/gdal/geodatabase.h"
@@ -19,29 +20,16 @@ using namespace durv;
 
 constexpr int kRows = 36500;  // a hundred years of days
 
-struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("durv-bench-" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
 
-Fields timeSeriesFields() {
-    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID", 0},
-                   {"FeatureID", FieldType::Integer, {}, 0},
-                   {"TSTypeID", FieldType::Integer, {}, 0},
-                   {"TSDateTime", FieldType::Date, {}, 0},
-                   {"TSValue", FieldType::Double, {}, 0}});
-}
 
 void BM_StoreRows(benchmark::State& state) {
     platform::gdal::installGdalHost();
-    Folder folder;
+    bench::ScratchFolder folder("geodatabase");
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Store" + std::to_string(run++));
-        auto table = ws->createTable("TS", timeSeriesFields());
+        auto table = ws->createTable("TS", bench::timeSeriesFields());
         state.ResumeTiming();
         for (int i = 0; i < kRows; ++i) {
             auto row = table->createRow();
@@ -60,7 +48,7 @@ void BM_StoreRows(benchmark::State& state) {
 // The bare insert into a table of the given definition: a plain rowid table, or the one the
 // geodatabase creates (OBJECTID AUTOINCREMENT, whose sequence SQLite updates per statement).
 void bareSqliteInsert(benchmark::State& state, const char* createTable) {
-    Folder folder;
+    bench::ScratchFolder folder("geodatabase");
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,8 +89,8 @@ void BM_BareSqliteInsertGeodatabaseSchema(benchmark::State& state) {
 
 void BM_TableExists(benchmark::State& state) {
     platform::gdal::installGdalHost();
-    Folder folder;
-    platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", timeSeriesFields());
+    bench::ScratchFolder folder("geodatabase");
+    platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", bench::timeSeriesFields());
     for (auto _ : state) benchmark::DoNotOptimize(TableExists(folder.path.string(), "Gages", "TS"));
 }
 

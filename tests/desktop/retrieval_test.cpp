@@ -110,6 +110,32 @@ protected:
         DesktopTest::TearDown();
     }
 
+    // Get DURV Data with the dialogs' defaults into a new table DailyFlow of outDir/flows.mdb,
+    // each download window waited out; the report's text and its details.
+    struct Report {
+        std::string text;
+        QString details;
+    };
+    Report runToTheReport(const std::filesystem::path& outDir, const char* screenshotName = nullptr) {
+        std::filesystem::create_directories(outDir);
+        driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+        driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
+            chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
+            QtTestDriver::click(w, form.cmdOK);
+        });
+        driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
+            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+        });
+        Report report;
+        driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
+            report.text = request.prompt;
+            report.details = box.detailedText();
+            if (screenshotName) screenshot(box, screenshotName);
+        });
+        window->commandAction()->trigger();
+        return report;
+    }
+
     std::unique_ptr<TestService> service;
     std::unique_ptr<QtTestDriver> driver;
 };
@@ -423,32 +449,15 @@ TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
 }
 
 TEST_F(DesktopRetrieval, AGageSlowerThanTheTimeLimitIsGivenUpAndTheDetailsSayWhy) {
-    const auto outDir = dir.path() / "out";
-    std::filesystem::create_directories(outDir);
     desktop::DesktopSettings::setPageTimeLimitSeconds(1);
     service->setFault(ServiceFault::Stall, "01636500");  // the third gage's page never completes
-
-    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
-    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
-        chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-        QtTestDriver::click(w, form.cmdOK);
-    });
-    driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
-        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
-    });
-    std::string report;
-    QString details;
-    driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
-        report = request.prompt;
-        details = box.detailedText();
-    });
-    window->commandAction()->trigger();
+    const Report report = runToTheReport(dir.path() / "out");
     desktop::DesktopSettings::setPageTimeLimitSeconds(0);
     service->reset();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
-    EXPECT_THAT(report, HasSubstr("01636500"));
-    EXPECT_THAT(details.toStdString(), HasSubstr("gage 3/12 01636500: failed, the page was not downloaded (The page "
-                                                 "did not complete within 1 seconds."));
+    EXPECT_THAT(report.text, HasSubstr("01636500"));
+    EXPECT_THAT(report.details.toStdString(), HasSubstr("gage 3/12 01636500: failed, the page was not downloaded (The page "
+                                                        "did not complete within 1 seconds."));
 }
 
 // An error page for a gage (the service's 404, its 500, a 503 that stays after every retry):
@@ -468,32 +477,16 @@ TEST_F(DesktopRetrieval, AGageAnsweredWithAnErrorPageHasItsHttpStatusInTheDetail
                           {ServiceFault::Status503, "HTTP 503 Service Unavailable"}};
     int run = 0;
     for (const Case& c : cases) {
-        const auto outDir = dir.path() / ("out" + std::to_string(run++));
-        std::filesystem::create_directories(outDir);
         service->reset();
         service->setFault(c.fault, "01636500");  // the third gage
-        driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
-        driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
-            chooseNewGeodatabase(outDir, "flows", "DailyFlow", false);
-            QtTestDriver::click(w, form.cmdOK);
-        });
-        driver->onForm<frmSplash>([&](frmSplash& form, QDialog&) {
-            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
-        });
-        std::string report;
-        QString details;
-        driver->onMessageBox([&](const ui::MessageBoxRequest& request, QMessageBox& box) {
-            report = request.prompt;
-            details = box.detailedText();
-            if (c.fault == ServiceFault::Status503) screenshot(box, "run_report_http_status");
-        });
-        window->commandAction()->trigger();
+        const Report report = runToTheReport(dir.path() / ("out" + std::to_string(run++)),
+                                             c.fault == ServiceFault::Status503 ? "run_report_http_status" : nullptr);
         ASSERT_FALSE(driver->failure()) << *driver->failure();
-        EXPECT_THAT(report, HasSubstr("01636500")) << c.says;
-        EXPECT_THAT(details.toStdString(),
+        EXPECT_THAT(report.text, HasSubstr("01636500")) << c.says;
+        EXPECT_THAT(report.details.toStdString(),
                     HasSubstr(std::string("gage 3/12 01636500: failed, the service answered with an error page (") +
                               c.says + ")"));
-        EXPECT_THAT(details.toStdString(), HasSubstr("gage 1/12 01646500: written, ")) << c.says;
+        EXPECT_THAT(report.details.toStdString(), HasSubstr("gage 1/12 01646500: written, ")) << c.says;
     }
     service->reset();
     setRetrySettings({});
