@@ -36,11 +36,11 @@ QtTestDriver::QtTestDriver(QtToolkit& toolkit) : toolkit_(toolkit) { toolkit_.se
 QtTestDriver::~QtTestDriver() { toolkit_.setObserver(nullptr); }
 
 void QtTestDriver::onForm(const std::string& className, FormScript script) {
-    formScripts_[className] = {std::move(script), ++scriptsSet_};
+    scripts_.set(className, std::move(script));
 }
 
 void QtTestDriver::onFormOfType(std::type_index type, FormScript script) {
-    typedScripts_[type] = {std::move(script), ++scriptsSet_};
+    scripts_.set(type, std::move(script));
 }
 
 void QtTestDriver::setNextAnswer(std::string answer) { answers_.emplace_back(std::move(answer)); }
@@ -58,14 +58,10 @@ bool QtTestDriver::waitUntil(const std::function<bool()>& condition, std::chrono
 void QtTestDriver::formShown(ui::Form& form, QDialog& window) {
     throwIfFailed();
     record(ui::formEntry(form));
-    const auto typed = typedScripts_.find(std::type_index(typeid(form)));
-    const auto named = formScripts_.find(form.className());
-    const SetScript* set = nullptr;
-    if (typed != typedScripts_.end()) set = &typed->second;
-    if (named != formScripts_.end() && (!set || named->second.order > set->order)) set = &named->second;
+    const FormScript* set = scripts_.find(form);
     if (!set) failNoAnswer(form);
     // Inside the window's modal loop; a copy, since the script may change the scripts.
-    QTimer::singleShot(0, &window, [this, script = set->script, &form, &window] {
+    QTimer::singleShot(0, &window, [this, script = *set, &form, &window] {
         toolkit_.runUserAction([&] {
             script(form, window);
             failIfLeftOpen(form);

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/qtwidgets/qt_toolkit.h"
+#include "platform/scripted/form_scripts.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/script_record.h"
@@ -122,13 +123,7 @@ public:
 
 private:
     QtToolkit& toolkit_;
-    struct SetScript {
-        FormScript script;
-        int order = 0;  // when it was set, among all form scripts
-    };
-    std::map<std::string, SetScript> formScripts_;
-    std::map<std::type_index, SetScript> typedScripts_;
-    int scriptsSet_ = 0;
+    scripted::FormScripts<FormScript> scripts_;
     std::deque<std::optional<std::string>> answers_;  // nullopt: cancel
     std::function<void(const ui::MessageBoxRequest&, QMessageBox&)> messageHook_;
 };

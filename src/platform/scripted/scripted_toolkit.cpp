@@ -14,11 +14,11 @@ ScriptedToolkit::~ScriptedToolkit() {
 }
 
 void ScriptedToolkit::onForm(const std::string& className, FormScript script) {
-    formScripts_[className] = {std::move(script), ++scriptsSet_};
+    scripts_.set(className, std::move(script));
 }
 
 void ScriptedToolkit::onFormOfType(std::type_index type, FormScript script) {
-    typedScripts_[type] = {std::move(script), ++scriptsSet_};
+    scripts_.set(type, std::move(script));
 }
 
 void ScriptedToolkit::onInputBox(InputScript script) { inputScript_ = std::move(script); }
@@ -33,13 +33,9 @@ void ScriptedToolkit::runModal(ui::Form& form) {
     throwIfFailed();
     record(ui::formEntry(form));
     // A copy: the script may set other scripts, even its own, while it runs.
-    const auto typed = typedScripts_.find(std::type_index(typeid(form)));
-    const auto named = formScripts_.find(form.className());
-    const SetScript* set = nullptr;
-    if (typed != typedScripts_.end()) set = &typed->second;
-    if (named != formScripts_.end() && (!set || named->second.order > set->order)) set = &named->second;
+    const FormScript* set = scripts_.find(form);
     if (!set) failNoAnswer(form);
-    FormScript script = set->script;
+    FormScript script = *set;
     script(form);
     failIfLeftOpen(form);
 }

@@ -27,6 +27,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/scripted/form_scripts.h"
 #include "toolkit/form.h"
 #include "toolkit/script_record.h"
 #include "toolkit/toolkit.h"
@@ -72,13 +73,7 @@ public:
     void doEvents() override;
 
 private:
-    struct SetScript {
-        FormScript script;
-        int order = 0;  // when it was set, among all form scripts
-    };
-    std::map<std::string, SetScript> formScripts_;
-    std::map<std::type_index, SetScript> typedScripts_;
-    int scriptsSet_ = 0;
+    FormScripts<FormScript> scripts_;
     InputScript inputScript_;
     std::function<void(const ui::MessageBoxRequest&)> echo_;
 };
