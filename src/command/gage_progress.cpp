@@ -7,13 +7,11 @@ namespace durv {
 
 namespace {
 
-const char* const kPageNotSaved = "failed, the page could not be saved in the geodatabase's folder";
-
 const char* outcomeText(GageOutcome outcome) {
     switch (outcome) {
         case GageOutcome::Skipped: return "skipped, no site number or feature ID";
         case GageOutcome::Written: return "written";
-        case GageOutcome::DownloadFailed: return "failed, the page was not downloaded";
+        case GageOutcome::DownloadFailed: break;  // downloadFailure() says why
         case GageOutcome::NoDataLines: return "failed, the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "failed while its rows were written";
         case GageOutcome::UpToDate: return "up to date, nothing new";
@@ -25,17 +23,23 @@ const char* outcomeText(GageOutcome outcome) {
 
 }  // namespace
 
+std::string downloadFailure(const GageProgress& gage) {
+    std::string why = gage.pageNotSaved ? "the page could not be saved in the geodatabase's folder"
+                                        : "the page was not downloaded";
+    if (!gage.failure.empty()) why += " (" + gage.failure + ")";
+    return why;
+}
+
 std::string describeGage(const GageProgress& gage) {
     std::string line = "gage " + std::to_string(gage.position) + "/" + std::to_string(gage.count);
     if (!gage.siteNumber.empty()) line += " " + gage.siteNumber;
     line += ": ";
     if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
         line += "failed, the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
-    else if (gage.outcome == GageOutcome::DownloadFailed && gage.pageNotSaved)
-        line += kPageNotSaved;
+    else if (gage.outcome == GageOutcome::DownloadFailed)
+        line += "failed, " + downloadFailure(gage);
     else
         line += outcomeText(gage.outcome);
-    if (gage.outcome == GageOutcome::DownloadFailed && !gage.failure.empty()) line += " (" + gage.failure + ")";
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         line += ", " + std::to_string(gage.rows) + " rows";
     if (gage.update && gage.outcome == GageOutcome::Written)

@@ -39,6 +39,11 @@ struct GageProgress {
     bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
 };
 
+// Why a gage's page did not reach the reader, in the window's or the file system's words:
+// "the page was not downloaded (Connection refused)", or "the page could not be saved in the
+// geodatabase's folder (...)" for a page that came.
+std::string downloadFailure(const GageProgress& gage);
+
 // "gage 3/12 01636500: written, 1249 rows" (in an update run "written, 9 rows (7 added, 2
 // replaced)" or "up to date, nothing new"), or what failed and why:
 // "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "command/gage_progress.h"
 #include "command/run_record.h"
 
 namespace durv::cli {
@@ -36,11 +37,7 @@ const char* outcomeName(GageOutcome outcome) {
 Json reasonOf(const GageProgress& g) {
     switch (g.outcome) {
         case GageOutcome::Skipped: return "no site number or feature ID";
-        case GageOutcome::DownloadFailed: {
-            const std::string what = g.pageNotSaved ? "the page could not be saved in the geodatabase's folder"
-                                                    : "the page was not downloaded";
-            return g.failure.empty() ? what : what + " (" + g.failure + ")";
-        }
+        case GageOutcome::DownloadFailed: return downloadFailure(g);
         case GageOutcome::NoDataLines: return "the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "its rows were not all written";
         case GageOutcome::EndRun: return "the run ended at this gage";
