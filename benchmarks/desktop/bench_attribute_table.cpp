@@ -134,11 +134,3 @@ BENCHMARK(BM_SortByValueOnDemand)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_FirstRowsWholeTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

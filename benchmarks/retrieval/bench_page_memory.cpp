@@ -5,7 +5,6 @@
 // a multiple of the page's size. A page of 64 MiB sent with its length, and one sent chunked.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include <fstream>
 #include <string>
@@ -100,11 +99,3 @@ BENCHMARK(BM_LargePageWithLength)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_LargePageChunked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

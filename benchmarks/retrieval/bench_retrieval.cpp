@@ -6,7 +6,6 @@
 // sorting into the page text add.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 
@@ -132,11 +131,3 @@ void BM_PlainFetchFeatures(benchmark::State& state) {
 BENCHMARK(BM_PlainFetchFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
