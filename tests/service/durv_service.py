@@ -9,7 +9,8 @@ The answer is the comment block, the header and format lines and the data lines 
 lies within [begin_date, end_date]. An unknown site gets a short "No sites/data found"
 text page.
 
-The same pages answer the newer interface, GET /collections/daily/items?monitoring_location_id=
+The same pages answer the newer interface, OGC API – Features (features_api.py, one module
+per collection in collections/), e.g. GET /collections/daily/items?monitoring_location_id=
 USGS-<site>&parameter_code=00060&statistic_id=00003&time=<begin>/<end>&limit=<n>&f=json, as
 GeoJSON: one feature per day of the period, in the order of a record id that is not the
 day's (a fixed shuffle per site), in pages of at most `limit` features (and at most the
@@ -87,19 +88,18 @@ With --tls CERT KEY it answers https (the certificate and key in PEM files).
 Python 3 standard library only.
 """
 
+import sys
+
+sys.dont_write_bytecode = True  # the modules next to this script stay without __pycache__
+
 import argparse
-import datetime
 import email.utils
 import gzip
-import json
 import os
-import random
-import re
 import signal
 import socket
 import ssl
 import struct
-import sys
 import threading
 import time
 import urllib.error
@@ -109,12 +109,12 @@ import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
+import features_api
+from fixture_pages import DATE_RE, SITE_RE, Changes, Page
+
 DISCHARGE_PATH = "/durv/discharge"
-ITEMS_PATH = "/collections/daily/items"
 MOVED_PREFIX = "/moved"
 NO_DATA_PAGE = "No sites/data found using the selection criteria specified \n"
-DATE_RE = re.compile(r"^\d{4}-\d{2}-\d{2}$")
-SITE_RE = re.compile(r"^[A-Za-z0-9]{1,32}$")
 STATUS_FAULTS = {"status404": 404, "status429": 429, "status500": 500, "status502": 502,
                  "status503": 503, "status504": 504}
 FAULT_MODES = set(STATUS_FAULTS) | {
@@ -122,106 +122,8 @@ FAULT_MODES = set(STATUS_FAULTS) | {
     "brokengzip", "large", "endless", "gzipbomb", "redirect", "redirectfile", "redirecthost", "nextloop",
     "nextendless", "otherunit",
 }
-DEFAULT_PAGE_SIZE = 50000
-NUMBER_RE = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 DEFAULT_LARGE_SIZE = 300 * 1024 * 1024
 STALL_LIMIT_SECONDS = 3600
-
-
-class Page:
-    """One fixture page split into its head (comments, header, format) and data lines."""
-
-    def __init__(self, text):
-        lines = text.replace("\r\n", "\n").split("\n")
-        if lines and lines[-1] == "":
-            lines.pop()
-        i = 0
-        while i < len(lines) and lines[i].startswith("#"):
-            i += 1
-        self.head = lines[: i + 2]
-        self.data = lines[i + 2:]
-
-    def answer(self, begin, end):
-        kept = [line for line in self.data if begin <= date_of(line) <= end]
-        return "".join(line + "\n" for line in self.head + kept).encode("utf-8")
-
-
-def revised(value):
-    try:
-        return f"{round(float(value) * 1.1, 2):g}"
-    except ValueError:
-        return value  # a word such as "Ice" stays
-
-
-def approve(line, until):
-    cols = line.split("\t")
-    if len(cols) >= 5 and cols[4].startswith("P") and cols[2] <= until:
-        cols[3] = revised(cols[3])
-        cols[4] = "A" + cols[4][1:]
-    return "\t".join(cols)
-
-
-def added_days(data, count, site):
-    cols = data[-1].split("\t") if data else ["USGS", site, "1999-12-31", "100"]
-    agency, last, value = cols[0], datetime.date.fromisoformat(cols[2][:10]), cols[3]
-    return [f"{agency}\t{site}\t{last + datetime.timedelta(days=k)}\t{value}\tP" for k in range(1, count + 1)]
-
-
-class Changes:
-    """One change of a record: days approved up to a date, days added at the end."""
-
-    def __init__(self, approve_until, add, site):
-        self.approve_until, self.add, self.site = approve_until, add, site
-
-    def apply(self, page, site):
-        if self.site and self.site != site:
-            return page
-        data = page.data
-        if self.approve_until:
-            data = [approve(line, self.approve_until) for line in data]
-        if self.add:
-            data = data + added_days(data, self.add, site)
-        changed = Page("")
-        changed.head, changed.data = page.head, data
-        return changed
-
-
-def date_of(line):
-    cols = line.split("\t")
-    return cols[2] if len(cols) > 2 else ""
-
-
-def site_features(site, lines, unit):
-    """The features of a site's data lines, in the order of their record id (a fixed
-    shuffle of the days)."""
-    features = []
-    for line in lines:
-        cols = line.split("\t") + ["", "", "", "", ""]
-        day, text, code = cols[2], cols[3].strip(), cols[4]
-        numeric = bool(NUMBER_RE.match(text))
-        qualifiers = [] if numeric or not text else [text.upper()]
-        qualifiers += [q.upper() for q in code.split(":") if q and q not in ("A", "P")]
-        features.append({
-            "type": "Feature",
-            "id": "",
-            "geometry": {"type": "Point", "coordinates": [-77.5, 39.2]},
-            "properties": {
-                "time": day,
-                "value": text if numeric else None,
-                "unit_of_measure": unit,
-                "approval_status": "Provisional" if code.startswith("P") else "Approved",
-                "qualifier": qualifiers or None,
-                "monitoring_location_id": f"USGS-{site}",
-                "parameter_code": "00060",
-                "statistic_id": "00003",
-                "time_series_id": f"ts-{site}-00060-00003",
-                "last_modified": "2026-01-01T00:00:00+00:00",
-            },
-        })
-    random.Random(site).shuffle(features)
-    for i, feature in enumerate(features):
-        feature["id"] = f"{i:08d}-{site}"
-    return features
 
 
 class State:
@@ -236,7 +138,6 @@ class State:
         self.streamed = 0  # the body bytes the last of them to end had sent
         self.keys = []  # the X-Api-Key of each logged request, "-" for none
         self.fault = Fault()
-        self.paging = (DEFAULT_PAGE_SIZE, True)  # largest page, numberMatched sent
         self.release = threading.Event()  # set to end stalls
         self.pages = {}  # site -> (mtime, number of changes, Page)
         self.changes = []  # Changes, oldest first
@@ -293,6 +194,7 @@ def html_page(title, text):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    moved_prefix = MOVED_PREFIX
     server_version = "durv-test-service/1"
     # The head and the body go out in separate writes; without this, Nagle's algorithm holds the
     # body until the client's delayed acknowledgement, some 40 ms for every page.
@@ -324,11 +226,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.state.requests.clear()
                 self.state.keys.clear()
                 self.state.fault = Fault()
-                self.state.paging = (DEFAULT_PAGE_SIZE, True)
                 self.state.delay = self.default_delay
                 self.state.inflight_peak = self.state.inflight
                 self.state.release.set()
                 self.state.release = threading.Event()
+            features_api.reset()
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/record":
             if form.get("original", [""])[0] == "1":
@@ -363,12 +265,8 @@ class Handler(BaseHTTPRequestHandler):
             with self.state.lock:
                 self.state.delay = int(ms) / 1000.0
             return self.send_text(200, "ok\n")
-        if parsed.path == "/_control/paging":
-            size = int(form.get("size", [str(DEFAULT_PAGE_SIZE)])[0])
-            matched = form.get("matched", ["1"])[0] != "0"
-            with self.state.lock:
-                self.state.paging = (max(1, size), matched)
-            return self.send_text(200, "ok\n")
+        if features_api.control(self, parsed.path, form):
+            return None
         self.send_text(404, "not found\n")
 
     def control_get(self, path):
@@ -430,8 +328,8 @@ class Handler(BaseHTTPRequestHandler):
         moved = path.startswith(MOVED_PREFIX + "/")
         if moved:
             path = path[len(MOVED_PREFIX):]
-        if path == ITEMS_PATH:
-            return self.items(parsed, moved)
+        if features_api.handles(path):
+            return features_api.answer(self, parsed, path, moved, STATUS_FAULTS, html_page)
         if path != DISCHARGE_PATH:
             return self.send_body(404, "text/html", html_page("404 Not Found", "No such page."))
         query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
@@ -472,7 +370,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "chunked":
             return self.send_chunked(status, "text/plain; charset=utf-8", [body[i:i + 4096] for i in range(0, len(body), 4096)])
         if mode == "gzip":
-            return self.send_body(status, "text/plain; charset=utf-8", gzip.compress(body), {"Content-Encoding": "gzip"})
+            return self.send_gzip(status, "text/plain; charset=utf-8", body)
         if mode == "brokengzip":
             packed = bytearray(gzip.compress(body))
             packed[10:len(packed) // 2] = bytes(len(packed) // 2 - 10)  # zero the deflate stream's first half
@@ -482,106 +380,6 @@ class Handler(BaseHTTPRequestHandler):
     def retry_after(self, fault):
         header = fault.retry_after_header()
         return {"Retry-After": header} if header else {}
-
-    # --- the newer interface ---------------------------------------------------------
-
-    def send_json(self, status, document, headers=None):
-        body = json.dumps(document, separators=(",", ":")).encode("utf-8")
-        self.send_body(status, "application/geo+json" if status == 200 else "application/json", body, headers)
-
-    def json_error(self, status, code, description, headers=None):
-        self.send_json(status, {"code": code, "description": description}, headers)
-
-    def items(self, parsed, moved):
-        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
-        location = query.get("monitoring_location_id", [""])[0]
-        site = location[5:] if location.startswith("USGS-") else ""
-        fault = self.state.fault_for(site)
-        mode = fault.mode
-        if moved and mode.startswith("redirect"):
-            mode = "none"
-        if mode in STATUS_FAULTS:
-            status = STATUS_FAULTS[mode]
-            return self.json_error(status, self.responses[status][0].replace(" ", ""),
-                                   "The server could not answer.", self.retry_after(fault))
-        if mode == "html":
-            return self.send_body(200, "text/html", html_page("Water Data", "Choose a site."))
-        if mode == "empty":
-            return self.send_body(200, "application/geo+json", b"")
-        if mode == "reset":
-            return self.reset_connection()
-        if mode == "redirect":
-            return self.redirect(MOVED_PREFIX + ITEMS_PATH + "?" + parsed.query)
-        if mode == "redirectfile":
-            return self.redirect("file:///etc/hostname")
-
-        answer = self.items_answer(parsed, query, site, mode)
-        if isinstance(answer, tuple):
-            return self.json_error(400, "InvalidParameterValue", answer[1])
-        body = json.dumps(answer, separators=(",", ":")).encode("utf-8")
-        if mode == "truncate":
-            return self.send_truncated(body)
-        if mode == "stall":
-            return self.send_stalled(body)
-        if mode == "chunked":
-            return self.send_chunked(200, "application/geo+json", [body[i:i + 4096] for i in range(0, len(body), 4096)])
-        if mode == "gzip":
-            return self.send_body(200, "application/geo+json", gzip.compress(body), {"Content-Encoding": "gzip"})
-        self.send_body(200, "application/geo+json", body)
-
-    def items_answer(self, parsed, query, site, mode):
-        """The page of features, or (400, description) for a bad parameter."""
-        period = query.get("time", [""])[0]
-        begin, _, end = period.partition("/")
-        for name, value in (("begin", begin), ("end", end)):
-            if value != ".." and not DATE_RE.match(value):
-                return 400, f"Invalid time: the {name} of \"{period}\" is not YYYY-MM-DD or \"..\"."
-        try:
-            limit = int(query.get("limit", ["10"])[0])
-            offset = int(query.get("cursor", ["0"])[0])
-        except ValueError:
-            return 400, "Invalid limit or cursor."
-        if not 1 <= limit <= 50000 or offset < 0:
-            return 400, "Invalid limit: give 1 to 50000."
-        if query.get("f", ["json"])[0] != "json":
-            return 400, "Invalid f: only json is offered."
-        page = self.state.page(site) if SITE_RE.match(site) else None
-        wanted = (query.get("parameter_code", ["00060"])[0] == "00060" and
-                  query.get("statistic_id", ["00003"])[0] == "00003")
-        lines = []
-        if page is not None and wanted:
-            lo = "0000-00-00" if begin == ".." else begin
-            hi = "9999-99-99" if end == ".." else end
-            lines = [line for line in page.data if lo <= date_of(line) <= hi]
-        features = site_features(site, lines, "m^3/s" if mode == "otherunit" else "ft^3/s")
-        with self.state.lock:
-            largest, matched = self.state.paging
-        size = min(limit, largest)
-        if mode == "nextendless":
-            chosen = features[:size]
-        else:
-            chosen = features[offset:offset + size]
-        host = self.headers.get("Host") or f"127.0.0.1:{self.server.server_address[1]}"
-        base = f"http://{host}{parsed.path}"
-
-        def link(cursor):
-            kept = [(k, v) for k, v in urllib.parse.parse_qsl(parsed.query, keep_blank_values=True) if k != "cursor"]
-            if cursor:
-                kept.append(("cursor", str(cursor)))
-            return base + "?" + urllib.parse.urlencode(kept, safe="/")
-
-        links = [{"rel": "self", "type": "application/geo+json", "href": link(offset)}]
-        if mode == "nextloop":
-            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset)})
-        elif mode == "nextendless":
-            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset + size)})
-        elif offset + size < len(features):
-            links.append({"rel": "next", "type": "application/geo+json", "href": link(offset + size)})
-        answer = {"type": "FeatureCollection", "features": chosen, "numberReturned": len(chosen), "links": links,
-                  "timeStamp": "2026-01-01T00:00:00Z"}
-        if matched:
-            answer["numberMatched"] = len(features)
-        return answer
 
     def discharge_answer(self, query, site):
         begin = query.get("begin_date", [""])[0]
@@ -607,6 +405,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(key, value)
         self.end_headers()
         self.wfile.write(body)
+
+    def send_gzip(self, status, content_type, body):
+        self.send_body(status, content_type, gzip.compress(body), {"Content-Encoding": "gzip"})
 
     def send_chunked(self, status, content_type, pieces):
         self.send_response(status)
