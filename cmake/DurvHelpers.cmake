@@ -1,11 +1,11 @@
 # Helpers for our own targets.
 #
 # Include scopes: a library's headers are included by a path under one prefix ("gis/host.h",
-# "platform/gdal/geodatabase.h", "desktop/main_window.h"), and only the targets that link the
+# "platform/geopackage/geodatabase.h", "desktop/main_window.h"), and only the targets that link the
 # library see that prefix. Each library gets a folder of its own in the build tree,
 # include/<target>/, holding one link <prefix> -> its source folder, as its public include
 # directory; so a file that includes a header of a library its target does not link fails to
-# compile. tools/check_includes.py (run by CTest) holds every target to its direct links.
+# compile. scripts/check_includes.py (run by CTest) holds every target to its direct links.
 
 # durv_library(NAME [INTERFACE] [FOLDER dir] [SCOPE prefix] SOURCES ... DEPS ... PRIVATE_DEPS ...)
 # A static library of ours (INTERFACE: headers only). FOLDER holds its headers (default: the
@@ -78,7 +78,7 @@ function(durv_test name)
 endfunction()
 
 # durv_write_include_map(FILE): every target of ours with its folder, sources, include scope and
-# direct links, for tools/check_includes.py. Called once, after every target is defined.
+# direct links, for scripts/check_includes.py. Called once, after every target is defined.
 function(durv_write_include_map file)
   get_property(targets GLOBAL PROPERTY DURV_TARGETS)
   set(lines "")

@@ -17,7 +17,7 @@
 #include "desktop/table_model.h"
 #include "bench/scratch.h"
 #include "gis/host.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 
 namespace {
@@ -34,7 +34,7 @@ const std::string& tablePath() {
     static bench::ScratchFolder folder("table");
     static const std::string path = [] {
         platform::gdal::installGdalHost();
-        auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Big");
+        auto ws = platform::geopackage::GeodatabaseFactory().create(folder.path.string(), "Big");
         ws->createTable("TS", bench::timeSeriesFields());
         ws.reset();
         const std::string file = (folder.path / "Big.mdb").string();
@@ -116,7 +116,7 @@ void BM_SortByValueOnDemand(benchmark::State& state) {
 // The baseline: the table read whole into memory before the first row shows.
 void BM_FirstRowsWholeTable(benchmark::State& state) {
     const std::string& file = tablePath();
-    auto ws = platform::gdal::openGeodatabase(file);
+    auto ws = platform::geopackage::openGeodatabase(file);
     auto table = ws->openTable("TS");
     double added = 0;
     for (auto _ : state) {

@@ -24,7 +24,7 @@
 #include "desktop/hydrograph_window.h"
 #include "bench/scratch.h"
 #include "gis/host.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::shared_ptr<IWorkspace> workspace() {
     static bench::ScratchFolder folder("hydrograph");
     static std::shared_ptr<IWorkspace> ws = [] {
         platform::gdal::installGdalHost();
-        platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Study")->createTable("Flow", bench::timeSeriesFields());
+        platform::geopackage::GeodatabaseFactory().create(folder.path.string(), "Study")->createTable("Flow", bench::timeSeriesFields());
         const std::string file = (folder.path / "Study.mdb").string();
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
@@ -60,7 +60,7 @@ std::shared_ptr<IWorkspace> workspace() {
             sqlite3_free(error);
         }
         sqlite3_close(db);
-        return platform::gdal::openGeodatabase(file);
+        return platform::geopackage::openGeodatabase(file);
     }();
     return ws;
 }

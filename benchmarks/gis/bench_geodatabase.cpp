@@ -11,7 +11,7 @@
 #include "bench/scratch.h"
 #include "gis/host.h"
 #include "gis/modUtilsGeneral.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 
 namespace {
@@ -28,7 +28,7 @@ void BM_StoreRows(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto ws = platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Store" + std::to_string(run++));
+        auto ws = platform::geopackage::GeodatabaseFactory().create(folder.path.string(), "Store" + std::to_string(run++));
         auto table = ws->createTable("TS", bench::timeSeriesFields());
         state.ResumeTiming();
         for (int i = 0; i < kRows; ++i) {
@@ -90,7 +90,7 @@ void BM_BareSqliteInsertGeodatabaseSchema(benchmark::State& state) {
 void BM_TableExists(benchmark::State& state) {
     platform::gdal::installGdalHost();
     bench::ScratchFolder folder("geodatabase");
-    platform::gdal::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", bench::timeSeriesFields());
+    platform::geopackage::GeodatabaseFactory().create(folder.path.string(), "Gages")->createTable("TS", bench::timeSeriesFields());
     for (auto _ : state) benchmark::DoNotOptimize(TableExists(folder.path.string(), "Gages", "TS"));
 }
 

@@ -14,7 +14,7 @@
 #include "desktop/attribute_window.h"
 #include "desktop/rows_model.h"
 #include "desktop_fixture.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 
 namespace durv::test {
 namespace {
@@ -43,7 +43,7 @@ class AttributeTableTest : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        auto workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "big");
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "big");
         auto field = [](const char* name, FieldType type) {
             Field f;
             f.name = name;

@@ -19,7 +19,7 @@
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
 #include "desktop_fixture.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_model.h"
 #include "runstate/modGlobals.h"
@@ -55,7 +55,7 @@ class HydrographData : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::gdal::installGdalHost();
-        workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "flows");
+        workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "flows");
     }
     ServicesScope services;
     test::TempDir dir;

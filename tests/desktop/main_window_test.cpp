@@ -36,7 +36,7 @@
 #include "desktop/map_canvas.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, AChangedMapIsMarkedAndClosingAsksWhetherToSaveIt) {
 }
 
 TEST_F(MainWindowTest, ATableOfAPersonalGeodatabaseIsAddedAsAStandaloneTable) {
-    auto workspace = platform::gdal::GeodatabaseFactory().create(dir.path().string(), "flows");
+    auto workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "flows");
     Field id;
     id.name = "OBJECTID";
     id.type = FieldType::OID;

@@ -37,7 +37,7 @@
 #include "dialogs/frmDURVinputs.h"
 #include "dialogs/frmHelpDURVFields.h"
 #include "dialogs/frmHelpDURVLayers.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/prefetch_setting.h"
@@ -216,7 +216,7 @@ TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydro
     screenshot(*window, "main_window_after_run");
 
     // The attribute table shows every row written.
-    const auto written = platform::gdal::openGeodatabase(gdbPath.string())->openTable("DailyFlow")->rowCount();
+    const auto written = platform::geopackage::openGeodatabase(gdbPath.string())->openTable("DailyFlow")->rowCount();
     EXPECT_GT(written, 0);
     auto* table = window->openTable(tables[0].key());
     ASSERT_NE(table, nullptr);
@@ -304,7 +304,7 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
     std::filesystem::create_directories(outDir);
     const auto gdbPath = outDir / "flows.mdb";
     {
-        auto workspace = platform::gdal::GeodatabaseFactory().create(outDir.string(), "flows");
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(outDir.string(), "flows");
         auto field = [](const char* name, FieldType type) {
             Field f;
             f.name = name;
@@ -442,7 +442,7 @@ TEST_F(DesktopRetrieval, ACancelledRunSaysInTheStatusBarHowManyRowsItKept) {
 
     std::int64_t kept = 0;
     if (std::filesystem::exists(outDir / "flows.mdb"))
-        kept = platform::gdal::openGeodatabase((outDir / "flows.mdb").string())->openTable("DailyFlow")->rowCount();
+        kept = platform::geopackage::openGeodatabase((outDir / "flows.mdb").string())->openTable("DailyFlow")->rowCount();
     EXPECT_EQ(window->statusBar()->currentMessage(),
               QString("Run cancelled: %1 %2 kept in DailyFlow (flows.mdb).").arg(kept).arg(kept == 1 ? "row" : "rows"));
     EXPECT_GT(kept, 0);

@@ -23,7 +23,7 @@
 #include "dialogs/frmDURVLayers.h"
 #include "dialogs/frmDURVinputs.h"
 #include "gis/modUtilsGeneral.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
@@ -103,7 +103,7 @@ protected:
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
     // Every row as "feature|type|date|value|code", in day order per gage.
     std::vector<std::string> series(const std::string& table) const {
-        auto rows = platform::gdal::openGeodatabase(gdbPath())->openTable(table);
+        auto rows = platform::geopackage::openGeodatabase(gdbPath())->openTable(table);
         const Fields fields = rows->fields();
         const int code = fields.findField("TSCode");
         std::vector<std::string> out;
@@ -179,13 +179,13 @@ TEST_F(DesktopUpdate, FirstRunWeekLaterAndRevisionEqualAFreshDownloadOfTheFinalR
     getData("Fresh", "0110", "2003");
     EXPECT_EQ(revised, series("Fresh"));
     // DURV_Runs holds the four runs; the updates are marked.
-    auto runs = platform::gdal::openGeodatabase(gdbPath())->openTable("DURV_Runs");
+    auto runs = platform::geopackage::openGeodatabase(gdbPath())->openTable("DURV_Runs");
     EXPECT_EQ(runs->rowCount(), 4);
 }
 
 TEST_F(DesktopUpdate, WithoutARecordedRunItSaysSoAndOffersTheDialogs) {
     {
-        auto workspace = platform::gdal::GeodatabaseFactory().create(outDir.string(), "flows");
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(outDir.string(), "flows");
         Fields f;
         f.addField({"OBJECTID", FieldType::OID, {}, 0});
         f.addField({"FeatureID", FieldType::Integer, {}, 0});

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gis/host.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/temp_dir.h"
@@ -21,7 +21,7 @@ std::shared_ptr<ITable> tableHeldPastMain;
 
 void holdATableAndExit(const std::string& folder) {
     platform::gdal::installGdalHost();
-    platform::gdal::GeodatabaseFactory factory;
+    platform::geopackage::GeodatabaseFactory factory;
     factory.create(folder, "Held");
     // Opened, as a run opens its target: the open file is in the registry of open files.
     workspaceHeldPastMain = factory.openFromFile(folder + "/Held.mdb");
@@ -40,7 +40,7 @@ TEST(ExitOrder, ATableHeldPastMainIsHarmless) {
     EXPECT_EXIT(holdATableAndExit(dir.path().string()), ::testing::ExitedWithCode(0), "");
     const ServicesScope services;
     platform::gdal::installGdalHost();
-    auto table = platform::gdal::GeodatabaseFactory().openFromFile(dir.file("Held.mdb"))->openTable("Daily");
+    auto table = platform::geopackage::GeodatabaseFactory().openFromFile(dir.file("Held.mdb"))->openTable("Daily");
     EXPECT_EQ(table->rowCount(), 1);
 }
 

@@ -15,7 +15,7 @@
 #include <set>
 
 #include "gis/host.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/foreign_geopackage.h"
@@ -25,7 +25,7 @@
 namespace durv {
 namespace {
 
-using platform::gdal::GeodatabaseFactory;
+using platform::geopackage::GeodatabaseFactory;
 
 Fields timeSeriesFields() {
     Fields f;

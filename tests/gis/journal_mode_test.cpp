@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gis/host.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/sqlite_query.h"
@@ -43,7 +43,7 @@ protected:
     void SetUp() override { platform::gdal::installGdalHost(); }
     ServicesScope services_;  // first: the services go after everything that uses them
     test::TempDir dir;
-    platform::gdal::GeodatabaseFactory factory;
+    platform::geopackage::GeodatabaseFactory factory;
 };
 
 TEST_F(JournalModeTest, WritesGoThroughALogThatIsGoneWhenTheFileCloses) {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "platform/gdal/map_document.h"
 #include "sample_sources.h"
@@ -89,7 +89,7 @@ TEST_F(MapTest, SelectionByIdentifiersAndByAttributeFilter) {
 }
 
 TEST_F(MapTest, MapDocumentRoundTrip) {
-    auto ws = GeodatabaseFactory().create(dir.path().string(), "Out");
+    auto ws = durv::platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "Out");
     Fields fields({{"OBJECTID", FieldType::OID, {}, 0}, {"Value", FieldType::Double, {}, 0}});
     auto table = ws->createTable("TS", fields);
 

@@ -12,7 +12,7 @@
 
 #include "gis/host.h"
 #include "gis/series_store.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/temp_dir.h"
@@ -28,7 +28,7 @@ class SeriesStoreTest : public ::testing::Test {
 protected:
     SeriesStoreTest() {
         platform::gdal::installGdalHost();
-        workspace_ = platform::gdal::GeodatabaseFactory().create(dir_.path().string(), "Flows");
+        workspace_ = platform::geopackage::GeodatabaseFactory().create(dir_.path().string(), "Flows");
         Fields f;
         f.addField({"OBJECTID", FieldType::OID, {}, 0});
         f.addField({"FeatureID", FieldType::Integer, {}, 0});

@@ -5,7 +5,7 @@
 
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
 #include "support/temp_dir.h"
@@ -136,7 +136,7 @@ protected:
     void SetUp() override {
         platform::gdal::installGdalHost();
         Fields fields({{"OBJECTID", FieldType::OID, {}, 0}, {"Name", FieldType::String, {}, 0}});
-        platform::gdal::GeodatabaseFactory().create(folder(), "Gages")->createTable("TSType", fields);
+        platform::geopackage::GeodatabaseFactory().create(folder(), "Gages")->createTable("TSType", fields);
         std::string jet(512, '\0');
         jet.replace(0, 19, std::string("\x00\x01\x00\x00Standard Jet DB", 19));
         std::ofstream(dir.file("Old.mdb"), std::ios::binary) << jet;

@@ -13,7 +13,7 @@
 
 #include "desktop/sqlite_file.h"
 #include "gis/value_parse.h"
-#include "platform/gdal/field_values.h"
+#include "platform/geopackage/field_values.h"
 #include "runstate/modGlobals.h"
 
 namespace durv::desktop {
@@ -131,7 +131,7 @@ std::optional<std::int32_t> featureIdColumn(sqlite3_stmt* stmt, int column, Fiel
         if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
             return static_cast<std::int32_t>(v);
     }
-    return asFeatureId(platform::gdal::sqliteColumnValue(stmt, column, type));
+    return asFeatureId(platform::geopackage::sqliteColumnValue(stmt, column, type));
 }
 
 std::optional<Date> dateColumn(sqlite3_stmt* stmt, int column, FieldType type) {
@@ -140,14 +140,14 @@ std::optional<Date> dateColumn(sqlite3_stmt* stmt, int column, FieldType type) {
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
         if (auto d = parseIsoDate(std::string_view(text, std::min<std::size_t>(size, 10)))) return d;
     }
-    return asDate(platform::gdal::sqliteColumnValue(stmt, column, type));
+    return asDate(platform::geopackage::sqliteColumnValue(stmt, column, type));
 }
 
 std::optional<double> valueColumn(sqlite3_stmt* stmt, int column, FieldType type) {
     const int storage = sqlite3_column_type(stmt, column);
     if (type != FieldType::String && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER))
         return sqlite3_column_double(stmt, column);
-    return asNumber(platform::gdal::sqliteColumnValue(stmt, column, type));
+    return asNumber(platform::geopackage::sqliteColumnValue(stmt, column, type));
 }
 
 // The three columns of the rows a statement gives, gathered into series.

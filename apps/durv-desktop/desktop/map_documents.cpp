@@ -3,7 +3,7 @@
 
 #include <ogr_api.h>
 
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "platform/gdal/ogr_handles.h"
 #include "platform/postgres/pg_target.h"
@@ -39,14 +39,14 @@ void addVectorLayer(platform::gdal::Map& map, const std::string& path, const std
         map.addStandaloneTable(std::make_shared<platform::gdal::StandaloneTable>(layerName, path, layerName));
 }
 
-bool isPersonalGeodatabase(const std::string& path) { return platform::gdal::hasGeodatabaseExtension(path); }
+bool isPersonalGeodatabase(const std::string& path) { return platform::geopackage::hasGeodatabaseExtension(path); }
 
 std::vector<std::string> geodatabaseTableNames(const std::string& path) {
-    return platform::gdal::openGeodatabase(path)->tableNames();
+    return platform::geopackage::openGeodatabase(path)->tableNames();
 }
 
 void addGeodatabaseTable(platform::gdal::Map& map, const std::string& path, const std::string& tableName) {
-    map.addTable(platform::gdal::openGeodatabase(path)->openTable(tableName));
+    map.addTable(platform::geopackage::openGeodatabase(path)->openTable(tableName));
 }
 
 bool isDatabaseConnection(const std::string& text) { return platform::postgres::isConnectionString(text); }

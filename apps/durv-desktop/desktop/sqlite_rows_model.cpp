@@ -11,7 +11,7 @@
 
 #include "desktop/sqlite_file.h"
 #include "gis/host.h"
-#include "platform/gdal/field_values.h"
+#include "platform/geopackage/field_values.h"
 
 namespace durv::desktop {
 
@@ -250,7 +250,7 @@ const SqliteRowsModel::Page& SqliteRowsModel::page(std::size_t number) const {
         std::vector<Value> values;
         values.reserve(width);
         for (std::size_t c = 0; c < width; ++c)
-            values.push_back(platform::gdal::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type));
+            values.push_back(platform::geopackage::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type));
         return values;
     };
     if (ascendingKeys_) {

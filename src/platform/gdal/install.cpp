@@ -7,7 +7,7 @@
 #include "gis/host.h"
 #include "platform/files/local_file_system.h"
 #include "platform/gdal/gdal_messages.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 
 namespace durv::platform::gdal {
 
@@ -19,7 +19,7 @@ void installGdalHost() {
     }();
     (void)registered;
     auto& services = hostServices();
-    services.workspaceFactory = [] { return std::make_unique<GeodatabaseFactory>(); };
+    services.workspaceFactory = [] { return std::make_unique<geopackage::GeodatabaseFactory>(); };
     setFileSystem(&files::localFileSystem());
 }
 

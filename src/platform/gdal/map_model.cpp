@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/ogr_table.h"
 
 namespace durv::platform::gdal {
@@ -52,7 +52,7 @@ void SelectionSet::select(std::vector<std::int64_t> ids) {
 }
 
 std::shared_ptr<ITable> openSourceTable(const std::string& sourcePath, const std::string& datasetName, int featureType) {
-    if (hasGeodatabaseExtension(sourcePath)) return openGeodatabase(sourcePath)->openTable(datasetName);
+    if (geopackage::hasGeodatabaseExtension(sourcePath)) return geopackage::openGeodatabase(sourcePath)->openTable(datasetName);
     return OgrTable::open(sourcePath, datasetName, featureType);
 }
 

@@ -1,5 +1,5 @@
 // Geodatabase tables, their rows and cursors.
-#include "platform/gdal/geodatabase_table.h"
+#include "platform/geopackage/geodatabase_table.h"
 
 #include <sqlite3.h>
 
@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "gis/value_parse.h"
-#include "platform/gdal/field_values.h"
-#include "platform/gdal/geopackage_contents.h"
-#include "platform/gdal/geodatabase_series.h"
+#include "platform/geopackage/field_values.h"
+#include "platform/geopackage/geopackage_contents.h"
+#include "platform/geopackage/geodatabase_series.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -531,4 +531,4 @@ void RowBatch::write(GeodatabaseFile& file, const std::function<std::string(int)
     clear();
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

@@ -1,5 +1,5 @@
 // Value conversion into geodatabase fields, and the reading of stored values.
-#include "platform/gdal/field_values.h"
+#include "platform/geopackage/field_values.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 
 #include "gis/value_parse.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -121,4 +121,4 @@ Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type) {
     return text();
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

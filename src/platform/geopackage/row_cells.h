@@ -12,7 +12,7 @@
 
 struct sqlite3_stmt;
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 // One field's value, converted for its field already. Dates are their "YYYY-MM-DD" text.
 struct FieldCell {
@@ -62,4 +62,4 @@ private:
     std::string texts_;
 };
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

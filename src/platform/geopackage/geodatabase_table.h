@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "gis/host.h"
-#include "platform/gdal/geodatabase_file.h"
-#include "platform/gdal/row_cells.h"
+#include "platform/geopackage/geodatabase_file.h"
+#include "platform/geopackage/row_cells.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 class GeodatabaseTable;
 class RowBatch;
@@ -148,4 +148,4 @@ bool isReservedName(std::string_view name);
 // same field types.
 std::string columnTypeFor(const Field& field);
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

@@ -10,7 +10,7 @@
 
 struct sqlite3;
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 // Registers the table just created: its gpkg_contents row, and its field aliases in
 // gpkg_data_columns. An alias that only repeats its field's name is not written where the file
@@ -29,4 +29,4 @@ void addSchemaExtension(sqlite3* db, const std::string& what);
 // without gpkg_geometry_columns, which only feature tables need).
 std::string geometryColumnOf(sqlite3* db, const std::string& table, const std::string& what);
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

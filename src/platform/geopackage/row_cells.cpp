@@ -1,11 +1,11 @@
 // Row values as statement parameters.
-#include "platform/gdal/row_cells.h"
+#include "platform/geopackage/row_cells.h"
 
 #include <sqlite3.h>
 
 #include <variant>
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 void FieldCell::setDate(const Date& d) {
     kind = Kind::Text;
@@ -77,4 +77,4 @@ void CellRows::clear() {
     texts_.clear();
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

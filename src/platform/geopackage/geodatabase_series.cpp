@@ -1,6 +1,6 @@
 // Update runs on a geodatabase table: the series index, the look-ups by gage and the gage
 // transaction.
-#include "platform/gdal/geodatabase_series.h"
+#include "platform/geopackage/geodatabase_series.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 
 #include "gis/value_parse.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::unique_ptr<ISeriesStore> newGeodatabaseSeries(std::shared_ptr<GeodatabaseFi
                                                series.code >= 0 ? name(series.code) : std::string());
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

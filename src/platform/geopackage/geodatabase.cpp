@@ -1,5 +1,5 @@
 // The personal geodatabase workspace factory and workspaces.
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 
 #include <sqlite3.h>
 
@@ -7,11 +7,11 @@
 
 #include "gis/filesystem.h"
 #include "gis/new_table_fields.h"
-#include "platform/gdal/geodatabase_file.h"
-#include "platform/gdal/geodatabase_table.h"
-#include "platform/gdal/geopackage_contents.h"
+#include "platform/geopackage/geodatabase_file.h"
+#include "platform/geopackage/geodatabase_table.h"
+#include "platform/geopackage/geopackage_contents.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::shared_ptr<IWorkspace> GeodatabaseFactory::openFromFile(const std::string& 
     return openGeodatabase(path);
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

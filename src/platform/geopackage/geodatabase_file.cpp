@@ -1,6 +1,6 @@
 // Opening, validating and creating personal geodatabase files; the shared connection and its
 // write batch.
-#include "platform/gdal/geodatabase_file.h"
+#include "platform/geopackage/geodatabase_file.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -17,9 +17,9 @@
 #include "gis/error.h"
 #include "platform/files/fd.h"
 #include "platform/files/sibling_temp.h"
-#include "platform/gdal/geopackage_contents.h"
+#include "platform/geopackage/geopackage_contents.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -334,4 +334,4 @@ void GeodatabaseFile::throwWriteFailure(int rc, const std::string& what) {
     }
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

@@ -6,7 +6,7 @@
 
 struct sqlite3_stmt;
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 // The value as the field stores it: Null, int16 (short), int32 (long), double (single and
 // double; singles rounded to single precision), text or Date. Throws HostError
@@ -18,4 +18,4 @@ Value convertForField(const Field& field, const Value& value);
 // their "YYYY-MM-DD" start; anything stored otherwise is given as its text.
 Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type);
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

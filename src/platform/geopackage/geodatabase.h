@@ -7,7 +7,7 @@
 
 #include "gis/host.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 class GeodatabaseFactory final : public IWorkspaceFactory {
 public:
@@ -21,4 +21,4 @@ std::shared_ptr<IWorkspace> openGeodatabase(const std::string& path);
 // Whether the path names a personal geodatabase by its extension (".mdb", any letter case).
 bool hasGeodatabaseExtension(const std::string& path);
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

@@ -19,7 +19,7 @@
 
 #include "cli/run_options.h"
 #include "cli/run_program.h"
-#include "platform/gdal/geodatabase.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "retrieval/service_setting.h"
 #include "run_fixture.h"
@@ -481,7 +481,7 @@ TEST_F(CommandLineRun, OneFieldInTwoRolesIsARefusedOption) {
         for (const char* name : {"Gage", "Kind"}) fields.addField({name, FieldType::Integer, {}, 0});
         fields.addField({"Day", FieldType::Date, {}, 0});
         fields.addField({"Flow", FieldType::Double, {}, 0});
-        platform::gdal::GeodatabaseFactory().create(tmp.path().string(), "Potomac")->createTable("Other", fields);
+        platform::geopackage::GeodatabaseFactory().create(tmp.path().string(), "Potomac")->createTable("Other", fields);
     }
     options.table = "Other";
     options.fields = std::array<std::string, 4>{"Gage", "Gage", "Day", "Flow"};

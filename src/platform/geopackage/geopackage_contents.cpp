@@ -1,11 +1,11 @@
 // A new attribute table's entries in the GeoPackage tables of files made by any tool.
-#include "platform/gdal/geopackage_contents.h"
+#include "platform/geopackage/geopackage_contents.h"
 
 #include <sqlite3.h>
 
 #include "platform/sqlite/sqlite_db.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::string geometryColumnOf(sqlite3* db, const std::string& table, const std::s
     return {};
 }
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

@@ -7,12 +7,12 @@
 
 #include "gis/host.h"
 #include "gis/series_store.h"
-#include "platform/gdal/geodatabase_file.h"
+#include "platform/geopackage/geodatabase_file.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 // `table` is the table's name as stored; the fields are those of its field list.
 std::unique_ptr<ISeriesStore> newGeodatabaseSeries(std::shared_ptr<GeodatabaseFile> file, std::string table,
                                                    const Fields& fields, const SeriesFields& series);
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage

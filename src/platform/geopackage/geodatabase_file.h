@@ -22,7 +22,7 @@
 
 #include "platform/sqlite/sqlite_db.h"
 
-namespace durv::platform::gdal {
+namespace durv::platform::geopackage {
 
 // A table's rows stored but held back for its next many-row statement.
 class HeldRows {
@@ -95,4 +95,4 @@ private:
     std::chrono::steady_clock::time_point batchStart_{};
 };
 
-}  // namespace durv::platform::gdal
+}  // namespace durv::platform::geopackage
