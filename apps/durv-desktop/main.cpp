@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command/clsDURV.h"
-#include "command/clsDURVUpdate.h"
+#include "desktop/desktop_commands.h"
 #include "desktop/desktop_services.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/main_window.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
     durv::desktop::DesktopServices services;
     durv::desktop::MainWindow window(std::make_unique<durv::clsDURV>());
-    window.addCommand(std::make_unique<durv::clsDURVUpdate>());
+    for (auto& more : durv::desktop::moreDesktopCommands()) window.addCommand(std::move(more));
     if (!arguments.positionals().empty()) window.openDocument(QString::fromStdString(arguments.positionals().front()));
     window.show();
     return app.exec();

@@ -144,7 +144,7 @@ TEST_F(MapToolsTest, TheZoomAndPanToolsGoIntoTheHistoryOfPreviousAndNextExtents)
 
 TEST_F(MapToolsTest, SelectByAttributesUsesTheFilterLanguageOfSelectAndInvertTakesTheRest) {
     auto gages = layer("Gages");
-    ASSERT_TRUE(window->selectByAttributes("GageID LIKE '0164%'"));
+    ASSERT_TRUE(window->document().selectByAttributes("GageID LIKE '0164%'"));
     std::vector<std::int64_t> expected;
     {
         auto cursor = gages.featureLayer()->featureClass()->search();
@@ -156,11 +156,11 @@ TEST_F(MapToolsTest, SelectByAttributesUsesTheFilterLanguageOfSelectAndInvertTak
     EXPECT_THAT(gages.selection()->ids(), UnorderedElementsAreArray(expected));
     EXPECT_EQ(window->findChild<QLabel*>("selectionStatus")->text(), QString("Selected features: Gages %1").arg(expected.size()));
 
-    EXPECT_FALSE(window->selectByAttributes("NoSuchField = 1"));
+    EXPECT_FALSE(window->document().selectByAttributes("NoSuchField = 1"));
     EXPECT_EQ(prompts->notices.size(), 1);
     EXPECT_THAT(gages.selection()->ids(), UnorderedElementsAreArray(expected));
 
-    window->invertSelection();
+    window->document().invertSelection();
     EXPECT_EQ(gages.selection()->count(), 12 - static_cast<std::int64_t>(expected.size()));
     for (auto oid : expected) EXPECT_THAT(gages.selection()->ids(), ::testing::Not(::testing::Contains(oid)));
 }
@@ -242,17 +242,17 @@ TEST_F(MapToolsTest, ASavedMapOpensWithItsExtentItsHiddenLayersAndItsLabels) {
 
 TEST_F(MapToolsTest, TheContentsMoveRemoveAndDescribeLayers) {
     ASSERT_THAT(layerNames(), ElementsAre("Gages", "Rivers", "Basin"));
-    ASSERT_TRUE(window->moveLayer(layer("Basin").key(), -1));
+    ASSERT_TRUE(window->document().moveLayer(layer("Basin").key(), -1));
     EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin", "Rivers"));
-    EXPECT_FALSE(window->moveLayer(layer("Gages").key(), -1));
+    EXPECT_FALSE(window->document().moveLayer(layer("Gages").key(), -1));
     EXPECT_TRUE(window->isWindowModified());
 
-    const QString properties = window->propertiesText(layer("Gages").key());
+    const QString properties = window->document().propertiesText(layer("Gages").key());
     EXPECT_THAT(properties.toStdString(), HasSubstr("Coordinate system: WGS 84 (EPSG:4326)"));
     EXPECT_THAT(properties.toStdString(), HasSubstr("Features: 12"));
     EXPECT_THAT(properties.toStdString(), HasSubstr("  GageID"));
 
-    ASSERT_TRUE(window->removeEntry(layer("Rivers").key()));
+    ASSERT_TRUE(window->document().removeEntry(layer("Rivers").key()));
     EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin"));
     EXPECT_EQ(window->contents()->itemNamed("Rivers"), nullptr);
 }
@@ -271,7 +271,7 @@ TEST_F(MapToolsTest, AnEntrysKeyNamesItsOwnObjectAndNoLayerAddedLater) {
     const desktop::EntryKey removed = rivers.key();
     window->session().setVisible(removed, false);
     window->session().setLabelField(removed, "Name");
-    ASSERT_TRUE(window->removeEntry(removed));
+    ASSERT_TRUE(window->document().removeEntry(removed));
     EXPECT_TRUE(removed);
     EXPECT_FALSE(window->session().entry(removed));
     ASSERT_TRUE(window->addData(QString::fromStdString(samplePath("gages.gpkg").string()), "Rivers"));

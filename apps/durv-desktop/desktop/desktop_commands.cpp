@@ -1,0 +1,14 @@
+// The commands beside "Get DURV Data".
+#include "desktop/desktop_commands.h"
+
+#include "command/clsDURVUpdate.h"
+
+namespace durv::desktop {
+
+std::vector<std::unique_ptr<ICommand>> moreDesktopCommands() {
+    std::vector<std::unique_ptr<ICommand>> commands;
+    commands.push_back(std::make_unique<clsDURVUpdate>());
+    return commands;
+}
+
+}  // namespace durv::desktop
