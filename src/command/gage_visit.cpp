@@ -133,7 +133,7 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     step_ = "13";
     const auto readStart = Clock::now();
     DataLines lines;
-    SortData(tempFile_, gageError_, lines, app_);
+    SortData(pageFile_.path, gageError_, lines, app_);
     ui::DoEvents();
     if (g_blnCancel) return GageOutcome::EndRun;
     if (lines.empty()) {
@@ -228,12 +228,12 @@ bool RetrievalRun::serviceIsSet() {
 bool RetrievalRun::download(const std::string& url, const std::string& siteNumber, GageProgress& progress) {
     step_ = "Error Retreiving Data";
     gageError_ = false;
-    tempFile_ = joinPath(inputs_.folder, "tempDURVdata.txt");
+    if (pageFile_.path.empty()) pageFile_ = claimPageFile(inputs_.folder);
     const auto start = Clock::now();
     ui::DoEvents();
     step_ = "10o";
     DownloadNotes notes;
-    DownloadGageData(url, tempFile_, siteNumber, gageError_, &notes, DownloadRequest{interface_, beginDate_, endDate_});
+    DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, DownloadRequest{interface_, beginDate_, endDate_});
     progress.failure = std::move(notes.failure);
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;

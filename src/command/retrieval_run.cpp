@@ -126,8 +126,7 @@ void RetrievalRun::showErrorReport(const std::string& description) {
 }
 
 void RetrievalRun::cleanUp() {
-    auto& files = fileSystem();
-    if (!tempFile_.empty() && files.fileExists(tempFile_)) files.deleteFile(tempFile_);
+    pageFile_.remove();
     if (document_) {
         if (document_->contentsViewName(document_->currentContentsView()) != "Source")
             document_->setCurrentContentsView(1);

@@ -15,6 +15,7 @@
 #include "command/run_report.h"
 #include "command/run_settings.h"
 #include "gis/host.h"
+#include "retrieval/page_file.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/page_prefetch.h"
 #include "timeseries/modUSGSData.h"
@@ -94,7 +95,7 @@ private:
     int featureIdField_ = -1;
     InputRecord inputs_;
     std::string beginDate_, endDate_;
-    std::string tempFile_;
+    PageFile pageFile_;  // claimed at the first download
     std::unique_ptr<ICursor> features_;
     std::int64_t featureCount_ = 0;
     // Features read from the cursor ahead of the current one; the cursor stays the only

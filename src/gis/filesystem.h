@@ -32,6 +32,15 @@ public:
 
 enum class Durability { Durable, Scratch };
 
+// A file this process holds as its own for as long as the claim lives: another claim of the
+// same file, from this process or another, is refused meanwhile. While claimed, the file is
+// rewritten in place (see writeTextFile), so that the claim stays on it.
+class IFileClaim {
+public:
+    virtual ~IFileClaim() = default;
+    virtual const std::string& path() const = 0;
+};
+
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
@@ -44,7 +53,12 @@ public:
     // reads back, soon) is left to the system's cache, and readers may briefly find no file
     // while it is replaced.
     virtual void writeTextFile(const std::string& path, std::string_view text, Durability durability) = 0;
+    // A file this process has claimed is instead rewritten in place through the claim (it was
+    // opened without following a link); it fails when the name no longer holds the claimed file.
     void writeTextFile(const std::string& path, std::string_view text) { writeTextFile(path, text, Durability::Durable); }
+    // Claims the file, creating it empty when there is none (never through a symbolic link);
+    // nullptr when another claim holds it. Throws HostError when it cannot be opened or locked.
+    virtual std::unique_ptr<IFileClaim> claimFile(const std::string& path) = 0;
     // Throws HostError (53) when the file does not exist.
     virtual std::unique_ptr<ITextReader> openTextFile(const std::string& path) = 0;
     // Searches the folder for a normal file (not hidden) of that name; returns the name as

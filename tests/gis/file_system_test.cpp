@@ -147,6 +147,42 @@ TEST_F(FileSystemTest, DeleteAndExists) {
     }
 }
 
+TEST_F(FileSystemTest, AClaimedFileIsRefusedToEveryOtherClaimUntilLetGo) {
+    const std::string path = dir.file("tempDURVdata.txt");
+    auto claim = localFileSystem().claimFile(path);
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->path(), path);
+    EXPECT_TRUE(localFileSystem().fileExists(path));  // made, empty
+    EXPECT_FALSE(localFileSystem().claimFile(path));
+    // Rewritten in place, the file keeps its claim; a longer text and then a shorter one.
+    localFileSystem().writeTextFile(path, "a first, longer page\r\n", Durability::Scratch);
+    localFileSystem().writeTextFile(path, "second\r\n", Durability::Scratch);
+    EXPECT_EQ(contentOf(path), "second\r\n");
+    EXPECT_FALSE(localFileSystem().claimFile(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // Deleted by its holder and let go, the name can be claimed again.
+    localFileSystem().deleteFile(path);
+    claim.reset();
+    EXPECT_TRUE(localFileSystem().claimFile(path));
+}
+
+TEST_F(FileSystemTest, AClaimNeitherFollowsALinkNorWritesAFileThatReplacedIt) {
+    const std::string victim = dir.file("victim.txt");
+    const std::string page = dir.file("tempDURVdata.txt");
+    std::ofstream(victim) << "precious";
+    std::filesystem::create_symlink(victim, page);
+    EXPECT_THROW(localFileSystem().claimFile(page), HostError);
+    EXPECT_EQ(contentOf(victim), "precious");
+    std::filesystem::remove(page);
+
+    auto claim = localFileSystem().claimFile(page);
+    ASSERT_TRUE(claim);
+    std::filesystem::remove(page);
+    std::filesystem::create_symlink(victim, page);
+    EXPECT_THROW(localFileSystem().writeTextFile(page, "page", Durability::Scratch), HostError);
+    EXPECT_EQ(contentOf(victim), "precious");
+}
+
 TEST_F(FileSystemTest, FindFileWantsTheExactNameOfANormalFile) {
     std::ofstream(dir.file("Gages.mdb")) << "";
     std::ofstream(dir.file(".hidden.mdb")) << "";

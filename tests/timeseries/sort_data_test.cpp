@@ -161,6 +161,7 @@ public:
     std::string findFile(const std::string& folder, const std::string& name) const override {
         return inner_.findFile(folder, name);
     }
+    std::unique_ptr<IFileClaim> claimFile(const std::string& path) override { return inner_.claimFile(path); }
     int opened = 0;
 
 private:

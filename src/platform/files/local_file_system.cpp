@@ -10,39 +10,13 @@
 
 #include "gis/error.h"
 #include "platform/files/fd.h"
+#include "platform/files/file_io.h"
 #include "platform/files/sibling_temp.h"
 #include "platform/files/text_reader.h"
 
 namespace durv::platform::files {
 
 namespace {
-
-[[noreturn]] void throwErrno(int error, const std::string& what, const std::string& path) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            throw HostError(err::FileNotFound, "File not found: " + path);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw HostError(err::PermissionDenied, "Permission denied: cannot " + what + " " + path);
-        default:
-            throw HostError(err::PathFileAccess,
-                            "Cannot " + what + " " + path + ": " + std::strerror(error));
-    }
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 void syncFolder(const std::string& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -67,6 +41,10 @@ void LocalFileSystem::deleteFile(const std::string& path) {
 }
 
 void LocalFileSystem::writeTextFile(const std::string& path, std::string_view text, Durability durability) {
+    if (const int claimed = claimedDescriptor(path); claimed >= 0) {
+        rewriteInPlace(claimed, path, text, durability);
+        return;
+    }
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
