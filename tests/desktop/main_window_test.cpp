@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -522,6 +523,13 @@ TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_THAT(dialog.problemLabel()->text().toStdString(), ::testing::HasSubstr("The proxy cannot be used"));
 
+    // A number typed into the proxy box is no address: refused with the reason, nothing saved.
+    dialog.proxyEdit()->setText("2");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_THAT(dialog.problemLabel()->text().toStdString(), ::testing::HasSubstr("is not an address"));
+    EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("network/proxy"));
+
     dialog.proxyEdit()->setText("http://proxy.example:3128");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -530,6 +538,30 @@ TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {
     desktop::DesktopSettings::setProxy("");
     desktop::DesktopSettings::setServiceAddress("");
     EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("network/proxy"));
+}
+
+// Tab walks the settings from top to bottom, as they are laid out, then to OK and Cancel.
+TEST_F(MainWindowTest, SettingsTabOrderRunsFromTopToBottom) {
+    desktop::SettingsDialog dialog(window.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.addressEdit()->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 9; ++i) {
+        visited.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(visited.size(), 9u);
+    const std::vector<QWidget*> expected = {dialog.addressEdit(), dialog.interfaceList(), dialog.apiKeyEdit(),
+                                            dialog.timeLimitBox(), dialog.retriesBox(), dialog.prefetchBox(),
+                                            dialog.proxyEdit()};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // A spin box's focus is on its line edit.
+        QWidget* at = visited[i];
+        EXPECT_TRUE(at == expected[i] || at->parentWidget() == expected[i]) << i << " " << at->objectName().toStdString();
+    }
+    EXPECT_TRUE(qobject_cast<QPushButton*>(visited[7]) && qobject_cast<QPushButton*>(visited[8]));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.addressEdit());
 }
 
 TEST_F(MainWindowTest, TheCodeSettingIsKeptBetweenSessions) {

@@ -81,7 +81,11 @@ TEST(ProxyAddress, ParsesCurlsForms) {
     EXPECT_EQ(parseProxyAddress("http://u%40agency:p%3Aw@proxy:8080")->user, "u@agency");
     EXPECT_EQ(parseProxyAddress("http://u%40agency:p%3Aw@proxy:8080")->password, "p:w");
     EXPECT_FALSE(parseProxyAddress("  "));
-    for (const char* bad : {"ftp://proxy:21", "http://:3128", "proxy:99999", "proxy:port"})
+    EXPECT_EQ(parseProxyAddress("10.0.0.1:3128")->host, "10.0.0.1");
+    EXPECT_EQ(parseProxyAddress("http://[::1]:3128")->host, "::1");
+    EXPECT_EQ(parseProxyAddress("proxy-1.agency_net.example")->host, "proxy-1.agency_net.example");
+    for (const char* bad : {"ftp://proxy:21", "http://:3128", "proxy:99999", "proxy:port", "2", "3128", "10.1.1:80",
+                            "prox y:80", "proxy..example", "http://proxy,example:80"})
         EXPECT_THROW(parseProxyAddress(bad), std::invalid_argument) << bad;
 }
 

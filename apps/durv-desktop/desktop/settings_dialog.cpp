@@ -6,9 +6,12 @@
 #include <QHBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 #include "desktop/desktop_settings.h"
 #include "gis/error.h"
@@ -115,6 +118,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(help);
     layout->addWidget(problem_);
     layout->addWidget(buttons);
+    // Tab goes from top to bottom, as the rows are laid out, then to the buttons.
+    QWidget* order[] = {address_, interface_, apiKey_, timeLimit_, retries_, prefetch_, proxy_,
+                        buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void SettingsDialog::accept() {

@@ -47,6 +47,29 @@ std::string hostPart(const std::string& authority, std::string* port = nullptr) 
     return authority;  // a bare IPv6 address, or a host without port
 }
 
+// A host a proxy can be reached at: an IPv4 or IPv6 address, or a name of letters, digits,
+// hyphens and underscores between dots that is not all digits (a bare number such as "2",
+// typed into the wrong box, is no host).
+bool isHostAddress(const std::string& host) {
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1) return true;
+    bool label = false, named = false;
+    for (const char c : host) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '.') {
+            if (!label) return false;
+            label = false;
+        } else if (std::isalnum(u) || c == '-' || c == '_') {
+            label = true;
+            named = named || !std::isdigit(u);
+        } else {
+            return false;
+        }
+    }
+    return named;
+}
+
 bool inIpv4Range(const std::string& host, const std::string& range) {
     const auto slash = range.find('/');
     if (slash == std::string::npos) return false;
@@ -105,6 +128,9 @@ std::optional<ProxyAddress> parseProxyAddress(const std::string& text) {
     std::string port;
     proxy.host = hostPart(rest, &port);
     if (proxy.host.empty()) throw std::invalid_argument("the proxy \"" + text + "\" names no host");
+    if (!isHostAddress(proxy.host))
+        throw std::invalid_argument("the proxy \"" + text + "\" is not an address: give host:port, http://host:port or "
+                                    "socks5://host:port");
     if (!port.empty()) {
         char* end = nullptr;
         const long number = std::strtol(port.c_str(), &end, 10);
