@@ -53,6 +53,9 @@ struct Field {
     FieldType type = FieldType::String;
     std::string alias;  // empty: the name
     int length = 0;     // text fields; 0: no limit
+    // Date fields that hold a time of day too, in UTC (GeoPackage DATETIME, PostgreSQL
+    // timestamptz): their values are instants, to the second.
+    bool withTime = false;
 };
 
 // A field list: the fields of a table in their order, or a new list to create a table from.

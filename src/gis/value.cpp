@@ -20,6 +20,13 @@ std::string isoDateText(const Date& d) {
     return buf;
 }
 
+std::string isoDateTimeText(const DateTime& t) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.date.year, t.date.month, t.date.day, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
 std::string valueText(const Value& v) {
     struct Visitor {
         std::string operator()(Null) const { return {}; }
@@ -28,6 +35,7 @@ std::string valueText(const Value& v) {
         std::string operator()(double d) const { return doubleText(d); }
         std::string operator()(const std::string& s) const { return s; }
         std::string operator()(const Date& d) const { return isoDateText(d); }
+        std::string operator()(const DateTime& t) const { return isoDateTimeText(t); }
     };
     return std::visit(Visitor{}, v);
 }

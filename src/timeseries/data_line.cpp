@@ -27,6 +27,11 @@ std::optional<DateColumn> findDateColumn(std::string_view line) {
     return DateColumn{second, line.substr(second + 1, kDateLength)};
 }
 
+std::string_view findDateTimeColumn(std::string_view line, std::size_t secondTab) {
+    const std::size_t end = findTab(line, secondTab + 1, line.size());
+    return line.substr(secondTab + 1, end == std::string_view::npos ? std::string_view::npos : end - secondTab - 1);
+}
+
 std::optional<std::string_view> findValueColumn(std::string_view line, std::size_t secondTab) {
     const std::size_t third = findTab(line, secondTab + 1, line.size());
     if (third == std::string_view::npos) return std::nullopt;

@@ -15,6 +15,10 @@ struct DateColumn {
 };
 std::optional<DateColumn> findDateColumn(std::string_view line);
 
+// The whole date column, for a date and time field: the characters after the second tab up
+// to the next tab or the end of the line ("2024-05-01T04:15:00Z").
+std::string_view findDateTimeColumn(std::string_view line, std::size_t secondTab);
+
 // The value text: the characters after the third tab up to the next tab. Nothing when no
 // third tab follows the second, or no tab follows the value.
 std::optional<std::string_view> findValueColumn(std::string_view line, std::size_t secondTab);

@@ -54,7 +54,7 @@ Fields tableFields(const std::string& folder, const std::string& databaseName, c
 }  // namespace
 
 std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::string& folder,
-                                    const std::string& databaseName, bool withCodes) {
+                                    const std::string& databaseName, bool withCodes, bool withTime) {
     if (tableName.empty() || folder.empty() || databaseName.empty()) return nullptr;
 
     // Only the stages that can fail record their code; "2", "7", "9", "11" and "12" merely
@@ -72,6 +72,7 @@ std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::str
             newField("TSTypeID", FieldType::Integer),         newField("TSDateTime", FieldType::Date),
             newField("TSValue", FieldType::Double),
         };
+        schema[3].withTime = withTime;
         step = "10";
         Fields fields;
         for (auto& field : schema) fields.addField(std::move(field));

@@ -14,9 +14,11 @@ bool GetTSTypeFields(const std::string& folder, const std::string& databaseName,
                      int& tsTypeIdIndex, int& variableIndex, int& unitsIndex, int& isRegularIndex,
                      int& tsIntervalIndex, int& dataTypeIndex, int& originIndex);
 
-// With `withCodes`, the table gets a sixth field, the text field TSCode, for the day's code.
+// With `withCodes`, the table gets a sixth field, the text field TSCode, for the day's code;
+// with `withTime`, TSDateTime holds a date and time of day in UTC (a table of continuous
+// readings) instead of a day.
 std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::string& folder,
-                                    const std::string& databaseName, bool withCodes = false);
+                                    const std::string& databaseName, bool withCodes = false, bool withTime = false);
 
 bool GetTSFields(const std::string& folder, const std::string& databaseName, const std::string& tableName,
                  int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex);

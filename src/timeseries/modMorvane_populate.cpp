@@ -129,7 +129,13 @@ std::optional<std::string_view> Population::writeRow(std::string_view line) {
     const std::optional<DateColumn> date = findDateColumn(line);
     if (!date) return kBadDate;
     step_ = "7";
-    row->setText(dateIndex_, date->date);
+    if (!fields_) fields_ = table_->fields();
+    // A date and time field takes the whole column: the instant, not its day.
+    const Field& dateField = fields_->field(dateIndex_);
+    if (dateField.type == FieldType::Date && dateField.withTime)
+        row->setText(dateIndex_, findDateTimeColumn(line, date->secondTab));
+    else
+        row->setText(dateIndex_, date->date);
     step_ = "9";  // stages 8 and 9: the third tab and the tab after the value
     const std::optional<std::string_view> value = findValueColumn(line, date->secondTab);
     if (!value) return kBadValue;

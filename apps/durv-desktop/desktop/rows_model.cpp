@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 
 #include "desktop/sqlite_file.h"
 #include "desktop/sqlite_rows_model.h"
@@ -31,6 +32,10 @@ QVariant toVariant(const Value& value) {
         QVariant operator()(double d) const { return QVariant(d); }
         QVariant operator()(const std::string& s) const { return QVariant(QString::fromStdString(s)); }
         QVariant operator()(const Date& d) const { return QVariant(QDate(d.year, d.month, d.day)); }
+        QVariant operator()(const DateTime& t) const {
+            return QVariant(QDateTime(QDate(t.date.year, t.date.month, t.date.day), QTime(t.hour, t.minute, t.second),
+                                      Qt::UTC));
+        }
     };
     return std::visit(Visitor{}, value);
 }

@@ -250,7 +250,8 @@ const SqliteRowsModel::Page& SqliteRowsModel::page(std::size_t number) const {
         std::vector<Value> values;
         values.reserve(width);
         for (std::size_t c = 0; c < width; ++c)
-            values.push_back(platform::geopackage::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type));
+            values.push_back(
+                platform::geopackage::sqliteColumnValue(stmt, static_cast<int>(c), columns_[c].type, columns_[c].withTime));
         return values;
     };
     if (ascendingKeys_) {

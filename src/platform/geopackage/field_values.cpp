@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "gis/instant.h"
 #include "gis/value_parse.h"
 
 namespace durv::platform::geopackage {
@@ -38,6 +39,28 @@ Value wholeNumber(const Field& field, const Value& value) {
     return static_cast<Int>(*whole);
 }
 
+// A date and time field takes instants, texts of instants with their UTC offset (or "Z"), and
+// days, which become their midnight in UTC.
+Value instantForField(const Field& field, const Value& value) {
+    if (const auto* t = std::get_if<DateTime>(&value)) {
+        if (!isCalendarDate(t->date.year, t->date.month, t->date.day)) refuse(field, value, "it is not a real date");
+        return value;
+    }
+    if (const auto* d = std::get_if<Date>(&value)) {
+        if (!isCalendarDate(d->year, d->month, d->day)) refuse(field, value, "it is not a real date");
+        return DateTime{*d, 0, 0, 0};
+    }
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        if (auto day = parseIsoDate(*s)) return DateTime{*day, 0, 0, 0};
+        const ParsedInstant parsed = parseIsoInstant(*s);
+        if (parsed.utc) return *parsed.utc;
+        if (parsed.problem == InstantProblem::NoOffset)
+            refuse(field, value, "its time of day has no UTC offset (write it as YYYY-MM-DDTHH:MM:SSZ)");
+        refuse(field, value, "it is not a date and time written as YYYY-MM-DDTHH:MM:SSZ");
+    }
+    refuse(field, value, "it is not a date and time");
+}
+
 }  // namespace
 
 Value convertForField(const Field& field, const Value& value) {
@@ -65,6 +88,8 @@ Value convertForField(const Field& field, const Value& value) {
             return text;
         }
         case FieldType::Date:
+            if (field.withTime) return instantForField(field, value);
+            if (std::holds_alternative<DateTime>(value)) refuse(field, value, "the field holds days without a time of day");
             if (std::holds_alternative<Date>(value)) {
                 const Date& d = std::get<Date>(value);
                 if (!isCalendarDate(d.year, d.month, d.day)) refuse(field, value, "it is not a real date");
@@ -83,7 +108,7 @@ Value convertForField(const Field& field, const Value& value) {
     refuse(field, value, "the field type is unknown");
 }
 
-Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type) {
+Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type, bool withTime) {
     const int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL) return Null{};
     if (type == FieldType::Geometry || storage == SQLITE_BLOB) return Null{};
@@ -111,6 +136,10 @@ Value sqliteColumnValue(sqlite3_stmt* stmt, int column, FieldType type) {
             return sqlite3_column_double(stmt, column);
         case FieldType::Date: {
             std::string t = text();
+            if (withTime) {
+                if (auto instant = parseStoredInstant(t)) return *instant;
+                return t;
+            }
             if (auto d = parseIsoDate(std::string_view(t).substr(0, 10))) return *d;
             return t;
         }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "gis/instant.h"
 #include "gis/value_parse.h"
 #include "platform/geopackage/field_values.h"
 #include "platform/geopackage/geopackage_contents.h"
@@ -38,12 +39,20 @@ Field fieldOf(std::string name, const std::string& declared, bool primaryKey) {
     else if (base.starts_with("INT") || base == "MEDIUMINT" || base == "BIGINT") f.type = FieldType::Integer;
     else if (base == "FLOAT") f.type = FieldType::Single;
     else if (base == "DOUBLE" || base == "REAL" || base == "NUMERIC") f.type = FieldType::Double;
-    else if (base == "DATE" || base == "DATETIME") f.type = FieldType::Date;
+    else if (base == "DATE") f.type = FieldType::Date;
+    else if (base == "DATETIME") f.type = FieldType::Date, f.withTime = true;
     else {
         f.type = FieldType::String;
         if (paren != std::string::npos) f.length = std::atoi(type.c_str() + paren + 1);
     }
     return f;
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a real instant: the stored form itself, kept as it comes.
+bool isUtcInstantText(std::string_view text) {
+    if (text.size() != 20 || text[10] != 'T' || text[19] != 'Z') return false;
+    const auto parsed = parseStoredInstant(text);
+    return parsed.has_value();
 }
 
 class Cursor final : public ICursor {
@@ -145,7 +154,9 @@ public:
     }
     void setText(int index, std::string_view text) override {
         const Field& field = table_->fieldList().field(index);
-        if (field.type == FieldType::Date) {
+        if (field.type == FieldType::Date && field.withTime) {
+            if (isUtcInstantText(text)) return cell(index).setText(text);
+        } else if (field.type == FieldType::Date) {
             if (const std::optional<Date> date = parseIsoDate(text)) return cell(index).setDate(*date);
         } else if (field.type == FieldType::String) {
             if (field.length <= 0 || text.size() <= static_cast<std::size_t>(field.length))
@@ -214,7 +225,7 @@ std::string columnTypeFor(const Field& field) {
         case FieldType::Single: return "FLOAT";
         case FieldType::Double: return "REAL";
         case FieldType::String: return field.length > 0 ? "TEXT(" + std::to_string(field.length) + ")" : "TEXT";
-        case FieldType::Date: return "DATE";
+        case FieldType::Date: return field.withTime ? "DATETIME" : "DATE";
         case FieldType::OID: return "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
         case FieldType::Geometry: break;
     }
@@ -473,7 +484,8 @@ void GeodatabaseTable::update(std::int64_t oid, const std::vector<Value>& values
 }
 
 Value GeodatabaseTable::columnValue(sqlite3_stmt* stmt, int column, int fieldIndex) const {
-    return sqliteColumnValue(stmt, column, fields_.field(fieldIndex).type);
+    const Field& field = fields_.field(fieldIndex);
+    return sqliteColumnValue(stmt, column, field.type, field.withTime);
 }
 
 bool RowBatch::hold(const std::vector<FieldCell>& cells, const std::vector<int>& writable, StoredRow* row) {

@@ -26,6 +26,7 @@ void FieldCell::set(const Value& value) {
     if (const auto* d = std::get_if<double>(&value)) return setReal(*d);
     if (const auto* s = std::get_if<std::string>(&value)) return setText(*s);
     if (const auto* d = std::get_if<Date>(&value)) return setDate(*d);
+    if (const auto* t = std::get_if<DateTime>(&value)) return setText(isoDateTimeText(*t));
     setNull();
 }
 
