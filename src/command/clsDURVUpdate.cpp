@@ -103,6 +103,14 @@ void clsDURVUpdate::OnClick() {
         return fullDialogs("The gage layer " + last->layerName + " of the last run into " + tableName +
                            " is not in the map.");
 
+    const auto series = recordedSeries(*last);
+    if (!series) {
+        ui::MsgBox("The last run into " + tableName + " asked for the series of parameter " + last->parameterCode +
+                       " and statistic " + last->statisticCode + ", which this DURV does not know.",
+                   ui::Icon::Exclamation, kTitle);
+        return;
+    }
+
     const auto end = askEndDay(*begin);
     if (!end) return;
 
@@ -125,6 +133,7 @@ void clsDURVUpdate::OnClick() {
     RunSettings repeat = update;
     repeat.repeat = true;
     repeat.typeId = last->typeId;
+    repeat.series = *series;
     RetrievalRun(observer(), repeat).execute();
 }
 

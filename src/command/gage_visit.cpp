@@ -91,9 +91,12 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
     if (!typeStageDone_) {
         typeStageDone_ = true;
         TypeChoice choice;
-        if (settings_.repeat) choice = {settings_.typeId, false};
-        else if (settings_.update) choice.proposal = recordedTypeId();
+        if (settings_.repeat) {
+            choice.proposal = settings_.typeId;
+            choice.ask = false;
+        } else if (settings_.update) choice.proposal = recordedTypeId();
         choice.registerType = !settings_.dryRun;
+        choice.series = settings_.series;
         auto typeId = RunTypeStage(inputs_.folder, inputs_.databaseName, inputs_.tableName, map_.get(), step_, choice);
         if (!typeId) return GageOutcome::EndRun;
         tsTypeId_ = *typeId;
@@ -174,7 +177,8 @@ GageOutcome RetrievalRun::visitGage(IRow& feature, GageProgress& progress) {
 
 // The gage's request (the first page's, with the features interface).
 std::string RetrievalRun::requestUrl(const std::string& siteNumber, const std::string& begin) const {
-    if (interface_ == ServiceInterface::Features) return FeaturesUrl(serviceBase_, "USGS", siteNumber, begin, endDate_);
+    if (interface_ == ServiceInterface::Features)
+        return FeaturesUrl(serviceBase_, "USGS", siteNumber, begin, endDate_, settings_.series);
     return DischargeUrl(serviceBase_, siteNumber, begin, endDate_);
 }
 
@@ -233,7 +237,8 @@ bool RetrievalRun::download(const std::string& url, const std::string& siteNumbe
     ui::DoEvents();
     step_ = "10o";
     DownloadNotes notes;
-    DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, DownloadRequest{interface_, beginDate_, endDate_});
+    DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes,
+                     DownloadRequest{interface_, beginDate_, endDate_, settings_.series});
     progress.failure = std::move(notes.failure);
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;

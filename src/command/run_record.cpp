@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "gis/error.h"
 #include "gis/value_parse.h"
 
 namespace durv {
@@ -15,7 +16,7 @@ namespace {
 enum Column {
     kWhen, kVersion, kService, kInterface, kPeriodBegin, kPeriodEnd, kLayerSource, kLayerName, kSiteField, kIdField,
     kSelection, kTable, kTableFields, kTypeId, kUpdate, kGagesVisited, kGagesWritten, kGagesFailed, kRowsAdded,
-    kRowsReplaced, kOutcome, kExitStatus, kColumnCount
+    kRowsReplaced, kOutcome, kExitStatus, kParameterCode, kStatisticCode, kColumnCount
 };
 
 struct ColumnSpec {
@@ -31,7 +32,7 @@ constexpr ColumnSpec kColumns[kColumnCount] = {
     {"TableFields", FieldType::String},  {"TSTypeID", FieldType::Integer},    {"UpdateRun", FieldType::SmallInteger},
     {"GagesVisited", FieldType::Integer}, {"GagesWritten", FieldType::Integer}, {"GagesFailed", FieldType::Integer},
     {"RowsAdded", FieldType::Double},    {"RowsReplaced", FieldType::Double}, {"Outcome", FieldType::String},
-    {"ExitStatus", FieldType::SmallInteger},
+    {"ExitStatus", FieldType::SmallInteger}, {"ParameterCode", FieldType::String}, {"StatisticCode", FieldType::String},
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -84,6 +85,11 @@ std::int64_t number(const IRow& row, int index) {
 
 }  // namespace
 
+std::optional<SeriesChoice> recordedSeries(const RunRecord& record) {
+    if (record.parameterCode.empty() && record.statisticCode.empty()) return SeriesChoice{};
+    return seriesFor(record.parameterCode, record.statisticCode);
+}
+
 std::string utcTimeText(std::chrono::system_clock::time_point when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
@@ -106,6 +112,15 @@ std::string addressWithoutSecrets(const std::string& address) {
 void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     auto table = openOrCreate(workspace);
     const Fields fields = table->fields();
+    // A table made before runs had a series choice has no field for it: a run of another
+    // series than discharge recorded there would be repeated as discharge.
+    const bool defaultSeries = (r.parameterCode.empty() || r.parameterCode == SeriesChoice{}.parameterCode) &&
+                               (r.statisticCode.empty() || r.statisticCode == SeriesChoice{}.statisticCode);
+    if (!defaultSeries && (fields.findField(kColumns[kParameterCode].name) < 0 ||
+                           fields.findField(kColumns[kStatisticCode].name) < 0))
+        throw HostError(err::GdbIo, std::string(kRunsTable) + " was made by an older DURV and has no " +
+                                        kColumns[kParameterCode].name + " and " + kColumns[kStatisticCode].name +
+                                        " fields for the series asked for; rename it to start a new record of runs");
     auto row = table->createRow();
     auto set = [&](Column c, Value v) {
         const int index = fields.findField(kColumns[c].name);
@@ -135,6 +150,8 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     set(kRowsReplaced, static_cast<double>(r.rowsReplaced));
     set(kOutcome, r.outcome);
     set(kExitStatus, static_cast<std::int16_t>(r.exitStatus));
+    set(kParameterCode, r.parameterCode);
+    set(kStatisticCode, r.statisticCode);
     row->store();
     table->flush();
 }
@@ -176,6 +193,8 @@ std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& t
         r.rowsReplaced = number(*row, index[kRowsReplaced]);
         r.outcome = text(*row, index[kOutcome]);
         r.exitStatus = static_cast<int>(number(*row, index[kExitStatus]));
+        r.parameterCode = text(*row, index[kParameterCode]);
+        r.statisticCode = text(*row, index[kStatisticCode]);
         last = std::move(r);
     }
     return last;

@@ -1,5 +1,5 @@
 // The record of runs that a geodatabase keeps: one row of the attribute table DURV_Runs per
-// run, saying what the run was asked (service, period, gage layer, selection, table, type) and
+// run, saying what the run was asked (service, series, period, gage layer, selection, table, type) and
 // what it did (gages, rows added and replaced, outcome). The desktop's update command repeats
 // a table's last recorded run from it.
 #pragma once
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gis/host.h"
+#include "retrieval/series_choice.h"
 
 namespace durv {
 
@@ -21,6 +22,9 @@ struct RunRecord {
     std::string version;    // DURV's
     std::string service;    // the base address, without user information, query or fragment
     std::string interface;  // how the service was asked: "rdb" or "features"
+    // The series asked for; empty in the records of runs before there was a choice, which
+    // asked for the daily mean discharge.
+    std::string parameterCode, statisticCode;
     std::string periodBegin, periodEnd;  // "YYYY-MM-DD"
     std::string layerSource, layerName, siteField, idField;
     std::vector<std::int64_t> selection;  // the selected gages' object identifiers; empty: all
@@ -33,6 +37,9 @@ struct RunRecord {
     std::string outcome;  // "success", "warning", "nothing created", "cancelled", "failed"
     int exitStatus = 1;   // as `durv run` exits: 0, 3, 4 or 1
 };
+
+// The series a recorded run asked for; nothing when its codes are not of the known lists.
+std::optional<SeriesChoice> recordedSeries(const RunRecord& record);
 
 // The address as it may be kept: "scheme://host[:port][/path]", whatever else it carried.
 std::string addressWithoutSecrets(const std::string& address);

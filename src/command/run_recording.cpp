@@ -48,6 +48,8 @@ void RetrievalRun::recordRun() {
         r.version = DURV_VERSION;
         r.service = serviceBase_;
         r.interface = serviceInterfaceName(interface_);
+        r.parameterCode = settings_.series.parameterCode;
+        r.statisticCode = settings_.series.statisticCode;
         r.periodBegin = requestDate(typedDate(inputs_.beginYear, inputs_.beginMonth, inputs_.beginDay));
         r.periodEnd = requestDate(typedDate(inputs_.endYear, inputs_.endMonth, inputs_.endDay));
         if (gageLayer_ && gageLayer_->asDataset()) r.layerSource = gageLayer_->asDataset()->workspacePathName();

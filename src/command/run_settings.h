@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "retrieval/series_choice.h"
+
 namespace durv {
 
 struct RunSettings {
+    // The series every gage's request asks for, written under the run's type identifier.
+    SeriesChoice series;
     // A new time series table gets the text field TSCode, which receives each day's code
     // ("A", "P", "A:e" ...). A table that has such a field receives codes in any case.
     bool keepCodes = false;

@@ -87,12 +87,13 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
     if (!CollectionHasKey(known, std::to_string(typeId))) {
         auto newRow = typeTable->createRow();
         newRow->setValue(idField, typeId);
-        newRow->setValue(variableField, std::string("Daily Streamflow"));
-        newRow->setValue(unitsField, std::string("cfs"));
-        newRow->setValue(isRegularField, std::string("1"));
-        newRow->setValue(intervalField, std::int16_t{17});
-        newRow->setValue(dataTypeField, std::int16_t{4});
-        newRow->setValue(originField, std::int16_t{1});
+        const SeriesChoice& series = choice.series;
+        newRow->setValue(variableField, series.variable);
+        newRow->setValue(unitsField, series.units);
+        newRow->setValue(isRegularField, series.isRegular);
+        newRow->setValue(intervalField, series.interval);
+        newRow->setValue(dataTypeField, series.dataType);
+        newRow->setValue(originField, series.origin);
         newRow->store();
         typeTable->flush();
     }

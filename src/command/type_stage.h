@@ -1,5 +1,5 @@
 // The time series type stage: once per run, before the first download, registers daily
-// streamflow in cfs in the geodatabase's TSType table and learns its identifier.
+// streamflow in cfs, or the series the run asks for, in the geodatabase's TSType table and learns its identifier.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "gis/host.h"
 #include "gis/modUtilsGeneral.h"
+#include "retrieval/series_choice.h"
 
 namespace durv {
 
@@ -22,6 +23,7 @@ struct TypeChoice {
     std::optional<std::int32_t> proposal;
     bool ask = true;
     bool registerType = true;  // false (a dry run): asks as always, adds no row and no table to the map
+    SeriesChoice series;       // the row's variable, units and codes
 };
 std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
                                          const std::string& tableName, IMap* focusMap, std::string& step,

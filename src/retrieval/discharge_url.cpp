@@ -43,14 +43,19 @@ std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std
 }
 
 std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
-                        std::string_view beginDate, std::string_view endDate, int limit) {
+                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series,
+                        int limit) {
     std::string location(agency);
     location += '-';
     location += siteNumber;
     std::string url(base);
-    url += "/collections/daily/items?monitoring_location_id=";
+    url += "/collections/";
+    url += collectionName(series.collection);
+    url += "/items?monitoring_location_id=";
     url += percentEncode(location);
-    url += "&parameter_code=00060&statistic_id=00003&time=";
+    url += "&parameter_code=" + percentEncode(series.parameterCode);
+    url += "&statistic_id=" + percentEncode(series.statisticCode);
+    url += "&time=";
     url += percentEncode(beginDate);
     url += '/';
     url += percentEncode(endDate);

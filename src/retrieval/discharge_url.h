@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "retrieval/series_choice.h"
+
 namespace durv {
 
 // The service's base address (scheme, host, optional port), then the discharge page with the
@@ -14,10 +16,11 @@ std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std
                          std::string_view endDate);
 
 // The first page of the same gage and period from the service's features interface: the
-// daily mean (statistic 00003) of discharge (parameter 00060) of "<agency>-<site>", in pages
-// of `limit` features as GeoJSON. The values are percent-encoded likewise.
+// series' collection, parameter and statistic of "<agency>-<site>", in pages of `limit`
+// features as GeoJSON. The values are percent-encoded likewise.
 inline constexpr int kFeaturesPageLimit = 10000;
 std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
-                        std::string_view beginDate, std::string_view endDate, int limit = kFeaturesPageLimit);
+                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series = {},
+                        int limit = kFeaturesPageLimit);
 
 }  // namespace durv

@@ -16,8 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kDischargeUnit = "ft^3/s";
-
 [[noreturn]] void badPage(const std::string& why) { throw HostError(err::TypeMismatch, "The service's page " + why + "."); }
 
 bool isDay(std::string_view text) {
@@ -123,8 +121,13 @@ std::string resolvePageLink(std::string_view pageUrl, std::string_view href) {
     return {};
 }
 
-FeaturesPages::FeaturesPages(std::string agency, std::string siteNumber, std::string firstUrl, FeaturesLimits limits)
-    : agency_(std::move(agency)), site_(std::move(siteNumber)), current_(std::move(firstUrl)), limits_(limits) {
+FeaturesPages::FeaturesPages(std::string agency, std::string siteNumber, std::string firstUrl, FeaturesLimits limits,
+                             SeriesChoice series)
+    : agency_(std::move(agency)),
+      site_(std::move(siteNumber)),
+      current_(std::move(firstUrl)),
+      limits_(limits),
+      series_(std::move(series)) {
     locationId_ = agency_ + "-" + site_;
     site_ = lineSafe(site_);  // it goes into the page's lines
     visited_.insert(current_);
@@ -154,8 +157,9 @@ std::string FeaturesPages::addPage(std::string_view text) {
             badPage("holds data of " + lineSafe(location) + ", not of " + locationId_);
         std::string value = valueText(member(*properties, "value"), day);
         const std::string unit = textOf(member(*properties, "unit_of_measure"));
-        if (!unit.empty() && unit != kDischargeUnit)
-            badPage("gives discharge in " + lineSafe(unit) + ", not in " + kDischargeUnit + " (cubic feet per second)");
+        if (!unit.empty() && unit != series_.serviceUnit)
+            badPage("gives " + series_.parameterWords() + " in " + lineSafe(unit) + ", not in " + series_.serviceUnit +
+                    " (" + series_.unitWords + ")");
         days_.push_back(Day{day, std::move(value), codeText(*properties)});
     }
     if (records() > limits_.records)
@@ -188,9 +192,11 @@ std::string FeaturesPages::pageText() const {
 
     std::string text;
     text.reserve(128 + days_.size() * (site_.size() + 32));
-    text += "# Daily discharge (00060, mean 00003) of " + agency_ + " " + site_ +
-            " from the service's features interface, in cubic feet per second\r\n";
-    text += "agency_cd\tsite_no\tdatetime\t01_00060_00003\t01_00060_00003_cd\r\n";
+    const std::string column = "01_" + series_.parameterCode + "_" + series_.statisticCode;
+    text += "# Daily " + series_.parameterWords() + " (" + series_.parameterCode + ", " + series_.statisticWords() +
+            " " + series_.statisticCode + ") of " + agency_ + " " + site_ + " from the service's features interface, in " +
+            series_.unitWords + "\r\n";
+    text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
     for (const Day* d : order) {
         text += agency_;

@@ -1,4 +1,4 @@
-// One gage's daily discharge from the service's features interface: its pages of GeoJSON
+// One gage's series of daily values from the service's features interface: its pages of GeoJSON
 // features, followed by their "next" links, checked and turned into the same rdb page text
 // the rdb interface answers, with the days in order. The reader and the table population then
 // take the page as they take the rdb answer, so both interfaces write the same rows.
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "retrieval/series_choice.h"
 
 namespace durv {
 
@@ -24,12 +26,13 @@ FeaturesLimits featuresLimitsForPeriod(std::string_view beginDate, std::string_v
 
 class FeaturesPages {
 public:
-    FeaturesPages(std::string agency, std::string siteNumber, std::string firstUrl, FeaturesLimits limits);
+    FeaturesPages(std::string agency, std::string siteNumber, std::string firstUrl, FeaturesLimits limits,
+                  SeriesChoice series = {});
 
     // Takes the text of the page last fetched (the first page, then each next one): the URL of
     // the next page, or the empty text after the last. Throws HostError naming what is wrong
     // with the page: not a feature collection, a day or value that cannot be right, a unit
-    // other than ft^3/s, another site's data, next links that loop or never end.
+    // other than the series' (ft^3/s for discharge), another site's data, next links that loop or never end.
     std::string addPage(std::string_view text);
 
     int pages() const { return pages_; }
@@ -55,6 +58,7 @@ private:
     std::string locationId_;
     std::string current_;  // the URL of the page last fetched
     FeaturesLimits limits_;
+    SeriesChoice series_;
     std::set<std::string> visited_;
     std::vector<Day> days_;
     std::optional<std::int64_t> matched_;

@@ -45,7 +45,8 @@ void frmSplash::onLoad() {
         tries_ = 0;
         pages_.reset();
         if (interface_ == ServiceInterface::Features)
-            pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_));
+            pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_),
+                                                     series_);
         if (!url_.empty()) navigate();
     } catch (const HostError& e) {
         giveUpGage(e.description());

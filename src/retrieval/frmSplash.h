@@ -43,6 +43,9 @@ public:
         beginDate_ = std::move(beginDate);
         endDate_ = std::move(endDate);
     }
+    // The series URL asks for, whose unit the features' pages must give; daily mean discharge
+    // unless set.
+    void Series(SeriesChoice vNewValue) { series_ = std::move(vNewValue); }
 
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
@@ -82,6 +85,7 @@ private:
     std::string gage_;
     ServiceInterface interface_ = ServiceInterface::Rdb;
     std::string beginDate_, endDate_;
+    SeriesChoice series_;
     std::string failure_;
     int httpStatus_ = 0;
     std::unique_ptr<ui::IWebBrowser> web1_;

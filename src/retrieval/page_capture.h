@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "retrieval/series_choice.h"
 #include "retrieval/service_setting.h"
 
 namespace durv {
@@ -15,10 +16,12 @@ struct DownloadNotes {
     bool notSaved = false;  // the page came, but the temporary page file could not be written
 };
 
-// How the page is asked for beyond its URL: the interface and the period URL asks for.
+// How the page is asked for beyond its URL: the interface, the period and the series URL
+// asks for.
 struct DownloadRequest {
     ServiceInterface interface = ServiceInterface::Rdb;
     std::string beginDate, endDate;
+    SeriesChoice series;
 };
 
 // On return either the file holds the page text, or errorFlag is True (the gage was given up

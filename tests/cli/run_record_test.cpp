@@ -52,6 +52,7 @@ TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
     EXPECT_EQ(column("GagesVisited") + "/" + column("GagesWritten") + "/" + column("GagesFailed"), "2/1/1");
     EXPECT_EQ(column("RowsAdded") + "/" + column("RowsReplaced"), "5.0/0.0");
     EXPECT_EQ(column("Outcome") + "/" + column("ExitStatus"), "warning/3");
+    EXPECT_EQ(column("ParameterCode") + "/" + column("StatisticCode"), "00060/00003");
 
     options.update = true;
     options.select.reset();
@@ -96,6 +97,37 @@ TEST_F(RunRecordTest, AnUpdateProposesTheTypeItsTableWasWrittenWith) {
     ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
     EXPECT_THAT(queryColumn(gdbPath(), "SELECT DISTINCT TSTypeID FROM DailyFlow"), ElementsAre("5"));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 7);
+}
+
+TEST(RunRecordSeries, ARecordWithoutCodesAskedForDischargeAndUnknownCodesAreNoSeries) {
+    RunRecord r;
+    EXPECT_EQ(recordedSeries(r), SeriesChoice{});
+    r.parameterCode = "00065";
+    r.statisticCode = "00003";
+    EXPECT_EQ(recordedSeries(r), seriesFor("gage-height", "mean"));
+    r.parameterCode = "99999";
+    EXPECT_FALSE(recordedSeries(r));
+}
+
+TEST_F(RunRecordTest, ARecordOfRunsWithoutSeriesFieldsTakesDischargeRunsOnly) {
+    // DURV_Runs as an older DURV made it: no ParameterCode or StatisticCode.
+    auto workspace = newAccessWorkspaceFactory()->create(tmp.path().string(), "Potomac");
+    Fields f;
+    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+    for (const char* name : {"RunTime", "TargetTable"}) f.addField({name, FieldType::String, {}, 0});
+    workspace->createTable(kRunsTable, f);
+    RunRecord r;
+    r.table = "DailyFlow";
+    appendRunRecord(*workspace, r);
+    r.parameterCode = "00065";
+    r.statisticCode = "00003";
+    try {
+        appendRunRecord(*workspace, r);
+        ADD_FAILURE() << "a gage height run was recorded where it would be repeated as discharge";
+    } catch (const HostError& e) {
+        EXPECT_THAT(e.description(), ::testing::HasSubstr("has no ParameterCode and StatisticCode fields"));
+    }
+    EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 1);
 }
 
 TEST(RunRecordAddress, KeepsNoUserInformationQueryOrFragment) {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSvgGenerator>
@@ -105,19 +106,20 @@ private:
 }  // namespace
 
 HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
-                                   std::map<std::int32_t, std::string> names, QWidget* parent)
-    : QWidget(parent, Qt::Window), series_(std::move(series)), names_(std::move(names)) {
+                                   std::map<std::int32_t, std::string> names, SeriesChoice kind, QWidget* parent)
+    : QWidget(parent, Qt::Window), series_(std::move(series)), kind_(std::move(kind)), names_(std::move(names)) {
     setObjectName("hydrographWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Hydrograph of %1").arg(tableName));
 
-    title_ = tr("Daily discharge, %1").arg(tableName);
+    const QString words = QString::fromStdString(kind_.parameterWords());
+    title_ = tr("Daily %1, %2").arg(words, tableName);
     view_ = new HydrographView(new QChart, this, [this] { resetZoom(); });
     view_->setObjectName("hydrographChart");
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setRubberBand(QChartView::HorizontalRubberBand);
 
-    empty_ = new QLabel(tr("The table %1 has no discharge values to draw.").arg(tableName), this);
+    empty_ = new QLabel(tr("The table %1 has no %2 values to draw.").arg(tableName, words), this);
     empty_->setObjectName("hydrographEmpty");
     empty_->setAlignment(Qt::AlignCenter);
 
@@ -132,7 +134,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
         setGageShown(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     });
 
-    logBox_ = new QCheckBox(tr("&Logarithmic discharge axis"), this);
+    logBox_ = new QCheckBox(tr("&Logarithmic %1 axis").arg(words), this);
     logBox_->setObjectName("logScale");
     connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::rebuild);
     auto* reset = new QPushButton(tr("&Reset Zoom"), this);
@@ -218,7 +220,8 @@ void HydrographWindow::rebuild() {
         axis->setLabelFormat("%.0f");
         discharge_ = axis;
     }
-    discharge_->setTitleText(tr("Discharge (cfs)"));
+    discharge_->setTitleText(
+        tr("%1 (%2)").arg(QString::fromStdString(kind_.parameterName), QString::fromStdString(kind_.units)));
     chart->addAxis(time_, Qt::AlignBottom);
     chart->addAxis(discharge_, Qt::AlignLeft);
     chart_ = chart;
@@ -373,9 +376,10 @@ QString HydrographWindow::tooltipText(std::size_t gage, QPointF point) const {
     if (at == points.end() && at != points.begin()) --at;
     if (at == points.end()) return {};
     const QDate date(at->day.year, at->day.month, at->day.day);
-    return tr("%1\n%2: %3 cfs")
+    return tr("%1\n%2: %3 %4")
         .arg(QString::fromStdString(legendLabel(series_[gage].featureId, names_)), date.toString(Qt::ISODate))
-        .arg(at->value, 0, 'g', 10);
+        .arg(at->value, 0, 'g', 10)
+        .arg(QString::fromStdString(kind_.units));
 }
 
 void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {
@@ -417,7 +421,10 @@ bool HydrographWindow::exportCsv(const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     QTextStream out(&file);
-    out << "FeatureID,Gage,Date,Discharge_cfs\n";
+    // One word for the value's column: "Discharge_cfs", "Gage_Height_ft".
+    QString column = QString::fromStdString(kind_.parameterName + "_" + kind_.units);
+    column.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    out << "FeatureID,Gage,Date," << column << "\n";
     for (const auto& gage : series_) {
         if (hidden_.count(gage.featureId)) continue;
         QString name = QString::fromStdString(legendLabel(gage.featureId, names_));

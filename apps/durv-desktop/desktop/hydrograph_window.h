@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop/hydrograph_data.h"
+#include "retrieval/series_choice.h"
 
 class QAbstractAxis;
 class QCheckBox;
@@ -33,8 +34,10 @@ namespace durv::desktop {
 class HydrographWindow : public QWidget {
     Q_OBJECT
 public:
+    // `kind` names the values' variable and units on the axis, in the title, the tooltips and
+    // the exported columns.
     HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
-                     std::map<std::int32_t, std::string> names, QWidget* parent = nullptr);
+                     std::map<std::int32_t, std::string> names, SeriesChoice kind = {}, QWidget* parent = nullptr);
 
     void setLogScale(bool on);
     bool logScale() const;
@@ -66,6 +69,7 @@ private:
     void askExport();
 
     std::vector<GageSeries> series_;
+    SeriesChoice kind_;
     std::map<std::int32_t, std::string> names_;
     QString title_;
     QChartView* view_ = nullptr;

@@ -199,7 +199,8 @@ HydrographWindow* MainWindow::openHydrograph(const EntryKey& key) {
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         auto series = readHydrographs(*table);
         auto names = gageNames(*session().map());
-        auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names), this);
+        auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names),
+                                            SeriesChoice{}, this);
         window->show();
         return window;
     } catch (const std::exception& e) {
