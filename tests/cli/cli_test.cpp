@@ -17,6 +17,7 @@
 
 #include <fstream>
 
+#include "cli/command_table.h"
 #include "cli/run_options.h"
 #include "cli/run_program.h"
 #include "platform/geopackage/geodatabase.h"
@@ -56,6 +57,14 @@ TEST_P(CommandLineUsage, IsRefusedNamingTheOption) {
 
 const std::vector<std::string> kRequired = {"run", "--map", "/nowhere/gages.gpkg", "--gdb", "/nowhere/P.mdb",
                                             "--table", "Flow"};
+// The options of `durv run` on that command line.
+cli::RunOptions runOptions(const std::vector<std::string>& args) {
+    const auto invocation = parseCommandLine(args);
+    const auto* options = invocation.optionsOf<cli::RunOptions>();
+    if (!options) throw std::logic_error("not a run command line");
+    return *options;
+}
+
 std::vector<std::string> with(std::vector<std::string> extra) {
     auto args = kRequired;
     args.insert(args.end(), extra.begin(), extra.end());
@@ -99,8 +108,10 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
                                             "--fields", "F,T,D,V", "--tstype", "3", "--service",
                                             "http://127.0.0.1:1", "--timeout", "2.5", "--prefetch", "0",
                                             "--save-map", "/x/m.durvmap"}));
-    ASSERT_EQ(inv.action, cli::Action::Run);
-    const auto& o = inv.run;
+    ASSERT_TRUE(inv.command);
+    ASSERT_EQ(inv.command->name(), "run");
+    ASSERT_TRUE(inv.optionsOf<cli::RunOptions>());
+    const auto& o = *inv.optionsOf<cli::RunOptions>();
     EXPECT_EQ(o.map, "/nowhere/gages.gpkg");
     EXPECT_EQ(o.siteField, "GageID");
     EXPECT_EQ(o.select, "HydroID < 5");
@@ -117,33 +128,36 @@ TEST(CommandLine, TheGeodatabaseMayBeNamedMdbOrGpkgInAnyLetterCase) {
     for (const char* gdb : {"a/P.mdb", "a/P.MDB", "a/P.gpkg", "a/P.GPKG", "P.Gpkg"}) {
         auto args = kRequired;
         args[4] = gdb;
-        EXPECT_EQ(parseCommandLine(args).run.gdb, gdb);
+        EXPECT_EQ(runOptions(args).gdb, gdb);
     }
     EXPECT_EQ(cli::geodatabaseExtensionOf("/x/P.GPKG"), ".GPKG");
     EXPECT_EQ(cli::geodatabaseExtensionOf("/x.mdb/P"), "");
 }
 
 TEST(CommandLine, TakesADatabaseAsTheTarget) {
-    const auto inv = parseCommandLine({"run", "--map", "m.gpkg", "--gdb", "PG:dbname=hydro host=db", "--schema", "flows",
-                                       "--table", "T"});
-    EXPECT_EQ(inv.run.gdb, "PG:dbname=hydro host=db");
-    EXPECT_EQ(inv.run.schema, "flows");
-    EXPECT_EQ(parseCommandLine({"run", "--map", "m.gpkg", "--gdb", "postgresql://durv@db/hydro", "--table", "T"}).run.gdb,
+    const auto run = runOptions({"run", "--map", "m.gpkg", "--gdb", "PG:dbname=hydro host=db", "--schema", "flows",
+                                 "--table", "T"});
+    EXPECT_EQ(run.gdb, "PG:dbname=hydro host=db");
+    EXPECT_EQ(run.schema, "flows");
+    EXPECT_EQ(runOptions({"run", "--map", "m.gpkg", "--gdb", "postgresql://durv@db/hydro", "--table", "T"}).gdb,
               "postgresql://durv@db/hydro");
 }
 
 TEST(CommandLine, HelpAndVersion) {
-    EXPECT_EQ(parseCommandLine({"--help"}).action, cli::Action::Help);
-    EXPECT_EQ(parseCommandLine({"run", "--help"}).action, cli::Action::Help);
-    EXPECT_EQ(parseCommandLine({"--version"}).action, cli::Action::Version);
+    for (const auto& asked : {std::vector<std::string>{"--help"}, {"run", "--help"}}) {
+        const auto help = parseCommandLine(asked);
+        EXPECT_FALSE(help.help.empty());
+        EXPECT_FALSE(help.command);
+    }
+    EXPECT_TRUE(parseCommandLine({"--version"}).version);
     const std::string help = parseCommandLine({"run", "--help"}).help;
     for (const char* option : {"--map", "--layer", "--site-field", "--id-field", "--select", "--from", "--to", "--gdb",
                                "--table", "--fields", "--tstype", "--service", "--timeout", "--prefetch", "--save-map",
                                "--schema", "PG:", "postgresql://", "~/.pgpass", "Ctrl-C"})
         EXPECT_THAT(help, HasSubstr(option));
     EXPECT_THAT(help, HasSubstr("--keep-codes"));
-    EXPECT_TRUE(parseCommandLine(with({"--keep-codes"})).run.keepCodes);
-    EXPECT_FALSE(parseCommandLine(kRequired).run.keepCodes);
+    EXPECT_TRUE(runOptions(with({"--keep-codes"})).keepCodes);
+    EXPECT_FALSE(runOptions(kRequired).keepCodes);
     EXPECT_THROW(parseCommandLine(with({"--keep-codes=yes"})), UsageError);
 }
 
@@ -169,10 +183,10 @@ TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
 }
 
 TEST(CommandLine, TheServiceOptions) {
-    const auto inv = parseCommandLine(with({"--interface", "features", "--retries", "0", "--api-key-file", "/k"}));
-    EXPECT_EQ(inv.run.interface, "features");
-    EXPECT_EQ(inv.run.retries, 0);
-    EXPECT_EQ(inv.run.apiKeyFile, "/k");
+    const auto run = runOptions(with({"--interface", "features", "--retries", "0", "--api-key-file", "/k"}));
+    EXPECT_EQ(run.interface, "features");
+    EXPECT_EQ(run.retries, 0);
+    EXPECT_EQ(run.apiKeyFile, "/k");
     for (const auto& bad : {std::vector<std::string>{"--interface", "wfs"}, {"--retries", "-1"}, {"--retries", "many"},
                             {"--retries", "101"}}) {
         try {

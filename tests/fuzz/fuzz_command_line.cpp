@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/run_options.h"
 #include "dialogs/typed_numbers.h"
 #include "gis/error.h"
@@ -32,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const auto invocation = durv::cli::parseCommandLine(args);
-        if (invocation.run.from) checkTypedDate(*invocation.run.from);
-        if (invocation.run.to) checkTypedDate(*invocation.run.to);
-        if (invocation.run.from && invocation.run.to) {
+        const auto* run = invocation.optionsOf<durv::cli::RunOptions>();
+        if (run && run->from) checkTypedDate(*run->from);
+        if (run && run->to) checkTypedDate(*run->to);
+        if (run && run->from && run->to) {
             try {
-                const auto& f = *invocation.run.from;
-                const auto& t = *invocation.run.to;
+                const auto& f = *run->from;
+                const auto& t = *run->to;
                 durv::CompareDates(durv::toInt16(f.month), durv::toInt16(f.day), durv::toInt16(f.year),
                                    durv::toInt16(t.month), durv::toInt16(t.day), durv::toInt16(t.year));
             } catch (const durv::HostError&) {

@@ -1,18 +1,15 @@
-// The commands of `durv` and their options, declared once for the parser and for --help.
+// The entries of `durv`'s command table, one function per command, each defined in its own
+// cli/<name>_command.cpp.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "options/command_line.h"
+#include "cli/command_table.h"
 
 namespace durv::cli {
 
-// run, layers, fields, gages, table, in the order --help lists them.
-const std::vector<options::Command>& commands();
-// The command of that name, or null.
-const options::Command* findCommand(const std::string& name);
-// The text of `durv --help`: the commands and the program's own options.
-std::string programHelp();
+CommandEntry runCommand();     // durv run
+CommandEntry layersCommand();  // durv layers
+CommandEntry fieldsCommand();  // durv fields
+CommandEntry gagesCommand();   // durv gages
+CommandEntry tableCommand();   // durv table
 
 }  // namespace durv::cli

@@ -1,11 +1,8 @@
 // Parsing of the command line; no file is opened here.
 #include "cli/run_options.h"
 
-#include "cli/commands.h"
-
 #include <charconv>
 #include <cmath>
-#include <map>
 
 #include "gis/error.h"
 #include "gis/host.h"
@@ -34,7 +31,9 @@ TypedDate parseDate(const std::string& option, const std::string& text) {
     return {parts[0], parts[1], parts[2]};
 }
 
-std::array<std::string, 4> parseFields(const std::string& text) {
+}  // namespace
+
+std::array<std::string, 4> parseFieldNames(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 4)
         throw UsageError("--fields: give four field names separated by commas: FEATUREID,TYPE,DATE,VALUE");
@@ -42,6 +41,8 @@ std::array<std::string, 4> parseFields(const std::string& text) {
         if (p.empty()) throw UsageError("--fields: a field name is empty in \"" + text + "\"");
     return {parts[0], parts[1], parts[2], parts[3]};
 }
+
+namespace {
 
 // GDAL's open option form, NAME=VALUE, with a name.
 std::string parseOpenOption(const std::string& text) {
@@ -92,7 +93,9 @@ std::string parseInterface(const std::string& text) {
     return text;
 }
 
-RunOptions runOptionsFrom(const options::Arguments& a) {
+}  // namespace
+
+RunOptions readRunOptions(const options::Arguments& a) {
     RunOptions o;
     o.map = a.value("map").value_or("");
     o.layer = a.value("layer");
@@ -103,7 +106,7 @@ RunOptions runOptionsFrom(const options::Arguments& a) {
     if (auto v = a.value("to")) o.to = parseDate("--to", *v);
     o.gdb = a.value("gdb").value_or("");
     o.table = a.value("table").value_or("");
-    if (auto v = a.value("fields")) o.fields = parseFields(*v);
+    if (auto v = a.value("fields")) o.fields = parseFieldNames(*v);
     o.tsType = a.value("tstype");
     o.schema = a.value("schema");
     o.service = a.value("service");
@@ -144,25 +147,6 @@ RunOptions runOptionsFrom(const options::Arguments& a) {
     return o;
 }
 
-ListingOptions listingOptionsFrom(const options::Arguments& a) {
-    ListingOptions o;
-    const auto& p = a.positionals();
-    o.source = p.at(0);
-    if (p.size() > 1) o.table = p[1];
-    o.layer = a.value("layer");
-    o.siteField = a.value("site-field");
-    o.idField = a.value("id-field");
-    o.select = a.value("select");
-    if (auto v = a.value("fields")) o.fields = parseFields(*v);
-    if (auto v = a.value("format")) {
-        if (*v == "json") o.json = true;
-        else if (*v != "text") throw UsageError("--format: \"" + *v + "\" is neither text nor json");
-    }
-    return o;
-}
-
-}  // namespace
-
 std::string geodatabaseExtensionOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -172,34 +156,6 @@ std::string geodatabaseExtensionOf(const std::string& path) {
         if (sameName(tail, extension)) return tail;
     }
     return {};
-}
-
-Invocation parseCommandLine(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("a command is required (see durv --help)");
-    const std::string& name = args[0];
-    if (name == "--help" || name == "-h") return {Action::Help, programHelp(), {}, {}};
-    if (name == "--version") return {Action::Version, {}, {}, {}};
-    if (name == "help") {
-        if (args.size() < 2) return {Action::Help, programHelp(), {}, {}};
-        if (const auto* command = findCommand(args[1])) return {Action::Help, options::helpText("durv", *command), {}, {}};
-    }
-    const auto* command = findCommand(name == "help" ? args[1] : name);
-    if (!command) {
-        const std::string& given = name == "help" ? args[1] : name;
-        std::vector<std::string> names;
-        for (const auto& c : commands()) names.push_back(c.name);
-        std::string message = given.rfind("-", 0) == 0 ? "unknown option " + given + "; a command comes first"
-                                                        : "unknown command \"" + given + "\"";
-        const std::string bare = given.substr(given.find_first_not_of('-') == std::string::npos ? 0 : given.find_first_not_of('-'));
-        if (const auto close = options::closestName(bare, names); !close.empty()) message += "; did you mean \"" + close + "\"?";
-        throw UsageError(message + " (see durv --help)");
-    }
-    const auto parsed = options::parse("durv " + command->name, *command, {args.begin() + 1, args.end()});
-    if (parsed.helpAsked()) return {Action::Help, options::helpText("durv", *command), {}, {}};
-    if (command->name == "run") return {Action::Run, {}, runOptionsFrom(parsed), {}};
-    static const std::map<std::string, Action> listings = {
-        {"layers", Action::Layers}, {"fields", Action::Fields}, {"gages", Action::Gages}, {"table", Action::Table}};
-    return {listings.at(command->name), {}, {}, listingOptionsFrom(parsed)};
 }
 
 }  // namespace durv::cli

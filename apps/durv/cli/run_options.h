@@ -1,5 +1,5 @@
-// The command line of `durv`: the options of `durv run`, and what a command line asks for.
-// Parsing only reads the arguments; it never touches a file or the network.
+// The options of `durv run`, read from its command line. Reading only reads the arguments; it
+// never touches a file or the network.
 #pragma once
 
 #include <array>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/listings.h"
 #include "options/command_line.h"
 
 namespace durv::cli {
@@ -48,17 +47,11 @@ struct RunOptions {
     bool quiet = false, verbose = false;
 };
 
-enum class Action { Run, Help, Version, Layers, Fields, Gages, Table };
+// The options of a `durv run` command line. Throws UsageError naming the option.
+RunOptions readRunOptions(const options::Arguments& arguments);
 
-struct Invocation {
-    Action action = Action::Help;
-    std::string help;        // for Action::Help: the text to print
-    RunOptions run;          // for Action::Run
-    ListingOptions listing;  // for the listing commands
-};
-
-// The arguments after the program name. Throws UsageError.
-Invocation parseCommandLine(const std::vector<std::string>& args);
+// FEATUREID,TYPE,DATE,VALUE: the four field names of --fields. Throws UsageError.
+std::array<std::string, 4> parseFieldNames(const std::string& text);
 
 // The extension of a geodatabase file name as typed: ".mdb" or ".gpkg" in any letter case;
 // empty for any other name.

@@ -1,6 +1,15 @@
-// The commands of `durv` and their options, declared once: the parser reads them and --help
-// is written from them.
+// durv run: the retrieval of the desktop command "Get DURV Data", run headless, with its
+// record written for --report-json whatever the outcome.
+#include <exception>
+#include <string>
+
 #include "cli/commands.h"
+#include "cli/listing_options.h"
+#include "cli/run_options.h"
+#include "cli/run_program.h"
+#include "cli/run_record.h"
+#include "cli/terminal_text.h"
+#include "gis/error.h"
 
 namespace durv::cli {
 
@@ -9,24 +18,6 @@ namespace {
 using options::Command;
 using options::Option;
 using options::OptionGroup;
-using options::Positional;
-
-const Option kFormat{"format", "text|json",
-                     "text (the default): aligned columns; json: one JSON document, for scripts"};
-
-const OptionGroup kGageLayerGroup{
-    "Gage layer dialog (defaults: the dialog's own preselection by name)",
-    {{"layer", "NAME",
-      "the gage layer: a simple point or junction layer of the map (preferred: MonitoringPoint, Gages, Stations, "
-      "USGS_Gages, ...)"},
-     {"site-field", "NAME",
-      "its field of site numbers, long integer or text (preferred: HydroCode, LocationID, GageID); numbers shorter "
-      "than 8 digits are sent with leading zeros"},
-     {"id-field", "NAME", "its field of feature IDs, long integer or text (preferred: HydroID)"},
-     {"select", "WHERE",
-      "an attribute filter (SQL WHERE clause, e.g. \"HydroID < 2005\") that becomes the layer's selection: only the "
-      "selected gages are visited (a filter that selects none is refused); without it, every gage is visited (in a "
-      "map document: its saved selection, if it has one)"}}};
 
 // The gage layer options of `durv run`, with GDAL's open options for the gage source.
 OptionGroup withOpenOptions(OptionGroup group) {
@@ -38,7 +29,7 @@ OptionGroup withOpenOptions(OptionGroup group) {
     return group;
 }
 
-Command runCommand() {
+Command runDeclaration() {
     Command c;
     c.name = "run";
     c.synopsis = "--map PATH --gdb PATH.mdb|PATH.gpkg --table NAME [options]";
@@ -65,7 +56,7 @@ Command runCommand() {
            "the database's schema for the tables (default public; created when missing); GDAL's "
            "active_schema=NAME says the same"},
           {"table", "NAME", "the time series table; created when missing, else appended to"}}},
-        withOpenOptions(kGageLayerGroup),
+        withOpenOptions(gageLayerOptions()),
         {"Period and target dialog",
          {{"from", "M/D/YYYY", "first day (default 8/1/1998)"},
           {"to", "M/D/YYYY", "last day (default 12/31/2001); the year is used as typed"}}},
@@ -144,102 +135,46 @@ Exit status:
     return c;
 }
 
-const Positional kMap{"MAP", "a map document, or any GDAL vector data source"};
-
-// A listing command: its arguments and options, then --format; the synopsis lists them all.
-Command listingCommand(std::string name, std::string summary, std::string description,
-                       std::vector<Positional> positionals, OptionGroup options) {
-    options.options.push_back(kFormat);
-    std::string synopsis;
-    for (const auto& p : positionals) synopsis += (synopsis.empty() ? "" : " ") + p.name;
-    for (const auto& o : options.options) synopsis += " [--" + o.name + " " + o.valueName + "]";
-    Command c;
-    c.name = std::move(name);
-    c.synopsis = std::move(synopsis);
-    c.summary = std::move(summary);
-    c.description = std::move(description);
-    c.positionals = std::move(positionals);
-    c.groups = {std::move(options)};
-    return c;
+int exitStatusFor(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Success: return kExitSuccess;
+        case RunOutcome::Warning: return kExitWarning;
+        case RunOutcome::NoRecords: return kExitNoRecords;
+        case RunOutcome::NoReport: return kExitFailure;
+        case RunOutcome::Refused: return kExitUsage;
+    }
+    return kExitFailure;
 }
 
-Command layersCommand() {
-    return listingCommand(
-        "layers", "list a map's layers and tables and which the gage layer dialog offers",
-        "Lists every layer and table of a map document or GDAL vector data source, in map order, with its kind, "
-        "geometry type and feature count, and whether the gage layer dialog offers it as the gage layer; if not, "
-        "why. The one the dialog preselects is marked.",
-        {kMap}, {"Options", {}});
-}
-
-Command fieldsCommand() {
-    return listingCommand(
-        "fields", "list the gage layer's fields and which the dialog preselects",
-        "Lists the fields of the gage layer with their types, whether the gage layer dialog offers each as the site "
-        "number and as the feature ID field (if not, why), and which it preselects.",
-        {kMap}, {"Options", {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}}});
-}
-
-Command gagesCommand() {
-    return listingCommand(
-        "gages", "list the gages a run would visit and the features it would skip",
-        "Lists the gages a run would visit, in the run's order, with the site number as it would be sent "
-        "(zero-filled) and the feature ID, and the features the run would skip, with the reason. Nothing is "
-        "downloaded.",
-        {kMap}, kGageLayerGroup);
-}
-
-Command tableCommand() {
-    return listingCommand(
-        "table", "summarise a time series table per feature ID and type",
-        "Summarises a time series table of a personal geodatabase per feature ID and type identifier: the days "
-        "stored, the first and the last day, the days without a value (stored as Null), the days missing between "
-        "the first and the last, and the mean value.",
-        {{"GDB", "the personal geodatabase (PATH.mdb or PATH.gpkg)"}, {"TABLE", "the time series table"}},
-        {"Options",
-         {{"fields", "FEATUREID,TYPE,DATE,VALUE",
-           "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "
-           "TSValue)"}}});
+int handleRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    RunProgram program(options);
+    int status = kExitFailure;
+    try {
+        status = exitStatusFor(program.run(out, err));
+    } catch (const UsageError& e) {
+        printUsageProblem(err, e.what());
+        program.record().problem = e.what();
+        status = kExitUsage;
+    } catch (const HostError& e) {
+        err << "durv: " << escapeControls(e.description()) << "\n";
+        program.record().problem = e.description();
+    } catch (const std::exception& e) {
+        err << "durv: " << escapeControls(e.what()) << "\n";
+        program.record().problem = e.what();
+    }
+    if (options.reportJson) {
+        try {
+            writeRunRecord(*options.reportJson, runRecordJson(program.record(), options, status, DURV_VERSION));
+        } catch (const std::exception& e) {
+            err << "durv: --report-json: " << escapeControls(e.what()) << "\n";
+            if (status == kExitSuccess) status = kExitFailure;
+        }
+    }
+    return status;
 }
 
 }  // namespace
 
-const std::vector<options::Command>& commands() {
-    static const std::vector<options::Command> all = {runCommand(), layersCommand(), fieldsCommand(), gagesCommand(),
-                                                      tableCommand()};
-    return all;
-}
-
-const options::Command* findCommand(const std::string& name) {
-    for (const auto& c : commands())
-        if (c.name == name) return &c;
-    return nullptr;
-}
-
-std::string programHelp() {
-    std::string out = R"(Usage: durv COMMAND [options]
-       durv COMMAND --help
-       durv --help | --version
-
-Downloads the daily discharge of a map's stream gages from a data service into a time series
-table of a personal geodatabase, and lists beforehand what a run would use and visit.
-
-Commands:
-)";
-    for (const auto& c : commands()) {
-        std::string line = "  " + c.name;
-        line += std::string(line.size() < 10 ? 10 - line.size() : 1, ' ');
-        out += line + c.summary + "\n";
-    }
-    out += R"(
-Options:
-  -h, --help           print this help and exit
-  --version            print the version of durv and of the GDAL, SQLite and Qt it
-                       runs on
-
-Run 'durv COMMAND --help' for a command's options.
-)";
-    return out;
-}
+CommandEntry runCommand() { return CommandEntry::make(runDeclaration(), readRunOptions, handleRun); }
 
 }  // namespace durv::cli

@@ -1,0 +1,42 @@
+// What the gage layer dialog offers and preselects on a map, read from the dialog itself:
+// loaded with the headless toolkit and cancelled. The listings of a map (layers, fields,
+// gages) start from it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/host_session.h"
+#include "cli/listing_options.h"
+#include "gis/host.h"
+
+namespace durv::cli {
+
+// What the gage layer dialog shows for a map: its three lists and their selections.
+struct DialogView {
+    std::vector<std::string> layers, siteFields, idFields;
+    std::string layer, siteField, idField;
+    std::string loadError;  // the dialog's "form load error" message, if it showed one
+};
+
+// Loads the gage layer dialog on the map, picks the layer and fields asked for (refusing
+// what it does not offer, as `durv run` does: UsageError) and cancels it.
+DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& options);
+
+// The layer the dialog chose, from the map. Throws UsageError for a map whose layers the
+// dialog offers none of.
+std::shared_ptr<IFeatureLayer> gageLayer(HostSession& host, const DialogView& view, const std::string& source);
+
+// The session's application as pApp, for the modules that read it, while it lasts.
+class ApplicationInstalled {
+public:
+    explicit ApplicationInstalled(HostSession& host);
+    ~ApplicationInstalled();
+    ApplicationInstalled(const ApplicationInstalled&) = delete;
+    ApplicationInstalled& operator=(const ApplicationInstalled&) = delete;
+};
+
+bool contains(const std::vector<std::string>& names, const std::string& name);
+
+}  // namespace durv::cli

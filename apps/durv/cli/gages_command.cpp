@@ -1,0 +1,122 @@
+// durv gages: the gages a run would visit, in the run's order, with the site number as it
+// would be sent and the feature ID, and the features it would skip, with the reason.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/gage_layer_probe.h"
+#include "cli/listing_json.h"
+#include "cli/text_table.h"
+#include "command/input_record.h"
+#include "gis/modUtilsGeneral.h"
+
+namespace durv::cli {
+
+namespace {
+
+// The listing of the opened map's gage layer.
+void listGages(HostSession& host, const ListingOptions& o, std::ostream& out) {
+    const auto view = probeGageLayerDialog(host, o);
+    const auto layer = gageLayer(host, view, o.source);
+    if (view.siteField.empty() || view.idField.empty())
+        throw UsageError("--layer: \"" + view.layer + "\" has no long integer or text field to choose");
+    const ApplicationInstalled installed(host);
+    if (o.select) {
+        try {
+            host.selectWhere(*layer, *o.select);
+        } catch (const HostError& e) {
+            throw UsageError("--select: \"" + *o.select + "\" cannot select in \"" + view.layer + "\": " + e.description());
+        }
+        if (layer->selectionSet().count() == 0)
+            throw UsageError("--select: \"" + *o.select + "\" selects no gage of \"" + view.layer +
+                             "\"; without a selection every gage would be visited");
+    }
+    auto featureClass = layer->featureClass();
+    const int siteIndex = FindFieldIndex(*featureClass, view.siteField);
+    const int idIndex = FindFieldIndex(*featureClass, view.idField);
+    std::unique_ptr<ICursor> cursor;
+    std::int64_t count = 0;
+    bool selected = false;
+    OpenLayerCursor(*layer, cursor, count, selected);
+
+    struct GageRow {
+        std::int64_t position;
+        std::int64_t objectId;
+        std::string site, id, skipped;
+    };
+    std::vector<GageRow> rows;
+    std::int64_t position = 0, visited = 0;
+    for (auto feature = count ? cursor->nextRow() : nullptr; feature; feature = cursor->nextRow()) {
+        GageRow r{++position, feature->oid(), {}, {}, {}};
+        const Value site = feature->value(siteIndex);
+        const Value id = feature->value(idIndex);
+        if (isNull(site) || isNull(id)) {
+            r.skipped = isNull(site) ? "the site number is Null" : "the feature ID is Null";
+            if (isNull(site) && isNull(id)) r.skipped = "the site number and the feature ID are Null";
+        } else {
+            r.site = zeroFillSiteNumber(valueText(site));
+            try {
+                r.id = std::to_string(featureIdFromValue(id));
+                ++visited;
+            } catch (const HostError& e) {
+                r.skipped = "the run would stop here: the feature ID \"" + valueText(id) + "\" " + e.description();
+            }
+        }
+        rows.push_back(r);
+    }
+
+    if (o.json) {
+        Json doc;
+        doc["source"] = o.source;
+        doc["layer"] = view.layer;
+        doc["siteField"] = view.siteField;
+        doc["idField"] = view.idField;
+        doc["selection"] = selected;
+        doc["visited"] = visited;
+        doc["skipped"] = static_cast<std::int64_t>(rows.size()) - visited;
+        Json list = Json::array();
+        for (const auto& r : rows) {
+            Json j;
+            j["position"] = r.position;
+            j["objectId"] = r.objectId;
+            j["siteNumber"] = textOrNull(r.site);
+            j["featureId"] = r.id.empty() ? Json() : Json(std::stoll(r.id));
+            j["skipped"] = textOrNull(r.skipped);
+            list.push_back(j);
+        }
+        doc["gages"] = list;
+        out << doc.dump(2) << "\n";
+        return;
+    }
+    out << "Gage layer: " << view.layer << " (site number " << view.siteField << ", feature ID " << view.idField
+        << (selected ? "; the selected features" : "; every feature") << ")\n";
+    TextTable table({"#", "OBJECTID", "SITE NUMBER", "FEATURE ID", "NOTE"});
+    for (const auto& r : rows)
+        table.addRow({std::to_string(r.position), std::to_string(r.objectId), r.site.empty() ? "-" : r.site,
+                      r.id.empty() ? "-" : r.id, r.skipped.empty() ? "" : "skipped: " + r.skipped});
+    table.print(out);
+    out << visited << " gages to visit, " << rows.size() - static_cast<std::size_t>(visited) << " skipped\n";
+}
+
+int handleGages(const ListingOptions& options, std::ostream& out, std::ostream&) {
+    HostSession host(options.source, std::nullopt);
+    listGages(host, options, out);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+CommandEntry gagesCommand() {
+    return CommandEntry::make(
+        listingDeclaration(
+            "gages", "list the gages a run would visit and the features it would skip",
+            "Lists the gages a run would visit, in the run's order, with the site number as it would be sent "
+            "(zero-filled) and the feature ID, and the features the run would skip, with the reason. Nothing is "
+            "downloaded.",
+            {mapArgument()}, gageLayerOptions()),
+        readListingOptions, handleGages);
+}
+
+}  // namespace durv::cli

@@ -1,0 +1,37 @@
+// What the listing commands (layers, fields, gages, table) take: their options struct, read
+// from the command line, and the declarations they share (--format, the gage layer dialog's
+// options).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "options/command_line.h"
+
+namespace durv::cli {
+
+struct ListingOptions {
+    std::string source;  // the map (layers, fields, gages) or the geodatabase (table)
+    std::string table;   // table: the time series table
+    std::optional<std::string> layer, siteField, idField, select;
+    std::optional<std::array<std::string, 4>> fields;  // table: feature ID, type, date, value
+    bool json = false;
+};
+
+// The options of a listing command line. Throws UsageError.
+ListingOptions readListingOptions(const options::Arguments& arguments);
+
+// The gage layer dialog's options: --layer, --site-field, --id-field, --select.
+const options::OptionGroup& gageLayerOptions();
+
+// A listing command's declaration: its arguments and options, then --format; the synopsis
+// lists them all.
+options::Command listingDeclaration(std::string name, std::string summary, std::string description,
+                                    std::vector<options::Positional> positionals, options::OptionGroup options);
+
+// The positional MAP of the listings of a map.
+const options::Positional& mapArgument();
+
+}  // namespace durv::cli
