@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cpl_error.h>
 #include <set>
@@ -364,6 +365,69 @@ TEST_F(MainWindowTest, ALayerOrTableWhoseSourceIsMissingIsMarkedAndZoomingToItKe
     for (auto* a : menu->actions())
         if (a->text() == "Zoom to Layer") a->trigger();
     EXPECT_NE(window->canvas()->visibleExtent(), before);
+}
+
+// The map document keeps the view: each way the user changes it marks the map changed, Quit
+// asks, and the map saved after it opens with that view.
+TEST_F(MainWindowTest, AViewChangeMarksTheMapChangedAndIsKeptAfterSaveAndReopen) {
+    const auto saved = QString::fromStdString(dir.file("view.durvmap"));
+    auto* canvas = window->canvas();
+    const QPoint middle = canvas->rect().center();
+    auto wheel = [&] {
+        QWheelEvent event(middle, canvas->mapToGlobal(QPointF(middle)), {}, {0, 120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    };
+    auto pan = [&] {
+        QTest::mousePress(canvas, Qt::MiddleButton, {}, middle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(40, 25)), canvas->mapToGlobal(QPointF(middle + QPoint(40, 25))),
+                         Qt::NoButton, Qt::MiddleButton, {});
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::MiddleButton, {}, middle + QPoint(40, 25));
+    };
+    auto menu = [&](const char* name) { window->findChild<QAction*>(name)->trigger(); };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"wheel", wheel},
+        {"middle-button pan", pan},
+        {"zoom-in tool", [&] {
+             canvas->setTool(desktop::MapTool::ZoomIn);
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, middle + QPoint(10, 10));
+             canvas->setTool(desktop::MapTool::Select);
+         }},
+        {"Previous Extent", [&] { menu("previousExtentAction"); }},
+        {"Full Extent", [&] { menu("fullExtentAction"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_TRUE(window->saveDocument(saved));
+        ASSERT_FALSE(window->isWindowModified());
+        const QRectF before = canvas->visibleExtent();
+        change();
+        EXPECT_NE(canvas->visibleExtent(), before) << what;
+        EXPECT_TRUE(window->isWindowModified()) << what;
+    }
+    // A size of the window is no change of the map.
+    ASSERT_TRUE(window->saveDocument(saved));
+    window->resize(900, 650);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Quit asks; the view saved is the one the map opens with.
+    wheel();
+    wheel();
+    pan();
+    const QRectF shown = canvas->visibleExtent();
+    prompts->saveChanges = {desktop::SaveChanges::Cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompts->saveQuestions, 1);
+    ASSERT_TRUE(window->saveDocument(saved));
+    window->newDocument();
+    ASSERT_TRUE(window->openDocument(saved));
+    QApplication::processEvents();
+    const QRectF reopened = canvas->visibleExtent();
+    EXPECT_NEAR(reopened.center().x(), shown.center().x(), shown.width() * 1e-6);
+    EXPECT_NEAR(reopened.center().y(), shown.center().y(), shown.height() * 1e-6);
+    EXPECT_NEAR(reopened.width(), shown.width(), shown.width() * 1e-6);
+    EXPECT_FALSE(window->isWindowModified());
 }
 
 TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {

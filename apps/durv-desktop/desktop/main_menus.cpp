@@ -60,18 +60,23 @@ void MainMenus::buildView() {
     auto* canvas = window_.canvas();
     auto* style = window_.style();
     auto* view = window_.menuBar()->addMenu(tr("&View"));
+    // Each is a change of the view at the user's hand, which the map document keeps.
+    const auto byUser = [canvas](auto change) { return [canvas, change] { canvas->byUser([&] { change(canvas); }); }; };
     full_ = view->addAction(style->standardIcon(QStyle::SP_DesktopIcon), tr("&Full Extent"), canvas,
-                            &MapCanvas::zoomToFullExtent);
-    view->addAction(tr("Zoom &In"), QKeySequence::ZoomIn, canvas, [canvas] { canvas->zoomBy(0.5); });
-    view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, canvas, [canvas] { canvas->zoomBy(2); });
+                            byUser([](MapCanvas* c) { c->zoomToFullExtent(); }));
+    full_->setObjectName("fullExtentAction");
+    view->addAction(tr("Zoom &In"), QKeySequence::ZoomIn, canvas, byUser([](MapCanvas* c) { c->zoomBy(0.5); }));
+    view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, canvas, byUser([](MapCanvas* c) { c->zoomBy(2); }));
     previousExtent_ = view->addAction(style->standardIcon(QStyle::SP_ArrowBack), tr("&Previous Extent"),
-                                      QKeySequence::Back, canvas, &MapCanvas::previousExtent);
+                                      QKeySequence::Back, canvas, byUser([](MapCanvas* c) { c->previousExtent(); }));
     previousExtent_->setObjectName("previousExtentAction");
     nextExtent_ = view->addAction(style->standardIcon(QStyle::SP_ArrowForward), tr("&Next Extent"), QKeySequence::Forward,
-                                  canvas, &MapCanvas::nextExtent);
+                                  canvas, byUser([](MapCanvas* c) { c->nextExtent(); }));
     nextExtent_->setObjectName("nextExtentAction");
     view->addAction(tr("Zoom to &Selection"), this, [this, canvas] {
-            if (!canvas->zoomToSelection()) window_.statusBar()->showMessage(tr("No features are selected."), 3000);
+            canvas->byUser([&] {
+                if (!canvas->zoomToSelection()) window_.statusBar()->showMessage(tr("No features are selected."), 3000);
+            });
         })->setObjectName("zoomToSelectionAction");
 }
 

@@ -54,6 +54,12 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     system_->setText(canvas_->systemName());
     connect(canvas_, &MapCanvas::systemChanged, system_, &QLabel::setText);
     connect(canvas_, &MapCanvas::identified, this, &MainWindow::showIdentified);
+    // The map document keeps the view: a change of it is a change to save, and the map's
+    // extent follows it, for the commands that act on what is shown.
+    connect(canvas_, &MapCanvas::viewChangedByUser, this, [this] {
+        keepViewInMap();
+        document_->markChanged();
+    });
     connect(canvas_, &MapCanvas::pointerMoved, this, [this](QPointF p) {
         position_->setText(QString("%1, %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4));
     });
@@ -69,16 +75,11 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     connect(doc, &DocumentController::tableRemoved, this, [this](const EntryKey& key) {
         if (auto it = tables_.find(key); it != tables_.end() && it->second) it->second->close();
     });
-    // The document keeps the view as it is now (a view of no size, before the window is
-    // laid out, leaves the one the map has).
-    connect(doc, &DocumentController::aboutToSave, this, [this] {
-        if (const QRectF shown = canvas_->visibleExtent(); shown.width() > 0 && shown.height() > 0)
-            document_->application()->mapDocument()->map()->setExtent(
-                platform::gdal::MapExtent{shown.left(), shown.top(), shown.right(), shown.bottom()});
-    });
+    connect(doc, &DocumentController::aboutToSave, this, &MainWindow::keepViewInMap);
     connect(contents_, &ContentsPanel::openTableRequested, this, [this](const EntryKey& key) { openTable(key); });
     connect(contents_, &ContentsPanel::hydrographRequested, this, [this](const EntryKey& key) { openHydrograph(key); });
-    connect(contents_, &ContentsPanel::zoomToLayerRequested, canvas_, &MapCanvas::zoomToLayer);
+    connect(contents_, &ContentsPanel::zoomToLayerRequested, canvas_,
+            [this](const EntryKey& key) { canvas_->byUser([&] { canvas_->zoomToLayer(key); }); });
     connect(contents_, &ContentsPanel::removeRequested, doc, [doc](const EntryKey& key) { doc->removeEntry(key); });
     connect(contents_, &ContentsPanel::moveRequested, doc, [doc](const EntryKey& key, int by) { doc->moveLayer(key, by); });
     connect(contents_, &ContentsPanel::propertiesRequested, this, [this](const EntryKey& key) {
@@ -122,6 +123,13 @@ QAction* MainWindow::addCommand(std::unique_ptr<ICommand> command) {
 }
 
 QMenu* MainWindow::recentMenu() const { return menus_->recentMenu(); }
+
+void MainWindow::keepViewInMap() {
+    // A view of no size, before the window is laid out, leaves the one the map has.
+    if (const QRectF shown = canvas_->visibleExtent(); shown.width() > 0 && shown.height() > 0)
+        document_->application()->mapDocument()->map()->setExtent(
+            platform::gdal::MapExtent{shown.left(), shown.top(), shown.right(), shown.bottom()});
+}
 
 void MainWindow::closeDocumentWindows() {
     for (auto& [key, window] : tables_)

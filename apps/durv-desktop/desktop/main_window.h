@@ -83,6 +83,8 @@ private:
     // The document replaced: its windows close, the view shows the new one's.
     void closeDocumentWindows();
     void showDocumentView();
+    // The map document keeps the view as it is now.
+    void keepViewInMap();
 
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<DocumentController> document_;

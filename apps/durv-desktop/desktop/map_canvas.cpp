@@ -194,6 +194,14 @@ void MapCanvas::viewChanged() {
     }
     update();
     emit extentChanged();
+    if (byUser_) emit viewChangedByUser();
+}
+
+void MapCanvas::byUser(const std::function<void()>& change) {
+    const bool was = byUser_;
+    byUser_ = true;
+    change();
+    byUser_ = was;
 }
 
 void MapCanvas::previousExtent() {
@@ -204,6 +212,7 @@ void MapCanvas::previousExtent() {
     navigated_ = true;
     update();
     emit extentChanged();
+    if (byUser_) emit viewChangedByUser();
 }
 
 void MapCanvas::nextExtent() {
@@ -214,6 +223,7 @@ void MapCanvas::nextExtent() {
     navigated_ = true;
     update();
     emit extentChanged();
+    if (byUser_) emit viewChangedByUser();
 }
 
 void MapCanvas::setTool(MapTool tool) {
@@ -435,6 +445,10 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* e) {
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* e) {
     if (!pressAt_) return;
+    byUser([&] { release(e); });
+}
+
+void MapCanvas::release(QMouseEvent* e) {
     const QPointF start = *pressAt_;
     pressAt_.reset();
     const QRectF band = QRectF(start, e->position()).normalized();
@@ -477,6 +491,10 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* e) {
+    byUser([&] { wheel(e); });
+}
+
+void MapCanvas::wheel(QWheelEvent* e) {
     const QPointF anchor = toMap(e->position());
     const double factor = std::pow(0.8, e->angleDelta().y() / 120.0);
     unitsPerPixel_ *= factor;

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ public:
     void previousExtent();
     void nextExtent();
 
+    // Runs a change of the view that the user asked for (a menu's or the contents' command).
+    void byUser(const std::function<void()>& change);
+
     void setTool(MapTool tool);
     MapTool tool() const { return tool_; }
 
@@ -82,6 +86,10 @@ signals:
     void pointerMoved(QPointF mapPosition);
     void identified(const std::vector<durv::desktop::IdentifiedFeature>& features);
     void extentChanged();
+    // The user changed the view (the mouse, the wheel, a menu's command run through byUser):
+    // a change of the map document. The view fitted to an opened map, to the window's size,
+    // or by a caller's own zoom is not.
+    void viewChangedByUser();
     void systemChanged(const QString& name);
 
 protected:
@@ -100,6 +108,9 @@ private:
     };
 
     void reload();
+    // The mouse button's release and the wheel, at the user's hand.
+    void release(QMouseEvent* e);
+    void wheel(QWheelEvent* e);
     const LayerShapes* shapes(const EntryKey& key) const;
     std::optional<QRectF> fullExtent() const;
     void zoomToShapes(const QRectF& bounds);
@@ -126,6 +137,7 @@ private:
     QPointF center_;
     double unitsPerPixel_ = 1.0 / 100;
     bool navigated_ = false;
+    bool byUser_ = false;  // the view changes now at the user's hand
     std::optional<QRectF> documentExtent_;  // what to fit until the user navigates; none: all layers
     struct {
         std::vector<View> views;
