@@ -1,5 +1,5 @@
 // The retrieval run's frame: start and dialog chain, preparation, end, report, clean-up and
-// the error report. The gage loop is in gage_visit.cpp.
+// the error report. The gage loop is in gage_loop.cpp.
 #include "command/retrieval_run.h"
 
 #include <cmath>
@@ -18,16 +18,17 @@ std::int64_t roundedSeconds(std::chrono::steady_clock::duration d) {
     return static_cast<std::int64_t>(std::nearbyint(std::chrono::duration<double>(d).count()));
 }
 
-RetrievalRun::RetrievalRun(RunObserver* observer, RunSettings settings)
-    : observer_(observer), settings_(settings) {}
+RetrievalRun::RetrievalRun(RunObserver* observer, RunSettings settings) {
+    run_.observer = observer;
+    run_.settings = settings;
+}
 
 void RetrievalRun::execute() {
     try {
         if (!start() || !prepare()) return;  // cancelled, or nothing to visit: no clean-up
-        prepared_ = true;
-        if (visitGages() == LoopEnd::AllVisited) {
-            if (settings_.dryRun) {
-                checkTargetTable();
+        if (loop_->visitGages() == GageLoop::End::AllVisited) {
+            if (run_.settings.dryRun) {
+                table_.check();
             } else {
                 addTableToMap();
                 showReport();
@@ -38,95 +39,100 @@ void RetrievalRun::execute() {
         cleanUp();
     } catch (const std::exception& e) {
         const auto* host = dynamic_cast<const HostError*>(&e);
-        errorReported_ = true;
+        recorder_.errorReported();
         showErrorReport(host ? host->description() : e.what());
         cleanUp();  // a failure here reaches the host
     }
-    recordRun();
+    recorder_.record(table_);
     waitCursor_.reset();
 }
 
 bool RetrievalRun::start() {
-    step_ = "1";
-    startTime_ = std::chrono::system_clock::now();
-    app_ = pApp;
-    if (!app_) throwObjectNotSet();
-    document_ = app_->document();
-    map_ = document_->focusMap();
+    run_.step = "1";
+    recorder_.started();
+    run_.app = pApp;
+    if (!run_.app) throwObjectNotSet();
+    document_ = run_.app->document();
+    run_.map = document_->focusMap();
     waitCursor_ = newMouseCursor();
     waitCursor_->setCursor(esriCursorWait);
-    serviceBase_ = serviceBaseAddress();
-    interface_ = serviceInterface();
+    run_.serviceBase = serviceBaseAddress();
+    run_.interface = serviceInterface();
 
-    if (settings_.repeat) {  // the run state holds the answers of the run repeated
+    if (run_.settings.repeat) {  // the run state holds the answers of the run repeated
         g_blnCancel = false;
         return true;
     }
-    return startDialogChain(app_);
+    return startDialogChain(run_.app);
 }
 
 bool RetrievalRun::prepare() {
     // Step codes set one after another with nothing between them are not dead stores: each
     // names a stage of the run for its failure report, and the codes keep their numbering.
-    step_ = "2";
-    step_ = "3";
-    gageLayer_ = FindLayerByName(g_strLayers.at(0));
-    if (!gageLayer_)
+    run_.step = "2";
+    run_.step = "3";
+    run_.gageLayer = FindLayerByName(g_strLayers.at(0));
+    auto& gageLayer = run_.gageLayer;
+    if (!gageLayer)
         throw HostError(err::ObjectNotSet, "The map has no gage layer named \"" + g_strLayers.at(0) + "\".");
-    auto gageClass = gageLayer_->featureClass();
-    siteField_ = FindFieldIndex(*gageClass, g_strGageFields.at(0));
-    featureIdField_ = FindFieldIndex(*gageClass, g_strGageFields.at(1));
-    inputs_ = readInputRecord(g_strInputs);
+    auto gageClass = gageLayer->featureClass();
+    const int siteField = FindFieldIndex(*gageClass, g_strGageFields.at(0));
+    const int featureIdField = FindFieldIndex(*gageClass, g_strGageFields.at(1));
+    run_.inputs = readInputRecord(g_strInputs);
 
-    step_ = "4";
-    beginDate_ = inputs_.beginDate();
-    endDate_ = inputs_.endDate();
+    run_.step = "4";
+    run_.beginDate = run_.inputs.beginDate();
+    run_.endDate = run_.inputs.endDate();
     bool selected = false;
-    OpenLayerCursor(*gageLayer_, features_, featureCount_, selected);
-    if (selected) selectedIds_ = gageLayer_->selectionSet().ids();
-    if (featureCount_ == 0) {
-        ui::MsgBox("No records found in " + gageLayer_->name() + ", exiting", ui::Icon::None, kNoRecordsTitle);
+    std::unique_ptr<ICursor> features;
+    std::int64_t featureCount = 0;
+    OpenLayerCursor(*gageLayer, features, featureCount, selected);
+    if (featureCount == 0) {
+        ui::MsgBox("No records found in " + gageLayer->name() + ", exiting", ui::Icon::None, kNoRecordsTitle);
         return false;
     }
+    recorder_.prepared(selected ? gageLayer->selectionSet().ids() : std::vector<std::int64_t>{});
+    loop_ = std::make_unique<GageLoop>(run_, table_, planner_, recorder_, std::move(features), featureCount, siteField,
+                                       featureIdField);
     return true;
 }
 
 void RetrievalRun::addTableToMap() {
     ui::DoEvents();
-    step_ = "Error Adding Table to Map";
-    if (map_ && target_ && !IsTableInMap(*target_, *map_)) map_->addTable(target_);
+    run_.step = "Error Adding Table to Map";
+    if (run_.map && table_.table() && !IsTableInMap(*table_.table(), *run_.map)) run_.map->addTable(table_.table());
 }
 
 void RetrievalRun::showReport() {
-    step_ = "17";
-    step_ = "Error creating output message";
-    const RunReport report = composeRunReport(totals_);
-    reportShown_ = report.kind;
-    if (observer_) observer_->reportShowing(report);
+    run_.step = "17";
+    run_.step = "Error creating output message";
+    const RunReport report = composeRunReport(run_.totals);
+    recorder_.reportShown(report.kind);
+    if (run_.observer) run_.observer->reportShowing(report);
     ui::MsgBox(report.message);
 }
 
 void RetrievalRun::tellCancel() {
-    if (!observer_) return;
+    if (!run_.observer) return;
     RunCancelled cancel;
-    cancel.table = inputs_.tableName;
-    cancel.geodatabase = joinPath(inputs_.folder, inputs_.databaseName) + ".mdb";
-    if (target_) {
+    cancel.table = run_.inputs.tableName;
+    cancel.geodatabase = joinPath(run_.inputs.folder, run_.inputs.databaseName) + ".mdb";
+    if (table_.table()) {
         try {
-            cancel.rowsKept = target_->rowCount() - rowsBefore_;
+            cancel.rowsKept = table_.table()->rowCount() - table_.rowsBefore();
         } catch (const HostError&) {
-            cancel.rowsKept = totals_.rowsCreated;  // the table cannot count: the finished gages' rows
+            cancel.rowsKept = run_.totals.rowsCreated;  // the table cannot count: the finished gages' rows
         }
     }
-    observer_->runCancelled(cancel);
+    run_.observer->runCancelled(cancel);
 }
 
 void RetrievalRun::showErrorReport(const std::string& description) {
-    ui::MsgBox(description + "\r\n" + step_, ui::Icon::None, kRunErrorTitle);
+    ui::MsgBox(description + "\r\n" + run_.step, ui::Icon::None, kRunErrorTitle);
 }
 
 void RetrievalRun::cleanUp() {
-    pageFile_.remove();
+    if (loop_) loop_->removePageFile();
     if (document_) {
         if (document_->contentsViewName(document_->currentContentsView()) != "Source")
             document_->setCurrentContentsView(1);

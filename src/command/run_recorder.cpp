@@ -1,5 +1,6 @@
 // The retrieval run's record in DURV_Runs.
-#include "command/retrieval_run.h"
+#include "command/run_recorder.h"
+
 #include "command/run_record.h"
 #include "command/update_days.h"
 #include "gis/filesystem.h"
@@ -31,47 +32,51 @@ std::shared_ptr<IWorkspace> openWorkspace(const InputRecord& inputs) {
 
 }  // namespace
 
-std::optional<std::int32_t> RetrievalRun::recordedTypeId() {
-    if (!inputs_.databaseExists || !inputs_.tableExists) return std::nullopt;
-    const auto last = lastRunInto(*openWorkspace(inputs_), inputs_.tableName);
+std::optional<std::int32_t> RunRecorder::recordedTypeId() const {
+    const InputRecord& inputs = run_.inputs;
+    if (!inputs.databaseExists || !inputs.tableExists) return std::nullopt;
+    const auto last = lastRunInto(*openWorkspace(inputs), inputs.tableName);
     if (!last) return std::nullopt;
     return last->typeId;
 }
 
-void RetrievalRun::recordRun() {
+void RunRecorder::record(const RunTable& table) {
+    const InputRecord& inputs = run_.inputs;
+    const RunSettings& settings = run_.settings;
+    const RunTotals& totals = run_.totals;
     // Nothing chosen, or nowhere to record (never created, or gone meanwhile); a dry run
     // writes nothing.
-    if (settings_.dryRun || !prepared_ || !inputs_.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs_))) return;
+    if (settings.dryRun || !prepared_ || !inputs.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs))) return;
     try {
         RunRecord r;
         r.when = utcTimeText(startTime_);
         r.version = DURV_VERSION;
-        r.service = serviceBase_;
-        r.interface = serviceInterfaceName(interface_);
-        r.parameterCode = settings_.series.parameterCode;
-        r.statisticCode = settings_.series.statisticCode;
-        r.periodBegin = requestDate(typedDate(inputs_.beginYear, inputs_.beginMonth, inputs_.beginDay));
-        r.periodEnd = requestDate(typedDate(inputs_.endYear, inputs_.endMonth, inputs_.endDay));
-        if (gageLayer_ && gageLayer_->asDataset()) r.layerSource = gageLayer_->asDataset()->workspacePathName();
+        r.service = run_.serviceBase;
+        r.interface = serviceInterfaceName(run_.interface);
+        r.parameterCode = settings.series.parameterCode;
+        r.statisticCode = settings.series.statisticCode;
+        r.periodBegin = requestDate(typedDate(inputs.beginYear, inputs.beginMonth, inputs.beginDay));
+        r.periodEnd = requestDate(typedDate(inputs.endYear, inputs.endMonth, inputs.endDay));
+        if (run_.gageLayer && run_.gageLayer->asDataset()) r.layerSource = run_.gageLayer->asDataset()->workspacePathName();
         r.layerName = g_strLayers.at(0);
         r.siteField = g_strGageFields.at(0);
         r.idField = g_strGageFields.at(1);
         r.selection = selectedIds_;
-        r.table = inputs_.tableName;
-        if (target_) {
-            const Fields fields = target_->fields();
-            for (int index : {inputs_.featureIdField, inputs_.typeField, inputs_.dateField, inputs_.valueField})
+        r.table = inputs.tableName;
+        if (table.table()) {
+            const Fields fields = table.table()->fields();
+            for (int index : {inputs.featureIdField, inputs.typeField, inputs.dateField, inputs.valueField})
                 r.tableFields.push_back(index >= 0 && index < fields.fieldCount() ? fields.field(index).name : "");
         }
-        r.typeId = tsTypeId_;
-        r.update = settings_.update;
-        r.gagesVisited = totals_.gagesVisited;
-        r.gagesWritten = totals_.successfulGages;
-        r.gagesFailed = static_cast<std::int64_t>(totals_.failedGages.size());
-        r.rowsAdded = totals_.rowsAdded;
-        r.rowsReplaced = totals_.rowsReplaced;
+        r.typeId = run_.tsTypeId;
+        r.update = settings.update;
+        r.gagesVisited = totals.gagesVisited;
+        r.gagesWritten = totals.successfulGages;
+        r.gagesFailed = static_cast<std::int64_t>(totals.failedGages.size());
+        r.rowsAdded = totals.rowsAdded;
+        r.rowsReplaced = totals.rowsReplaced;
         std::tie(r.outcome, r.exitStatus) = outcomeOf(reportShown_, g_blnCancel && !errorReported_);
-        appendRunRecord(*openWorkspace(inputs_), r);
+        appendRunRecord(*openWorkspace(inputs), r);
     } catch (const std::exception& e) {
         const auto* host = dynamic_cast<const HostError*>(&e);
         ui::MsgBox("The run could not be recorded in " + std::string(kRunsTable) + ": " +

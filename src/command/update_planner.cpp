@@ -1,0 +1,107 @@
+// The update run's planning: where a gage's request begins, and its page written against the
+// days the table holds, all or nothing.
+#include "command/update_planner.h"
+
+#include "command/update_days.h"
+#include "runstate/modGlobals.h"
+#include "timeseries/modMorvane.h"
+
+namespace durv {
+
+namespace {
+
+// Takes a gage's writing back unless it was kept.
+class GageSection {
+public:
+    explicit GageSection(ISeriesStore& store) : store_(store) { store_.beginGage(); }
+    GageSection(const GageSection&) = delete;
+    GageSection& operator=(const GageSection&) = delete;
+    ~GageSection() {
+        if (!done_) store_.undoGage();
+    }
+    void keep() {
+        done_ = true;
+        store_.keepGage();
+    }
+    void undo() {
+        done_ = true;
+        store_.undoGage();
+    }
+
+private:
+    ISeriesStore& store_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+ISeriesStore& UpdatePlanner::seriesStore() {
+    if (series_) return *series_;
+    if (!table_.table()) throwObjectNotSet();
+    const InputRecord& inputs = run_.inputs;
+    SeriesFields fields{inputs.featureIdField, inputs.typeField, inputs.dateField, table_.codeField()};
+    series_ = table_.table()->seriesStore(fields);
+    if (!series_)
+        throw HostError(err::GdbIo, "The table " + inputs.tableName + " cannot be brought up to date in place.");
+    series_->ensureSeriesIndex();
+    return *series_;
+}
+
+std::optional<std::string> UpdatePlanner::beginAhead(std::int32_t featureId) {
+    if (!run_.inputs.tableExists) return run_.beginDate;
+    if (!series_) return std::nullopt;  // the visit opens the table first
+    bool hadRows = false, endRun = false;
+    return beginDate(featureId, hadRows, endRun);
+}
+
+std::optional<std::string> UpdatePlanner::beginDate(std::int32_t featureId, bool& hadRows, bool& endRun) {
+    hadRows = false;
+    const InputRecord& inputs = run_.inputs;
+    if (!inputs.tableExists) return run_.beginDate;  // a new table: every gage gets its whole period
+    if (!series_ && !table_.open()) {
+        endRun = true;
+        return std::nullopt;
+    }
+    ISeriesStore& store = seriesStore();
+    const auto last = store.lastDay(featureId, run_.tsTypeId);
+    hadRows = last.has_value();
+    const auto provisional =
+        table_.codeField() >= 0 ? store.firstProvisionalDay(featureId, run_.tsTypeId) : std::nullopt;
+    const auto begin = updateBegin(typedDate(inputs.beginYear, inputs.beginMonth, inputs.beginDay),
+                                   typedDate(inputs.endYear, inputs.endMonth, inputs.endDay), last, provisional);
+    if (!begin) return std::nullopt;
+    return requestDate(*begin);
+}
+
+GageOutcome UpdatePlanner::write(std::int32_t featureId, const DataLines& lines, GageProgress& progress,
+                                 bool& gageError) {
+    ISeriesStore& store = seriesStore();
+    GageSection section(store);
+    const InputRecord& inputs = run_.inputs;
+    const std::int32_t typeId = run_.tsTypeId;
+    const auto first = firstLineDate(lines);
+    const std::map<Date, bool> stored = first ? store.daysFrom(featureId, typeId, *first) : std::map<Date, bool>{};
+    PageChanges changes = sortOutPage(lines, stored, table_.codeField() >= 0);
+    if (changes.lines.empty()) {
+        section.keep();
+        return GageOutcome::UpToDate;
+    }
+    store.removeDays(featureId, typeId, changes.replacedDays);
+    PopulateDURVSFTable(table_.table(), featureId, typeId, inputs.featureIdField, inputs.typeField, inputs.dateField,
+                        inputs.valueField, changes.lines, gageError, run_.app, nullptr, table_.codeField());
+    if (g_blnCancel || gageError) {
+        section.undo();  // the gage keeps its old rows
+        return g_blnCancel ? GageOutcome::EndRun : GageOutcome::WriteFailed;
+    }
+    section.keep();
+    const auto rows = static_cast<std::int64_t>(changes.lines.size());
+    progress.rows = rows;
+    progress.added = changes.added;
+    progress.replaced = changes.replaced;
+    run_.totals.rowsCreated += rows;
+    run_.totals.rowsAdded += changes.added;
+    run_.totals.rowsReplaced += changes.replaced;
+    return GageOutcome::Written;
+}
+
+}  // namespace durv
