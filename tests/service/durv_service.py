@@ -9,15 +9,18 @@ The answer is the comment block, the header and format lines and the data lines 
 lies within [begin_date, end_date]. An unknown site gets a short "No sites/data found"
 text page.
 
-The same pages answer the newer interface, OGC API – Features (features_api.py, one module
-per collection in collections/), e.g. GET /collections/daily/items?monitoring_location_id=
-USGS-<site>&parameter_code=00060&statistic_id=00003&time=<begin>/<end>&limit=<n>&f=json, as
-GeoJSON: one feature per day of the period, in the order of a record id that is not the
-day's (a fixed shuffle per site), in pages of at most `limit` features (and at most the
-paging size) linked by "next" links with a cursor. A value that is not a number becomes
-null with its text as the qualifier ("Ice" gives ["ICE"]); a code with "P" is Provisional,
-else Approved. An unknown site gives an empty collection; a bad parameter gives 400 with a
-JSON {"code", "description"} body, as every error status of this interface does.
+The same pages answer the newer interface, an OGC API – Features server (features_api.py;
+one module per collection in collections/) at "/" and at "/ogcapi/v0/": landing page,
+/conformance, /collections, /collections/daily with its extent and queryables, /api (the
+OpenAPI document) and the items, e.g. GET /collections/daily/items?monitoring_location_id=
+USGS-<site>&parameter_code=00060&statistic_id=00003&time=<begin>/<end>&limit=<n>&f=json
+(or datetime=<begin>/<end>), as GeoJSON: one feature per day of the period, in the order of
+a record id that is not the day's (a fixed shuffle per site), in pages of at most `limit`
+features (and at most the paging size) linked by "next" links with a cursor. A value that
+is not a number becomes null with its text as the qualifier ("Ice" gives ["ICE"]); a code
+with "P" is Provisional, else Approved. An unknown site gives an empty collection; a bad
+parameter gives 400 with a JSON {"code", "description"} body, as every error status of this
+interface does.
 
 Binds 127.0.0.1 only, on a free port unless --port is given, and writes the port number as
 one line to stdout (and to --port-file, replaced atomically) once it is listening.
@@ -36,9 +39,10 @@ Control endpoints (never logged, never reached by the real service's clients):
                               that clears after k tries). retry_after is sent as the
                               Retry-After header of status429/502/503/504 ("date+N": an HTTP
                               date N seconds ahead); status429 sends "1" without it
-  POST /_control/paging       form body: size=<n>[&matched=0|1]: the largest page of the
+  POST /_control/paging       form body: size=<n>[&matched=0|1|wrong]: the largest page of the
                               newer interface (default 50000) and whether its pages carry
-                              numberMatched (default 1)
+                              numberMatched (default 1); /_control/features makes it
+                              answer as other servers do (see features_api.py)
   GET  /_control/inflight     the most discharge requests seen under way at one time
   POST /_control/delay        form body: ms=<milliseconds>; every discharge answer is held
                               back that long before its first byte, as a distant service's
@@ -53,8 +57,8 @@ Control endpoints (never logged, never reached by the real service's clients):
                               provisional days follow the last one (code "P", the last
                               day's value). Changes add up, for every site or one; the
                               fixture files are not touched
-  POST /_control/reset        forget the log, the fault, the paging, the delay and the
-                              in-flight peak (the record changes stay)
+  POST /_control/reset        forget the log, the fault, the paging and features server,
+                              the delay and the in-flight peak (the record changes stay)
 
 Fault modes:
   none          answer normally

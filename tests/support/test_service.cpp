@@ -163,7 +163,7 @@ HttpAnswer TestService::fetch(const std::string& method, const std::string& targ
     if (::connect(sock.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         throw std::runtime_error("cannot reach the test service");
     std::ostringstream req;
-    req << method << ' ' << target << " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    req << method << ' ' << target << " HTTP/1.1\r\nHost: 127.0.0.1:" << port_ << "\r\nConnection: close\r\n";
     if (method == "POST")
         req << "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " << body.size() << "\r\n";
     req << "\r\n" << body;
@@ -240,6 +240,15 @@ void TestService::setFault(ServiceFault fault, const FaultOptions& options) {
 void TestService::setPaging(int largestPage, bool numberMatched) {
     control("POST", "/_control/paging",
             "size=" + std::to_string(largestPage) + "&matched=" + (numberMatched ? "1" : "0"));
+}
+
+void TestService::setFeaturesServer(const FeaturesServer& server) {
+    control("POST", "/_control/features",
+            "largest=" + std::to_string(server.largestLimit) + "&paging=" + formEncode(server.paging) +
+                "&links=" + formEncode(server.links) + "&ignore=" + formEncode(server.ignore) +
+                "&hide=" + formEncode(server.hide) + "&time=" + (server.ownTime ? "1" : "0") +
+                "&skip=" + (server.skip ? "1" : "0") + "&empty=" + (server.emptyPages ? "1" : "0") +
+                "&matched=" + formEncode(server.numberMatched));
 }
 
 void TestService::reset() { control("POST", "/_control/reset"); }

@@ -48,6 +48,21 @@ struct FaultOptions {
     std::string retryAfter;            // the Retry-After header ("date+N": an HTTP date N s ahead)
 };
 
+// How the features interface behaves as one server or another would (the defaults: as the
+// real service). Its API is at "/" and at "/ogcapi/v0/" alike.
+struct FeaturesServer {
+    int largestLimit = 50000;            // a larger limit is a 400 that names limit
+    std::string paging = "cursor";       // or "offset": the parameter next links page by
+    std::string links = "absolute";      // or "path" ("/…"), "query" ("?…"), "items" ("items?…"),
+                                         // "dotdot" ("../daily/items?…")
+    std::string ignore;                  // filters not applied: "site,parameter,statistic,period"
+    std::string hide;                    // properties not published, e.g. "monitoring_location_id"
+    bool ownTime = true;                 // the service's own time parameter (else only datetime)
+    bool skip = true;                    // skipGeometry and properties offered
+    bool emptyPages = false;             // every other page empty, with a next link
+    std::string numberMatched = "1";     // "0": none, "wrong": not the count
+};
+
 // An answer of the service as a plain HTTP/1.1 client sees it (no decoding of any kind).
 struct HttpAnswer {
     int status = 0;
@@ -88,6 +103,8 @@ public:
     void setFault(ServiceFault fault, const FaultOptions& options);
     // The features interface's largest page and whether its pages carry numberMatched.
     void setPaging(int largestPage, bool numberMatched = true);
+    // The features interface as another server would answer (FeaturesServer{} puts it back).
+    void setFeaturesServer(const FeaturesServer& server);
     // The X-Api-Key header of each logged request, oldest first ("-" for none).
     std::vector<std::string> apiKeys() const;
     // Holds every discharge answer back this long before its first byte, as a distant
@@ -101,7 +118,7 @@ public:
     void changeRecord(const std::string& approveUntil, int addDays, const std::string& site = {});
     // Back to the fixture pages as they are.
     void originalRecord();
-    // Forgets the request log, the fault, the paging, the delay and the in-flight peak (and
+    // Forgets the request log, the fault, the paging and features server, the delay and the in-flight peak (and
     // ends any stall); record changes stay.
     void reset();
 

@@ -1,18 +1,28 @@
-"""The daily collection: one feature per day of a gage's record, from the fixture pages, for
-one monitoring location, parameter and statistic and a period ("time=<begin>/<end>", either
-end ".."). The features come in the order of a record id that is not the day's (a fixed
-shuffle per site). A value that is not a number becomes null with its text as the qualifier
-("Ice" gives ["ICE"]); a code with "P" is Provisional, else Approved. An unknown site
-matches nothing."""
+"""The daily collection: one feature per day of each series of a gage's record, from the
+fixture pages: the daily mean of discharge (parameter 00060, statistic 00003) as the page
+has it, and beside it the daily maximum of discharge (00060, 00001; the value times 1.25)
+and the daily mean gage height (00065, 00003; the value / 100, in ft), so that a filter on
+parameter or statistic left out shows. The features of a site come in the order of a
+record id that is not the day's (a fixed shuffle per site), the mean of discharge first. A
+value that is not a number becomes null with its text as the qualifier ("Ice" gives
+["ICE"]); a code with "P" is Provisional, else Approved. An unknown site matches nothing;
+a request without a site gets every site's features."""
 
 import random
 
-from features_api import BadRequest, Collection
-from fixture_pages import DATE_RE, NUMBER_RE, SITE_RE, date_of
+from features_api import CRS84, Collection
+from fixture_pages import NUMBER_RE, SITE_RE, date_of
 
 
-def site_features(site, lines, unit):
-    """The features of a site's data lines, in the order of their record id."""
+SERIES = (("00060", "00003"), ("00060", "00001"), ("00065", "00003"))
+
+
+def scaled(text, factor):
+    return f"{round(float(text) * factor, 2):g}"
+
+
+def series_features(site, lines, unit, parameter, statistic):
+    """The features of one series of a site from its data lines, in day order."""
     features = []
     for line in lines:
         cols = line.split("\t") + ["", "", "", "", ""]
@@ -20,27 +30,55 @@ def site_features(site, lines, unit):
         numeric = bool(NUMBER_RE.match(text))
         qualifiers = [] if numeric or not text else [text.upper()]
         qualifiers += [q.upper() for q in code.split(":") if q and q not in ("A", "P")]
+        value = text if numeric else None
+        if numeric and (parameter, statistic) == ("00060", "00001"):
+            value = scaled(text, 1.25)
+        if numeric and parameter == "00065":
+            value = scaled(text, 0.01)
         features.append({
             "type": "Feature",
             "id": "",
             "geometry": {"type": "Point", "coordinates": [-77.5, 39.2]},
             "properties": {
                 "time": day,
-                "value": text if numeric else None,
-                "unit_of_measure": unit,
+                "value": value,
+                "unit_of_measure": "ft" if parameter == "00065" else unit,
                 "approval_status": "Provisional" if code.startswith("P") else "Approved",
                 "qualifier": qualifiers or None,
                 "monitoring_location_id": f"USGS-{site}",
-                "parameter_code": "00060",
-                "statistic_id": "00003",
-                "time_series_id": f"ts-{site}-00060-00003",
+                "parameter_code": parameter,
+                "statistic_id": statistic,
+                "time_series_id": f"ts-{site}-{parameter}-{statistic}",
                 "last_modified": "2026-01-01T00:00:00+00:00",
             },
         })
-    random.Random(site).shuffle(features)
-    for i, feature in enumerate(features):
-        feature["id"] = f"{i:08d}-{site}"
     return features
+
+
+def site_features(site, lines, unit, series=SERIES):
+    """The features of a site's data lines, in the order of their record id."""
+    features = []
+    for parameter, statistic in series:
+        some = series_features(site, lines, unit, parameter, statistic)
+        if (parameter, statistic) == SERIES[0]:
+            random.Random(site).shuffle(some)
+            for i, feature in enumerate(some):
+                feature["id"] = f"{i:08d}-{site}"
+        else:
+            for i, feature in enumerate(some):
+                feature["id"] = f"{i:08d}-{site}-{parameter}-{statistic}"
+        features += some
+    return features
+
+
+QUERYABLES = {
+    "monitoring_location_id": {"type": "string", "title": "Monitoring location"},
+    "parameter_code": {"type": "string", "title": "Parameter code"},
+    "statistic_id": {"type": "string", "title": "Statistic"},
+    "time": {"type": "string", "format": "date", "title": "Day"},
+    "approval_status": {"type": "string", "enum": ["Approved", "Provisional"]},
+    "time_series_id": {"type": "string"},
+}
 
 
 class Daily(Collection):
@@ -48,21 +86,38 @@ class Daily(Collection):
     title = "Daily values"
     description = "Daily statistics of the measured parameters at monitoring locations."
 
+    def queryables(self):
+        return QUERYABLES
+
+    def extent(self, state):
+        days = []
+        for path in sorted(state.fixtures.glob("*.rdb")):
+            page = state.page(path.stem)
+            if page is not None and page.data:
+                days += [date_of(page.data[0]), date_of(page.data[-1])]
+        interval = [f"{min(days)}T00:00:00Z", f"{max(days)}T00:00:00Z"] if days else [None, None]
+        return {"spatial": {"bbox": [[-78.0, 39.0, -77.0, 40.0]], "crs": CRS84},
+                "temporal": {"interval": [interval],
+                             "trs": "http://www.opengis.net/def/uom/ISO-8601/0/Gregorian"}}
+
     def select(self, request):
-        period = request.get("time")
-        begin, _, end = period.partition("/")
-        for name, value in (("begin", begin), ("end", end)):
-            if value != ".." and not DATE_RE.match(value):
-                raise BadRequest(f"Invalid time: the {name} of \"{period}\" is not YYYY-MM-DD or \"..\".")
-        site = request.site
-        page = request.state.page(site) if SITE_RE.match(site) else None
-        wanted = request.get("parameter_code", "00060") == "00060" and request.get("statistic_id", "00003") == "00003"
-        lines = []
-        if page is not None and wanted:
-            lo = "0000-00-00" if begin == ".." else begin
-            hi = "9999-99-99" if end == ".." else end
-            lines = [line for line in page.data if lo <= date_of(line) <= hi]
-        return site_features(site, lines, "m^3/s" if request.mode == "otherunit" else "ft^3/s")
+        location = request.wanted("monitoring_location_id")
+        if location is None:
+            sites = sorted(path.stem for path in request.state.fixtures.glob("*.rdb"))
+        else:
+            sites = [location[5:]] if location.startswith("USGS-") else []
+        parameter, statistic = request.wanted("parameter_code"), request.wanted("statistic_id")
+        series = [s for s in SERIES if parameter in (None, s[0]) and statistic in (None, s[1])]
+        lo, hi = request.period or ("", "")
+        unit = "m^3/s" if request.mode == "otherunit" else "ft^3/s"
+        features = []
+        for site in sites:
+            page = request.state.page(site) if SITE_RE.match(site) else None
+            if page is None:
+                continue
+            lines = [line for line in page.data if (not lo or lo <= date_of(line)) and (not hi or date_of(line) <= hi)]
+            features += site_features(site, lines, unit, series)
+        return features
 
 
 COLLECTION = Daily()
