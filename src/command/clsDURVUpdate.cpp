@@ -122,11 +122,12 @@ void clsDURVUpdate::OnClick() {
     const Fields fields = table->fields();
     int positions[4];
     for (std::size_t role = 0; role < 4; ++role) positions[role] = positionOf(fields, last->tableFields, role);
-    std::string folder = path.substr(0, path.find_last_of('/'));
-    std::string file = path.substr(path.find_last_of('/') + 1);
+    // The table's own file, whatever its extension: the run repeated opens and records there.
+    const GeodatabasePathParts location = splitGeodatabasePath(path);
+    const GeodatabaseExtensionScope extension(location.extension);
     g_strInputs = {twoDigits(begin->month), twoDigits(begin->day), std::to_string(begin->year),
                    twoDigits(end->month),   twoDigits(end->day),   std::to_string(end->year),
-                   "",                      folder,                file.substr(0, file.size() - 4),
+                   "",                      location.folder,       location.name,
                    "True",                  tableName,             "True",
                    std::to_string(positions[0]), std::to_string(positions[1]), std::to_string(positions[2]),
                    std::to_string(positions[3])};

@@ -116,7 +116,7 @@ void RetrievalRun::tellCancel() {
     if (!run_.observer) return;
     RunCancelled cancel;
     cancel.table = run_.inputs.tableName;
-    cancel.geodatabase = joinPath(run_.inputs.folder, run_.inputs.databaseName) + ".mdb";
+    cancel.geodatabase = geodatabaseFilePath(run_.inputs.folder, run_.inputs.databaseName);
     if (table_.table()) {
         try {
             cancel.rowsKept = table_.table()->rowCount() - table_.rowsBefore();

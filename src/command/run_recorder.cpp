@@ -24,7 +24,7 @@ std::pair<std::string, int> outcomeOf(const std::optional<ReportCase>& report, b
     return {cancelled ? "cancelled" : "failed", 1};
 }
 
-std::string geodatabasePath(const InputRecord& inputs) { return joinPath(inputs.folder, inputs.databaseName + ".mdb"); }
+std::string geodatabasePath(const InputRecord& inputs) { return geodatabaseFilePath(inputs.folder, inputs.databaseName); }
 
 std::shared_ptr<IWorkspace> openWorkspace(const InputRecord& inputs) {
     return newAccessWorkspaceFactory()->openFromFile(geodatabasePath(inputs));

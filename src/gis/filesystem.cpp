@@ -1,6 +1,9 @@
 // The file system service locator and path joining.
 #include "gis/filesystem.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "gis/error.h"
 
 namespace durv {
@@ -30,6 +33,25 @@ void setGeodatabaseExtension(std::string extension) { extensionSetting() = std::
 
 std::string geodatabaseFilePath(std::string_view folder, std::string_view name) {
     return joinPath(folder, std::string(name) + geodatabaseExtension());
+}
+
+GeodatabasePathParts splitGeodatabasePath(std::string_view path) {
+    GeodatabasePathParts parts;
+    const auto slash = path.find_last_of(kPathSeparator);
+    parts.folder = slash == std::string_view::npos ? "." : std::string(path.substr(0, slash));
+    parts.name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    for (std::string_view extension : {".mdb", ".gpkg"}) {
+        if (parts.name.size() <= extension.size()) continue;
+        const std::string_view tail = std::string_view(parts.name).substr(parts.name.size() - extension.size());
+        const bool same = std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+        if (!same) continue;
+        parts.extension = std::string(tail);
+        parts.name.resize(parts.name.size() - extension.size());
+        break;
+    }
+    return parts;
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

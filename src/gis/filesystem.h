@@ -97,4 +97,13 @@ private:
 // The geodatabase file of a location: folder, separator, name and the extension.
 std::string geodatabaseFilePath(std::string_view folder, std::string_view name);
 
+// A geodatabase file's path in the parts its location rules use: the folder (no closing
+// separator, so empty for a file in the root; "." for a bare file name), the name without its extension, and the extension as
+// typed: ".mdb" or ".gpkg" in any letter case. A file name that ends in neither (or is nothing
+// but the extension) has no extension here, and its whole file name is the name.
+struct GeodatabasePathParts {
+    std::string folder, name, extension;
+};
+GeodatabasePathParts splitGeodatabasePath(std::string_view path);
+
 }  // namespace durv

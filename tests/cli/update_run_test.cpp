@@ -18,6 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class UpdateRun : public RunTest {
 protected:
@@ -204,6 +205,42 @@ TEST_F(UpdateRun, FirstRunWeekLaterAndRevisionEqualAFreshDownloadOfTheFinalRecor
     // Only the two days after the revised ones are still provisional.
     EXPECT_EQ(queryColumn(gdbPath(), "SELECT count(*) FROM DailyFlow WHERE TSCode = 'P'"), std::vector<std::string>{"4"});
 }
+
+// A GeoPackage target under its standard name, in either letter case, updates and records
+// its runs in that very file; an .mdb of the same name beside it is never touched, whether it
+// is a geodatabase or some other file.
+enum class Sibling { None, NotAGeodatabase, Geodatabase };
+
+class GeoPackageTarget : public UpdateRun, public ::testing::WithParamInterface<std::tuple<std::string, Sibling>> {};
+
+TEST_P(GeoPackageTarget, UpdatesAndRecordsInTheFileNamed) {
+    const auto& [extension, sibling] = GetParam();
+    const std::string target = tmp.file("Flows" + extension);
+    const std::string other = tmp.file("Flows.mdb");
+    if (sibling == Sibling::NotAGeodatabase) std::ofstream(other, std::ios::binary) << "an Access file of someone's";
+    if (sibling == Sibling::Geodatabase) {
+        options.gdb = other;
+        ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
+    }
+    const std::string before = sibling == Sibling::None ? "" : readFile(other);
+
+    options.gdb = target;
+    ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
+    service->changeRecord("", 4);
+    ASSERT_EQ(run(true), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-11", "2000-01-11"}));
+    EXPECT_EQ(countRows(target, "DailyFlow"), 28);
+    EXPECT_EQ(queryColumn(target, "SELECT UpdateRun FROM DURV_Runs ORDER BY OBJECTID"),
+              (std::vector<std::string>{"0", "1"}));
+    EXPECT_THAT(err.str(), Not(HasSubstr("Flows.mdb")));
+    if (sibling == Sibling::None) EXPECT_FALSE(std::filesystem::exists(other));
+    else EXPECT_EQ(readFile(other), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExtensionsAndSiblings, GeoPackageTarget,
+                         ::testing::Combine(::testing::Values(".gpkg", ".GPKG"),
+                                            ::testing::Values(Sibling::None, Sibling::NotAGeodatabase,
+                                                              Sibling::Geodatabase)));
 
 }  // namespace
 }  // namespace durv::test

@@ -183,6 +183,26 @@ TEST_F(FileSystemTest, AClaimNeitherFollowsALinkNorWritesAFileThatReplacedIt) {
     EXPECT_EQ(contentOf(victim), "precious");
 }
 
+TEST(GeodatabasePath, SplitsIntoFolderNameAndTheExtensionAsTyped) {
+    struct Case {
+        std::string path, folder, name, extension;
+    } cases[] = {{"/data/Gages.mdb", "/data", "Gages", ".mdb"},
+                 {"/data/Gages.gpkg", "/data", "Gages", ".gpkg"},
+                 {"/data/Gages.GPKG", "/data", "Gages", ".GPKG"},
+                 {"/data/Gages.Mdb", "/data", "Gages", ".Mdb"},
+                 {"Gages.gpkg", ".", "Gages", ".gpkg"},
+                 {"/Gages.mdb", "", "Gages", ".mdb"},
+                 {"/data/a.b.gpkg", "/data", "a.b", ".gpkg"},
+                 {"/data/Gages.sqlite", "/data", "Gages.sqlite", ""},
+                 {"/data/.gpkg", "/data", ".gpkg", ""},
+                 {"/x.mdb/Gages", "/x.mdb", "Gages", ""}};
+    for (const Case& c : cases) {
+        const GeodatabasePathParts parts = splitGeodatabasePath(c.path);
+        EXPECT_EQ(parts.folder + "|" + parts.name + "|" + parts.extension, c.folder + "|" + c.name + "|" + c.extension)
+            << c.path;
+    }
+}
+
 TEST_F(FileSystemTest, FindFileWantsTheExactNameOfANormalFile) {
     std::ofstream(dir.file("Gages.mdb")) << "";
     std::ofstream(dir.file(".hidden.mdb")) << "";

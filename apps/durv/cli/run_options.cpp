@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gis/error.h"
+#include "gis/filesystem.h"
 #include "gis/host.h"
 #include "platform/postgres/pg_target.h"
 #include "retrieval/prefetch_setting.h"
@@ -147,15 +148,6 @@ RunOptions readRunOptions(const options::Arguments& a) {
     return o;
 }
 
-std::string geodatabaseExtensionOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (std::string_view extension : {".mdb", ".gpkg"}) {
-        if (name.size() <= extension.size()) continue;
-        const std::string tail = name.substr(name.size() - extension.size());
-        if (sameName(tail, extension)) return tail;
-    }
-    return {};
-}
+std::string geodatabaseExtensionOf(const std::string& path) { return splitGeodatabasePath(path).extension; }
 
 }  // namespace durv::cli

@@ -13,6 +13,7 @@
 #include "cli/listing_options.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
+#include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/console/console_progress.h"
 #include "platform/gdal/install.h"
@@ -131,14 +132,10 @@ int handleTable(const ListingOptions& o, std::ostream& out, std::ostream&) {
     platform::gdal::installGdalHost();
     platform::console::installConsoleHost();
     const std::string& path = o.source;
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // The same file names as `durv run --gdb` takes: .mdb or .gpkg, in any letter case.
-    const std::string extensionTyped = geodatabaseExtensionOf(path);
+    const auto [folder, name, extensionTyped] = splitGeodatabasePath(path);
     if (extensionTyped.empty())
         throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
-    name.resize(name.size() - extensionTyped.size());
     const GeodatabaseExtensionScope extension(extensionTyped);
     if (!TableExists(folder, name, o.table))
         throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
