@@ -5,7 +5,8 @@
 # library see that prefix. Each library gets a folder of its own in the build tree,
 # include/<target>/, holding one link <prefix> -> its source folder, as its public include
 # directory; so a file that includes a header of a library its target does not link fails to
-# compile. scripts/check_includes.py (run by CTest) holds every target to its direct links.
+# compile. scripts/check_includes.py (run by CTest) holds every target to its direct links, for
+# our headers and the outside libraries' alike, and every include to the direction of the layers.
 
 # durv_library(NAME [INTERFACE] [FOLDER dir] [SCOPE prefix] SOURCES ... DEPS ... PRIVATE_DEPS ...)
 # A static library of ours (INTERFACE: headers only). FOLDER holds its headers (default: the
@@ -77,11 +78,13 @@ function(durv_test name)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
-# durv_write_include_map(FILE): every target of ours with its folder, sources, include scope and
-# direct links, for scripts/check_includes.py. Called once, after every target is defined.
+# durv_write_include_map(FILE): the source root, every target of ours with its folder, sources,
+# include scope and direct links, and the include folders of the outside libraries they link,
+# for scripts/check_includes.py. Called once, after every target is defined.
 function(durv_write_include_map file)
   get_property(targets GLOBAL PROPERTY DURV_TARGETS)
-  set(lines "")
+  set(lines "root\t${PROJECT_SOURCE_DIR}\n")
+  set(outside "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     get_target_property(dir ${t} SOURCE_DIR)
@@ -110,8 +113,37 @@ function(durv_write_include_map file)
     foreach(l ${links})
       if(NOT l MATCHES "^\\$<")
         string(APPEND lines "link\t${t}\t${l}\n")
+        if(TARGET ${l} AND NOT l IN_LIST targets)
+          list(APPEND outside ${l})
+        endif()
       endif()
     endforeach()
   endforeach()
+  # The outside libraries with their include folders and their own links, followed to the end
+  # (Qt6::Widgets brings Qt6::Gui and Qt6::Core).
+  set(written "")
+  while(outside)
+    list(POP_FRONT outside l)
+    if(l IN_LIST written)
+      continue()
+    endif()
+    list(APPEND written ${l})
+    get_target_property(dirs ${l} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(own ${l} INTERFACE_LINK_LIBRARIES)
+    foreach(v dirs own)
+      if(NOT ${v})
+        set(${v} "")
+      endif()
+    endforeach()
+    set(next "")
+    foreach(o ${own})
+      if(TARGET ${o})
+        list(APPEND next ${o})
+        list(APPEND outside ${o})
+      endif()
+    endforeach()
+    string(JOIN "," next ${next})
+    string(APPEND lines "library\t${l}\t${dirs}\t${next}\n")
+  endwhile()
   file(WRITE ${file} "${lines}")
 endfunction()
