@@ -9,6 +9,7 @@
 #include "retrieval/discharge_url.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/service_quota.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
@@ -41,10 +42,14 @@ GageLoop::GageLoop(RunCommon& run, RunTable& table, UpdatePlanner& planner, cons
       featureIdField_(featureIdField) {}
 
 GageLoop::End GageLoop::visitGages() {
+    // What the service's answers say of its request quota, while the gages are visited.
+    const QuotaWatch quotaWatch(run_.serviceBase);
     if (prefetchDepth() > 0) {
         prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
         // Every page fetched ahead is the service's own: the key goes with it.
         if (!serviceApiKey().empty()) prefetch_->setRequestHeader(kApiKeyHeader, serviceApiKey());
+        // Nothing goes out ahead that the quota would refuse.
+        prefetch_->setRequestGate([] { return quotaTakesAnotherRequest(QuotaClock::now()); });
     }
     // However the loop ends, no page goes on arriving after it.
     const struct PrefetchCloser {
@@ -131,8 +136,20 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         return GageOutcome::Planned;
     }
 
+    // A used-up quota ends the visits: no request that is certain to be refused goes out. A
+    // page fetched ahead while the quota took it is still taken.
+    if (!waitForQuota() && !(prefetch_ && prefetch_->hasStarted(url))) {
+        const auto now = QuotaClock::now();
+        if (const auto until = quotaUsedUpUntil(now)) {
+            progress.failure = quotaUsedUpText(*until);
+            return GageOutcome::NotVisited;
+        }
+    }
     if (prefetch_) fetchAhead(url);
-    if (!download(url, siteNumber, progress)) return g_blnCancel ? GageOutcome::EndRun : GageOutcome::DownloadFailed;
+    if (!download(url, siteNumber, progress)) {
+        if (g_blnCancel) return GageOutcome::EndRun;
+        return progress.quotaUsedUp ? GageOutcome::NotVisited : GageOutcome::DownloadFailed;
+    }
 
     run_.step = "11";
     if (!run_.inputs.databaseExists) {
@@ -252,6 +269,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     progress.failure = std::move(notes.failure);
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;
+    progress.quotaUsedUp = notes.quotaUsedUp;
     run_.step = "10p";
     ui::DoEvents();
     run_.totals.webSeconds += roundedSeconds(Clock::now() - start);

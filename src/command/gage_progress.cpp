@@ -17,6 +17,7 @@ const char* outcomeText(GageOutcome outcome) {
         case GageOutcome::UpToDate: return "up to date, nothing new";
         case GageOutcome::EndRun: return "run ended";
         case GageOutcome::Planned: return "would be requested (dry run)";
+        case GageOutcome::NotVisited: break;  // the failure says until when
     }
     return "";
 }
@@ -36,6 +37,8 @@ std::string describeGage(const GageProgress& gage) {
     line += ": ";
     if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
         line += "failed, the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
+    else if (gage.outcome == GageOutcome::NotVisited)
+        line += "not visited: " + gage.failure;
     else if (gage.outcome == GageOutcome::DownloadFailed)
         line += "failed, " + downloadFailure(gage);
     else

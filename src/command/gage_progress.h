@@ -17,11 +17,12 @@ enum class GageOutcome {
     UpToDate,        // an update found nothing new for it: the table holds its record already
     EndRun,          // the run ends at this gage (cancel, table error, empty type answer)
     Planned,         // a dry run: the request was composed, not sent
+    NotVisited,      // not asked: the service's request quota is used up; listed in the report
 };
 
 inline bool isFailure(GageOutcome outcome) {
     return outcome == GageOutcome::DownloadFailed || outcome == GageOutcome::NoDataLines ||
-           outcome == GageOutcome::WriteFailed;
+           outcome == GageOutcome::WriteFailed || outcome == GageOutcome::NotVisited;
 }
 
 struct GageProgress {
@@ -37,6 +38,7 @@ struct GageProgress {
     std::string failure;        // why the page was not downloaded, when the window says
     int httpStatus = 0;         // the status of the page captured (an error page is one)
     bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
+    bool quotaUsedUp = false;   // not visited: the window found the service's request quota used up
 };
 
 // Why a gage's page did not reach the reader, in the window's or the file system's words:
@@ -44,7 +46,8 @@ struct GageProgress {
 // geodatabase's folder (...)" for a page that came.
 std::string downloadFailure(const GageProgress& gage);
 
-// "gage 3/12 01636500: written, 1249 rows" (in an update run "written, 9 rows (7 added, 2
+// "gage 3/12 01636500: written, 1249 rows", "gage 5/12 01646500: not visited: the service's
+// request quota is used up until 16:42" (in an update run "written, 9 rows (7 added, 2
 // replaced)" or "up to date, nothing new"), or what failed and why:
 // "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",
 // "gage 2/12 01638500: failed, the page could not be saved in the geodatabase's folder (Permission denied: ...)",

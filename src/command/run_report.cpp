@@ -35,9 +35,22 @@ RunReport composeMessage(const RunTotals& totals) {
 
 std::string gageDetails(const std::vector<GageProgress>& gages) {
     std::string text;
+    std::int64_t notVisited = 0;
+    std::string why;
     for (const auto& gage : gages) {
         text += describeGage(gage);
         text += kCrLf;
+        if (gage.outcome == GageOutcome::NotVisited) {
+            ++notVisited;
+            why = gage.failure;
+        }
+    }
+    if (notVisited > 0) {
+        // How to go on: the gages written stay, and an update asks only for what is missing.
+        text += kCrLf;
+        text += std::to_string(notVisited) + (notVisited == 1 ? " gage was" : " gages were") + " not visited: " + why +
+                ". An update of the table after then, with the same gages and period, goes on where this run "
+                "stopped." + kCrLf;
     }
     return text;
 }

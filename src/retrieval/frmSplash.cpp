@@ -6,6 +6,8 @@
 #include "gis/error.h"
 #include "gis/value.h"
 #include "retrieval/retry_policy.h"
+#include "retrieval/service_quota.h"
+#include "toolkit/page_prefetch.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/clipboard.h"
 
@@ -25,7 +27,9 @@ frmSplash::frmSplash()
       cmdCancelGage(add<ui::CommandButton>("cmdCancelGage", "Cancel Current Gage", ui::Rect{240, 2400, 1095, 495}, 0)),
       cmdCancelAll(add<ui::CommandButton>("cmdCancelAll", "Cancel All Gages", ui::Rect{1440, 2400, 1095, 495}, 1)),
       // Below the client area's bottom edge: the page itself is never seen.
-      Web1Area(add<ui::EmbeddedArea>("Web1", ui::Rect{960, 3600, 855, 495})) {
+      Web1Area(add<ui::EmbeddedArea>("Web1", ui::Rect{960, 3600, 855, 495})),
+      // Below the buttons: empty until an answer says what the quota leaves.
+      lblQuota(add<ui::Label>("lblQuota", "", ui::Rect{240, 2910, 2295, 210})) {
     Label1.setBold(true);
     cmdCancelGage.onClick = [this] { cmdCancelGage_Click(); };
     cmdCancelAll.onClick = [this] { cmdCancelAll_Click(); };
@@ -36,6 +40,8 @@ void frmSplash::onLoad() {
         g_blnWebErr = false;
         failure_.clear();
         httpStatus_ = 0;
+        quotaUsedUp_ = false;
+        showQuota();
         g_blnCancel = true;  // until the page is captured or the gage given up
         lblGageID.setCaption("Station ID " + gage_);
         web1_ = ui::newWebBrowser();
@@ -71,8 +77,31 @@ std::string frmSplash::progressCaption(std::int64_t progress, std::int64_t progr
     return valueText(Value{percent}) + " % Complete";
 }
 
+void frmSplash::showQuota() { lblQuota.setCaption(quotaLeftText()); }
+
+bool frmSplash::quotaAllowsRequest() {
+    // A page fetched ahead went out while the quota took it; it is not asked again.
+    if (const auto* pool = ui::PagePrefetch::current(); pool && pool->hasStarted(currentUrl_)) return true;
+    const auto now = QuotaClock::now();
+    const auto wait = quotaWait(now);
+    if (!wait) return true;
+    if (durv::quotaUsedUp(now) && !waitForQuota()) {
+        quotaUsedUp_ = true;
+        giveUpGage(quotaUsedUpText(*quotaUsedUpUntil(now)));
+        return false;
+    }
+    // Pacing: the quota takes requests again soon, or the user waits for its next window.
+    if (!wait_) wait_ = ui::newTimer();
+    waitLeft_ = *wait;
+    waitReason_ = durv::quotaUsedUp(now) ? quotaUsedUpText(now + *wait) : "the service's request quota is spent for now";
+    --tries_;  // the try after the wait is the same try
+    waitTick();
+    return false;
+}
+
 void frmSplash::navigate() {
     ++tries_;
+    if (!quotaAllowsRequest()) return;
     // The key goes to the service's own address only, never to a host a page links to.
     const std::string& key = serviceApiKey();
     const bool ownService = !key.empty() && urlOrigin(currentUrl_) == urlOrigin(serviceBaseAddress());
@@ -93,6 +122,12 @@ void frmSplash::Web1_ProgressChange(std::int64_t progress, std::int64_t progress
 
 void frmSplash::pageComplete() {
     const int status = web1_->httpStatus();
+    showQuota();
+    // Refused because the quota is used up: not a busy service to try again in a moment.
+    if (status == 429 && durv::quotaUsedUp(QuotaClock::now())) {
+        --tries_;
+        return navigate();
+    }
     if (tryAgain(retryReasonForStatus(status), web1_->retryAfter())) return;
     httpStatus_ = status;
     if (pages_ && status < 400) return featuresPageComplete();

@@ -10,6 +10,10 @@
 // is busy (503)"); both buttons work while it waits. With the features interface the window
 // follows the pages' next links to the end and leaves the rdb page text of all of them on the
 // clipboard, the days in order.
+//
+// lblQuota shows what the service's answers say of its request quota. When the quota is used
+// up the window sends nothing: it gives up the gage as not visited, or, when the user asked to
+// wait for the quota, counts the wait down and goes on (both buttons work while it waits).
 #pragma once
 
 #include <chrono>
@@ -53,6 +57,9 @@ public:
     // The HTTP status of the page captured (0 when the browser does not say): an error page
     // the service answered with is captured like any other, and the reader rejects it.
     int httpStatus() const { return httpStatus_; }
+    // The gage was given up because the service's request quota is used up: nothing of it was
+    // asked for that the service would answer. failureText() says until when.
+    bool quotaUsedUp() const { return quotaUsedUp_; }
 
     // The caption of lblProg for a progress notification (maximum above 0): the percentage
     // in the shortest form of up to 15 significant digits, then " % Complete".
@@ -69,6 +76,10 @@ private:
     void cmdCancelGage_Click();
     void cmdCancelAll_Click();
     void giveUpGage(std::string why);
+    // Before a request: true when it may go out now; else the window waits for the quota
+    // (and then navigates) or has given up the gage.
+    bool quotaAllowsRequest();
+    void showQuota();
 
     void navigate();  // one try of the current page
     void pageComplete();
@@ -88,6 +99,7 @@ private:
     SeriesChoice series_;
     std::string failure_;
     int httpStatus_ = 0;
+    bool quotaUsedUp_ = false;
     std::unique_ptr<ui::IWebBrowser> web1_;
 
     std::string currentUrl_;  // the page being fetched: URL, or a next page of the features
@@ -107,6 +119,7 @@ public:
     ui::CommandButton& cmdCancelGage;
     ui::CommandButton& cmdCancelAll;
     ui::EmbeddedArea& Web1Area;
+    ui::Label& lblQuota;
 };
 
 }  // namespace durv

@@ -24,7 +24,10 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         splash.showModal();
         splash.hide();
         if (splash.g_blnWebErr) {
-            if (notes) notes->failure = splash.failureText();
+            if (notes) {
+                notes->failure = splash.failureText();
+                notes->quotaUsedUp = splash.quotaUsedUp();
+            }
             splash.unload();
             errorFlag = true;
         } else if (g_blnCancel) {

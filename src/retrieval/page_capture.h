@@ -14,6 +14,7 @@ struct DownloadNotes {
     std::string failure;  // why the gage was given up, when it was
     int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
     bool notSaved = false;  // the page came, but the temporary page file could not be written
+    bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)
 };
 
 // How the page is asked for beyond its URL: the interface, the period and the series URL

@@ -16,6 +16,16 @@ BrowserFactory& factory() {
 }
 }  // namespace
 
+namespace {
+RequestWatch& installedWatch() {
+    static RequestWatch watch;
+    return watch;
+}
+}  // namespace
+
+void setRequestWatch(RequestWatch watch) { installedWatch() = std::move(watch); }
+const RequestWatch& requestWatch() { return installedWatch(); }
+
 void setBrowserFactory(BrowserFactory f) { factory() = std::move(f); }
 
 const BrowserFactory& browserFactory() { return factory(); }

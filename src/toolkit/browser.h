@@ -48,6 +48,12 @@ public:
     virtual std::string retryAfter() const { return {}; }
     // Of the navigation last failed (after onNavigateError).
     virtual NavigateFailure failure() const { return NavigateFailure::Other; }
+    // A header of the answer last completed (empty when it had none), for what the service says
+    // beyond the page: its request quota (X-RateLimit-Remaining, X-RateLimit-Limit).
+    virtual std::string responseHeader(const std::string& name) const {
+        (void)name;
+        return {};
+    }
 
     // Progress notifications (progress, maximum). When the page completes there is always a
     // last one with progress equal to maximum while the ready state is 4.
@@ -57,6 +63,18 @@ public:
     // The request has gone out to the service (a browser that cannot tell never calls it).
     std::function<void()> onRequestSent;
 };
+
+// Watches the requests every browser sends: a program's account of what the service still
+// takes (its request quota). `sent` when a request goes out; `settled` once for each, when the
+// answer's headers arrive (`status` and `header` of that answer) or when the transfer ends
+// without an answer (`status` 0, `header` empty). Process-wide; empty members: not watched.
+struct RequestWatch {
+    std::function<void(const std::string& url)> sent;
+    std::function<void(const std::string& url, int status, const std::function<std::string(const std::string&)>& header)>
+        settled;
+};
+void setRequestWatch(RequestWatch watch);
+const RequestWatch& requestWatch();
 
 // Makes the browsers; the programs install a real one (Qt Network).
 using BrowserFactory = std::function<std::unique_ptr<IWebBrowser>()>;

@@ -69,6 +69,9 @@ public:
     int httpStatus() const override { return real_ ? real_->httpStatus() : 0; }
     std::string retryAfter() const override { return real_ ? real_->retryAfter() : std::string(); }
     NavigateFailure failure() const override { return real_ ? real_->failure() : NavigateFailure::Other; }
+    std::string responseHeader(const std::string& name) const override {
+        return real_ ? real_->responseHeader(name) : std::string();
+    }
 
 private:
     void listen() {
@@ -118,6 +121,12 @@ void PagePrefetch::setRequestHeader(const std::string& name, const std::string& 
         headers_[name] = value;
 }
 
+bool PagePrefetch::hasStarted(const std::string& url) const {
+    // The first one named for it is the one a window takes over.
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.url == url; });
+    return it != entries_.end() && it->browser;
+}
+
 void PagePrefetch::prefetch(const std::string& url) {
     if (entries_.size() >= depth_) return;
     entries_.push_back({url, nullptr, std::make_shared<Heard>()});
@@ -153,6 +162,7 @@ void PagePrefetch::startNext() {
             if (!h.sent && !h.failure && h.maximum == 0) return;  // still going out
             continue;
         }
+        if (gate_ && !gate_()) return;
         start(e);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     // A header sent with every page fetched ahead from now on (an API key); an empty value
     // removes it.
     void setRequestHeader(const std::string& name, const std::string& value);
+    // Asked before each request goes out: false holds it (and those after it) back until a
+    // later turn of the pool asks again (a service's quota that takes no more requests now).
+    void setRequestGate(std::function<bool()> gate) { gate_ = std::move(gate); }
+    // Whether the page of `url` is held with its request gone out (or answered).
+    bool hasStarted(const std::string& url) const;
     // Names the next page to fetch ahead; ignored when `depth` pages are held already.
     void prefetch(const std::string& url);
     // Ends every transfer not taken over (Cancel All Gages, the end of the run).
@@ -62,6 +68,7 @@ private:
 
     std::size_t depth_;
     std::map<std::string, std::string> headers_;
+    std::function<bool()> gate_;
     std::deque<Entry> entries_;
     PagePrefetch* previous_;
 };

@@ -22,6 +22,7 @@
 #include "retrieval/page_capture.h"
 #include "retrieval/retrieval_resources.h"
 #include "retrieval/retry_policy.h"
+#include "retrieval/service_quota.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "services/services_scope.h"
@@ -407,6 +408,22 @@ TEST_F(QtEndToEnd, TheWindowShowsItsWaitThenFollowsThePages) {
     EXPECT_THAT(shown, ::testing::Contains(std::string("100 % Complete")));
     EXPECT_EQ(dataLines(readFile(tempPath)).size(), 16u);
     EXPECT_EQ(svc.requests().size(), 1u + 4u);
+}
+
+// What the service's answers say of its request quota shows in the window.
+TEST_F(QtEndToEnd, TheWindowShowsTheRequestsTheQuotaLeaves) {
+    svc.setQuota(50);
+    const QuotaWatch watch(svc.baseUrl());
+    std::vector<std::string> shown;
+    driver.onForm<frmSplash>([&](frmSplash& f, QDialog& window) {
+        ASSERT_TRUE(driver.waitUntil([&] { return !f.isShown(); }, 15s));
+        shown.push_back(platform::qtwidgets::QtTestDriver::text(window, f.lblQuota));
+        EXPECT_THAT(platform::qtwidgets::layoutProblems(f, window), ::testing::IsEmpty());
+        platform::qtwidgets::QtTestDriver::saveScreenshot(window, test::artifactsDir() / "frmSplash_quota.png");
+    });
+    ASSERT_FALSE(download("01638500"));
+    ASSERT_FALSE(download("01646500"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Requests left: 49 of 50", "Requests left: 48 of 50"}));
 }
 
 // The buttons' captions are longer than their design width and must wrap, not be cut off.

@@ -66,6 +66,7 @@ TEST_F(FrmSplashTest, HasTheDesignOfTheWindow) {
         {"cmdCancelGage", ui::ControlKind::CommandButton, "Cancel Current Gage", {240, 2400, 1095, 495}},
         {"cmdCancelAll", ui::ControlKind::CommandButton, "Cancel All Gages", {1440, 2400, 1095, 495}},
         {"Web1", ui::ControlKind::Embedded, "", {960, 3600, 855, 495}},
+        {"lblQuota", ui::ControlKind::Label, "", {240, 2910, 2295, 210}},
     };
     ASSERT_EQ(f.controls().size(), std::size(expected));
     for (const auto& e : expected) {

@@ -57,8 +57,14 @@ Control endpoints (never logged, never reached by the real service's clients):
                               provisional days follow the last one (code "P", the last
                               day's value). Changes add up, for every site or one; the
                               fixture files are not touched
+  POST /_control/quota        form body: limit=<n>[&window=<seconds>][&speed=<x>]: a request
+                              budget per API key and window, as the real service keeps
+                              (quota.py; limit=0 turns it off); every answer then carries
+                              X-RateLimit-Limit, X-RateLimit-Remaining and X-RateLimit-Reset,
+                              and a spent budget answers 429 with Retry-After
+  GET  /_control/quota        "<requests counted> <requests refused>"
   POST /_control/reset        forget the log, the fault, the paging and features server,
-                              the delay and the in-flight peak (the record changes stay)
+                              the delay, the quota and the in-flight peak (the record changes stay)
 
 Fault modes:
   none          answer normally
@@ -115,6 +121,7 @@ from pathlib import Path
 
 import features_api
 from fixture_pages import DATE_RE, SITE_RE, Changes, Page
+from quota import Quota
 
 DISCHARGE_PATH = "/durv/discharge"
 MOVED_PREFIX = "/moved"
@@ -148,6 +155,7 @@ class State:
         self.delay = 0.0  # seconds each discharge answer is held back
         self.inflight = 0  # discharge requests being answered now
         self.inflight_peak = 0
+        self.quota = Quota()
 
     def page(self, site):
         path = self.fixtures / f"{site}.rdb"
@@ -209,6 +217,12 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.counted = False  # whether this connection has carried a discharge request yet
+        self.answer_headers = {}  # sent with every answer to the request being answered
+
+    def end_headers(self):
+        for key, value in self.answer_headers.items():
+            self.send_header(key, value)
+        super().end_headers()
 
     def log_message(self, format, *args):
         if self.verbose:
@@ -232,6 +246,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.state.fault = Fault()
                 self.state.delay = self.default_delay
                 self.state.inflight_peak = self.state.inflight
+                self.state.quota.reset()
                 self.state.release.set()
                 self.state.release = threading.Event()
             features_api.reset()
@@ -262,6 +277,17 @@ class Handler(BaseHTTPRequestHandler):
                     self.state.release.set()
                     self.state.release = threading.Event()
             return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/quota":
+            try:
+                limit = int(form.get("limit", ["0"])[0])
+                window = float(form.get("window", ["3600"])[0])
+                speed = float(form.get("speed", ["1"])[0])
+            except ValueError:
+                return self.send_text(400, "limit=<n>, window=<seconds> and speed=<x> expected\n")
+            if window <= 0 or speed <= 0:
+                return self.send_text(400, "window and speed must be above 0\n")
+            self.state.quota.configure(limit, window, speed)
+            return self.send_text(200, "ok\n")
         if parsed.path == "/_control/delay":
             ms = form.get("ms", ["0"])[0]
             if not ms.isdigit():
@@ -285,6 +311,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(200, f"{self.state.streaming} {self.state.streamed}\n")
             if path == "/_control/apikeys":
                 return self.send_text(200, "".join(k + "\n" for k in self.state.keys))
+        if path == "/_control/quota":
+            return self.send_text(200, self.state.quota.status())
         self.send_text(404, "not found\n")
 
     # --- the service ---------------------------------------------------------------
@@ -307,8 +335,15 @@ class Handler(BaseHTTPRequestHandler):
         try:
             if delay > 0:
                 time.sleep(delay)
-            self.answer_get(parsed)
+            allowed, self.answer_headers = self.state.quota.charge(self.headers.get("X-Api-Key") or "-")
+            if allowed:
+                self.answer_get(parsed)
+            elif features_api.handles(parsed.path):
+                features_api.json_error(self, 429, "TooManyRequests", "The request quota of this key is used up.")
+            else:
+                self.send_body(429, "text/html", html_page("429 Too Many Requests", "The request quota is used up."))
         finally:
+            self.answer_headers = {}
             with self.state.lock:
                 self.state.inflight -= 1
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -226,6 +226,18 @@ int TestService::inflightPeak() const { return std::stoi(control("GET", "/_contr
 void TestService::changeRecord(const std::string& approveUntil, int addDays, const std::string& site) {
     control("POST", "/_control/record",
             "approve=" + formEncode(approveUntil) + "&add=" + std::to_string(addDays) + "&site=" + formEncode(site));
+}
+
+void TestService::setQuota(int limit, double windowSeconds, double speed) {
+    control("POST", "/_control/quota",
+            "limit=" + std::to_string(limit) + "&window=" + std::to_string(windowSeconds) + "&speed=" + std::to_string(speed));
+}
+
+TestService::QuotaCount TestService::quotaCount() const {
+    std::istringstream in(control("GET", "/_control/quota"));
+    QuotaCount count;
+    in >> count.counted >> count.refused;
+    return count;
 }
 
 void TestService::originalRecord() { control("POST", "/_control/record", "original=1"); }

@@ -118,7 +118,16 @@ public:
     void changeRecord(const std::string& approveUntil, int addDays, const std::string& site = {});
     // Back to the fixture pages as they are.
     void originalRecord();
-    // Forgets the request log, the fault, the paging and features server, the delay and the in-flight peak (and
+    // A request budget of `limit` per API key and window, as the real service keeps; 0 turns
+    // it off. The clock is compressed: the window of `window` service seconds passes `speed`
+    // times as fast, and the answers' headers (X-RateLimit-*, Retry-After) count service seconds.
+    void setQuota(int limit, double windowSeconds = 3600, double speed = 1);
+    // The requests the quota counted and those it refused, over every key.
+    struct QuotaCount {
+        int counted = 0, refused = 0;
+    };
+    QuotaCount quotaCount() const;
+    // Forgets the request log, the fault, the paging and features server, the delay, the quota and the in-flight peak (and
     // ends any stall); record changes stay.
     void reset();
 

@@ -177,8 +177,15 @@ void DialogAnswers::answerDownload(frmSplash& form) {
     // its label has not changed for the whole limit (its own time limit per page comes first).
     const auto& label = form.lblProg;
     const auto interrupted = [&] { return hooks_.interrupted && hooks_.interrupted(); };
+    std::string quotaNoted;
     for (;;) {
         const std::string seen = label.caption();
+        // A wait for the service's quota is said once, with its end; the label counts it down.
+        if (const auto at = seen.find(": the service's request quota is used up"); at != std::string::npos) {
+            const std::string why = seen.substr(at + 2);
+            if (why != quotaNoted && hooks_.note) hooks_.note("waiting: " + why + " (--wait-for-quota; Ctrl-C ends the run)");
+            quotaNoted = why;
+        }
         const bool changed = toolkit_.waitUntil(
             [&] { return !form.isShown() || interrupted() || label.caption() != seen; }, hooks_.downloadLimit);
         if (!form.isShown()) return;

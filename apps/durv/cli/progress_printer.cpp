@@ -49,6 +49,22 @@ void ProgressPrinter::gageDone(const GageProgress& gage) {
     err_ << describeGage(shown) << std::endl;
 }
 
+// After a run that stopped at a used-up quota: how to go on from where it stopped.
+void ProgressPrinter::tellHowToGoOn(const RunTotals& totals) {
+    std::int64_t notVisited = 0;
+    std::string why;
+    for (const auto& gage : totals.gages)
+        if (gage.outcome == GageOutcome::NotVisited) {
+            ++notVisited;
+            why = gage.failure;
+        }
+    if (notVisited == 0) return;
+    err_ << "durv: " << notVisited << (notVisited == 1 ? " gage was" : " gages were") << " not visited: " << why
+         << ". To go on, run the same command with --update after then (the gages written stay; each gage is asked "
+            "only for the days it lacks), or add --wait-for-quota to wait for the quota and go on."
+         << std::endl;
+}
+
 void ProgressPrinter::requestPlanned(const GageProgress&, const std::string& url) {
     record_.requests.push_back(withoutSecrets(url));
     out_ << withoutSecrets(url) << std::endl;
@@ -57,6 +73,7 @@ void ProgressPrinter::requestPlanned(const GageProgress&, const std::string& url
 void ProgressPrinter::reportShowing(const RunReport& report) {
     record_.report = report;
     report_ = report.kind;
+    tellHowToGoOn(report.totals);
     // The same report with the site numbers escaped: its own CR LF line ends stay.
     RunTotals shown = report.totals;
     for (auto& site : shown.failedGages) site = escapeControls(site);

@@ -31,6 +31,8 @@ public:
     const std::optional<ReportCase>& report() const { return report_; }
 
 private:
+    void tellHowToGoOn(const RunTotals& totals);
+
     std::ostream& out_;
     std::ostream& err_;
     std::optional<std::string> reportText_;  // the report's text, for its message box

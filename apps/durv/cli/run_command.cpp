@@ -96,7 +96,12 @@ Command runDeclaration() {
            "given up and listed as failed"},
           {"prefetch", "N",
            "request the pages of the next N gages while one is written (default 4, at most 32); 0 sends one request "
-           "at a time"}}},
+           "at a time"},
+          {"wait-for-quota", "",
+           "when the service's request quota is used up (X-RateLimit-Remaining 0, or 429 with a Retry-After beyond "
+           "60 s), wait for it with a countdown and go on (Ctrl-C ends the run); without it the run stops asking: "
+           "the gages written stay, the rest are listed as not visited, and the same command with --update after "
+           "the time it names goes on"}}},
         {"Output",
          {{"save-map", "PATH", "write the map document after the run, with the added tables and the contents view"},
           {"dry-run", "",
@@ -106,7 +111,9 @@ Command runDeclaration() {
            "write the outcome as JSON (every gage, the totals, the times, the exit status), also when the run fails "
            "or is cancelled; the file is replaced at once, never left half written"},
           {"quiet", "", "print only errors and the report"},
-          {"verbose", "", "also print each request's address, HTTP status, bytes and time"}}},
+          {"verbose", "",
+           "also print each request's address, HTTP status, bytes and time, and the requests the service's quota "
+           "has left when it says"}}},
     };
     c.epilogue =
         R"(A choice the dialogs do not offer (a layer that is not a point layer, a field of the wrong

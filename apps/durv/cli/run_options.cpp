@@ -124,6 +124,7 @@ RunOptions readRunOptions(const options::Arguments& a) {
     o.reportJson = a.value("report-json");
     o.quiet = a.has("quiet");
     o.verbose = a.has("verbose");
+    o.waitForQuota = a.has("wait-for-quota");
     if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
     if (o.dryRun && o.saveMap) throw UsageError("--save-map: a dry run changes nothing on disk; leave out --dry-run or --save-map");
     if (o.map.empty()) throw UsageError("--map is required: the map document or GDAL vector data source of the gages");

@@ -42,6 +42,7 @@ struct RunOptions {
     std::optional<std::string> saveMap;
     bool keepCodes = false;  // a new table gets TSCode, the day's code
     bool update = false;     // bring the table up to date in place
+    bool waitForQuota = false;  // wait for a used-up request quota instead of stopping
     bool dryRun = false;                    // up to the requests; nothing downloaded or written
     std::optional<std::string> reportJson;  // where the outcome goes as JSON
     bool quiet = false, verbose = false;

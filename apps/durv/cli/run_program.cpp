@@ -28,6 +28,7 @@
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/retry_policy.h"
+#include "retrieval/service_quota.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 
@@ -118,6 +119,10 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     if (options_.reportJson) pathInExistingFolder("--report-json", *options_.reportJson);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
+    struct WaitForQuotaForTheRun {
+        explicit WaitForQuotaForTheRun(bool wait) { setWaitForQuota(wait); }
+        ~WaitForQuotaForTheRun() { setWaitForQuota(false); }
+    } waitForQuotaSetting(options_.waitForQuota);
     // The session's scope starts every run from fresh windows and drops them at its end.
     // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg).
     const GeodatabaseExtensionScope extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
@@ -164,6 +169,11 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
                 *err << "GET " << withoutSecrets(e.url) << ": ";
                 if (e.status) *err << "HTTP " << e.status << ", ";
                 *err << e.bytes << " bytes, " << seconds << " s";
+                if (e.quotaRemaining) {
+                    *err << ", " << *e.quotaRemaining;
+                    if (e.quotaLimit) *err << " of " << *e.quotaLimit;
+                    *err << " requests left";
+                }
                 if (!e.failure.empty()) *err << " (" << e.failure << ")";
                 *err << std::endl;
             });

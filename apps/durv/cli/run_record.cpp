@@ -29,6 +29,7 @@ const char* outcomeName(GageOutcome outcome) {
         case GageOutcome::EndRun: return "run ended";
         case GageOutcome::Planned: return "planned";
         case GageOutcome::UpToDate: return "up to date";
+        case GageOutcome::NotVisited: return "not visited";
     }
     return "";
 }
@@ -41,6 +42,7 @@ Json reasonOf(const GageProgress& g) {
         case GageOutcome::NoDataLines: return "the service sent no data for it in the period (unknown site or no record)";
         case GageOutcome::WriteFailed: return "its rows were not all written";
         case GageOutcome::EndRun: return "the run ended at this gage";
+        case GageOutcome::NotVisited: return g.failure;
         case GageOutcome::Written:
         case GageOutcome::Planned:
         case GageOutcome::UpToDate: break;

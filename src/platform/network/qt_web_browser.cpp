@@ -91,6 +91,13 @@ std::function<void(const RequestLogEntry&)>& requestLog() {
     return log;
 }
 
+std::optional<std::int64_t> headerNumber(const QNetworkReply& reply, const char* name) {
+    bool ok = false;
+    const qlonglong n = reply.rawHeader(name).trimmed().toLongLong(&ok);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
 QString limitText(std::int64_t bytes) {
     if (bytes % (1 << 20) == 0) return QString::number(bytes >> 20) + " MiB";
     return QString::number(bytes) + " bytes";
@@ -105,6 +112,10 @@ void QtWebBrowser::logRequest(const std::string& failure) {
     RequestLogEntry entry;
     entry.url = url_;
     if (reply_) entry.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply_) {
+        entry.quotaRemaining = headerNumber(*reply_, "X-RateLimit-Remaining");
+        entry.quotaLimit = headerNumber(*reply_, "X-RateLimit-Limit");
+    }
     entry.bytes = bodyBytes_;
     entry.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
     entry.failure = failure;
@@ -130,7 +141,28 @@ QtWebBrowser::QtWebBrowser(QNetworkAccessManager& network, WebLimits limits)
 
 QtWebBrowser::~QtWebBrowser() { abandon(); }
 
+void QtWebBrowser::settle(int status) {
+    if (!watched_) return;
+    watched_ = false;
+    const std::string url = std::move(watchedUrl_);
+    const auto& watch = ui::requestWatch();
+    if (!watch.settled) return;
+    if (status == 0 || !reply_) return watch.settled(url, 0, [](const std::string&) { return std::string(); });
+    QNetworkReply* reply = reply_.get();
+    watch.settled(url, status, [reply](const std::string& name) {
+        return reply->rawHeader(QByteArray::fromStdString(name)).trimmed().toStdString();
+    });
+}
+
+std::string QtWebBrowser::responseHeader(const std::string& name) const {
+    const QByteArray wanted = QByteArray::fromStdString(name);
+    for (const auto& [key, value] : answerHeaders_)
+        if (key.compare(wanted, Qt::CaseInsensitive) == 0) return value.trimmed().toStdString();
+    return {};
+}
+
 void QtWebBrowser::abandon() {
+    settle(0);  // a request that ends without an answer
     timeout_.stop();
     context_.reset();  // before the abort: it would notify
     reply_.reset();
@@ -145,6 +177,7 @@ void QtWebBrowser::navigate(const std::string& url) {
     answered_ = false;
     httpStatus_ = 0;
     retryAfter_.clear();
+    answerHeaders_.clear();
     failure_ = ui::NavigateFailure::Other;
     readyState_ = ui::READYSTATE_LOADING;
     context_ = std::make_unique<QObject>();
@@ -182,6 +215,11 @@ void QtWebBrowser::navigate(const std::string& url) {
     // reason; the page size limit below applies to the decompressed page and says why.
     request.setDecompressedSafetyCheckThreshold(-1);
     reply_.reset(network_->get(request));
+    if (const auto& watch = ui::requestWatch(); watch.sent) {
+        watched_ = true;
+        watchedUrl_ = url;
+        watch.sent(url);
+    }
     QNetworkReply* reply = reply_.get();
     reply->setReadBufferSize(kReadAheadBytes);
     QObject* ctx = context_.get();
@@ -200,6 +238,7 @@ void QtWebBrowser::navigate(const std::string& url) {
 
 void QtWebBrowser::onMetaData() {
     answered_ = true;
+    settle(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     // A compressed answer announces its compressed length; its page is checked as it arrives.
     if (length.isValid() && reply_->rawHeader("Content-Encoding").isEmpty() &&
@@ -231,6 +270,8 @@ void QtWebBrowser::onFinished() {
     }
     httpStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     retryAfter_ = reply_->rawHeader("Retry-After").trimmed().toStdString();
+    answerHeaders_ = reply_->rawHeaderPairs();
+    settle(httpStatus_);  // an answer whose headers came with its end
     onReadyRead();
     if (!reply_) return;  // over the limit
     CopiedPageBuilder text;

@@ -18,12 +18,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QList>
+#include <QNetworkReply>
 #include <QTimer>
 
 #include "toolkit/browser.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace durv::platform::network {
 
@@ -42,6 +43,9 @@ struct RequestLogEntry {
     std::int64_t bytes = 0;    // the page's bytes as received (after decoding)
     std::chrono::milliseconds elapsed{0};
     std::string failure;       // why the page was given up; empty when it completed
+    // What the answer said of the service's request quota (X-RateLimit-Remaining and
+    // X-RateLimit-Limit), when it said.
+    std::optional<std::int64_t> quotaRemaining, quotaLimit;
 };
 
 // Called with every page that completed or failed; empty: none. Process-wide, like the
@@ -62,6 +66,7 @@ public:
     int httpStatus() const override { return httpStatus_; }
     std::string retryAfter() const override { return retryAfter_; }
     ui::NavigateFailure failure() const override { return failure_; }
+    std::string responseHeader(const std::string& name) const override;
 
 private:
     struct ReplyDeleter {
@@ -74,6 +79,8 @@ private:
     void fail(const QString& description, ui::NavigateFailure kind = ui::NavigateFailure::Other);
     void abandon();
     void logRequest(const std::string& failure);
+    // Tells the request watch that the request under way has its answer (or none).
+    void settle(int status);
 
     QPointer<QNetworkAccessManager> network_;
     WebLimits limits_;
@@ -91,6 +98,9 @@ private:
     bool answered_ = false;  // the answer's headers have arrived
     int httpStatus_ = 0;
     std::string retryAfter_;
+    QList<QNetworkReply::RawHeaderPair> answerHeaders_;  // of the page last completed
+    std::string watchedUrl_;
+    bool watched_ = false;  // the request watch was told this request went out, not yet settled
     ui::NavigateFailure failure_ = ui::NavigateFailure::Other;
     std::string url_;
     std::chrono::steady_clock::time_point started_{};

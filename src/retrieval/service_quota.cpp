@@ -1,0 +1,156 @@
+// The account of the service's request quota.
+#include "retrieval/service_quota.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+
+#include "retrieval/features_pages.h"
+#include "retrieval/retry_policy.h"
+#include "toolkit/browser.h"
+
+namespace durv {
+
+namespace {
+
+// The window a service of this kind counts requests in, when an answer does not say when it
+// ends: an hour after now every request counted so far has left it.
+constexpr std::chrono::hours kAssumedWindow{1};
+// Beyond this an X-RateLimit-Reset is a Unix time, not seconds from now.
+constexpr std::int64_t kUnixTimeFloor = 1'000'000'000;
+
+struct QuotaState {
+    QuotaAccount account;
+    std::string origin;  // the service's whose answers are counted
+    bool wait = false;
+};
+
+QuotaState& state() {
+    static QuotaState s;
+    return s;
+}
+
+std::optional<std::int64_t> number(const std::string& text) {
+    std::int64_t n = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (ec != std::errc() || ptr != end || n < 0) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+QuotaAnswer readQuotaAnswer(int status, const std::function<std::string(const std::string&)>& header,
+                            QuotaClock::time_point now) {
+    QuotaAnswer answer;
+    answer.status = status;
+    answer.remaining = number(header("X-RateLimit-Remaining"));
+    answer.limit = number(header("X-RateLimit-Limit"));
+    if (status == 429) {
+        if (const auto asked = retryAfterDelay(header("Retry-After"), now)) {
+            answer.reopens = now + *asked;
+            return answer;
+        }
+    }
+    if (answer.remaining && *answer.remaining == 0) {
+        if (const auto reset = number(header("X-RateLimit-Reset")))
+            answer.reopens = *reset >= kUnixTimeFloor ? QuotaClock::time_point(std::chrono::seconds(*reset))
+                                                      : now + std::chrono::seconds(*reset);
+        else
+            answer.reopens = now + kAssumedWindow;
+    }
+    return answer;
+}
+
+const QuotaAccount& serviceQuota() { return state().account; }
+
+void forgetServiceQuota() {
+    const int underWay = state().account.underWay;
+    state().account = QuotaAccount{};
+    state().account.underWay = underWay;
+}
+
+void noteQuotaAnswer(const QuotaAnswer& answer) {
+    QuotaAccount& a = state().account;
+    a.answered = true;
+    if (answer.remaining) a.remaining = answer.remaining;
+    if (answer.limit) a.limit = answer.limit;
+    if (answer.reopens) {
+        a.reopens = answer.reopens;
+    } else if (answer.remaining && *answer.remaining > 0) {
+        a.reopens.reset();  // the service takes requests again
+    }
+}
+
+std::optional<std::chrono::milliseconds> quotaWait(QuotaClock::time_point now) {
+    const auto& reopens = state().account.reopens;
+    if (!reopens || *reopens <= now) return std::nullopt;
+    return std::chrono::ceil<std::chrono::milliseconds>(*reopens - now);
+}
+
+bool quotaUsedUp(QuotaClock::time_point now) {
+    const auto wait = quotaWait(now);
+    return wait && *wait > retrySettings().longestDelay;
+}
+
+std::optional<QuotaClock::time_point> quotaUsedUpUntil(QuotaClock::time_point now) {
+    if (!quotaUsedUp(now)) return std::nullopt;
+    return state().account.reopens;
+}
+
+bool quotaTakesAnotherRequest(QuotaClock::time_point now) {
+    if (quotaWait(now)) return false;
+    const QuotaAccount& a = state().account;
+    // Until the first answer tells whether the service counts, one request at a time.
+    if (!a.answered) return a.underWay == 0;
+    // Once the spent window has passed, the count of the answer before it says nothing.
+    if (a.reopens) return a.underWay == 0;
+    return !a.remaining || *a.remaining > a.underWay;
+}
+
+std::string quotaUsedUpText(QuotaClock::time_point until) {
+    const std::time_t t = QuotaClock::to_time_t(std::chrono::ceil<std::chrono::minutes>(until));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char hhmm[8];
+    std::strftime(hhmm, sizeof hhmm, "%H:%M", &local);
+    return std::string("the service's request quota is used up until ") + hhmm;
+}
+
+std::string quotaLeftText() {
+    const QuotaAccount& a = state().account;
+    if (!a.remaining) return {};
+    std::string text = "Requests left: " + std::to_string(*a.remaining);
+    if (a.limit) text += " of " + std::to_string(*a.limit);
+    return text;
+}
+
+void setWaitForQuota(bool wait) { state().wait = wait; }
+bool waitForQuota() { return state().wait; }
+
+QuotaWatch::QuotaWatch(std::string serviceBase) {
+    std::string origin = urlOrigin(serviceBase);
+    if (origin != state().origin) forgetServiceQuota();
+    state().origin = std::move(origin);
+    state().account.underWay = 0;
+    ui::RequestWatch watch;
+    const auto ours = [](const std::string& url) { return !state().origin.empty() && urlOrigin(url) == state().origin; };
+    watch.sent = [ours](const std::string& url) {
+        if (ours(url)) ++state().account.underWay;
+    };
+    watch.settled = [ours](const std::string& url, int status,
+                           const std::function<std::string(const std::string&)>& header) {
+        if (!ours(url)) return;
+        state().account.underWay = std::max(0, state().account.underWay - 1);
+        if (status != 0) noteQuotaAnswer(readQuotaAnswer(status, header, QuotaClock::now()));
+    };
+    ui::setRequestWatch(std::move(watch));
+}
+
+QuotaWatch::~QuotaWatch() {
+    ui::setRequestWatch({});
+    state().account.underWay = 0;
+}
+
+}  // namespace durv
