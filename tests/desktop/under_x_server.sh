@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command on a real X server with a window manager, as a desktop user has it: a new
 # Xvfb on a free display number (the server picks it), openbox on it, Qt's xcb platform.
-# Both are stopped when the command ends; its exit status is the script's.
+# Both are stopped when the command ends; its exit status is the script's. The screen is
+# DURV_X_SCREEN (WIDTHxHEIGHTxDEPTH), 1280x1024x24 when unset.
 #   under_x_server.sh COMMAND [ARGS...]
 set -eu
 work=$(mktemp -d)
@@ -16,7 +17,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # -displayfd: the server takes the first free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${DURV_X_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do

@@ -123,15 +123,25 @@ TEST_F(QtWindowTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(outcome().changes, 1);  // setting the text from code fires the change event too
 }
 
-TEST_F(QtWindowTest, EscapeDoesNotCloseTheWindow) {
-    driver_.onForm<frmToolkitTest>([](frmToolkitTest& form, QDialog& window) {
-        QTest::keyClick(&window, Qt::Key_Escape);
-        EXPECT_TRUE(form.isShown());
-        EXPECT_TRUE(window.isVisible());
-        QtTestDriver::click(window, form.cmdOK);
-    });
-    ui::form<frmToolkitTest>().showModal();
-    EXPECT_EQ(outcome().okClicks, 1);
+// Escape is the close box's way out: the form unloads, no button handler runs, the run
+// counts as cancelled. From a text box too, after the box's own key handler saw the key.
+TEST_F(QtWindowTest, EscapeClosesTheWindowAsItsCloseBoxDoes) {
+    for (const bool fromTextBox : {false, true}) {
+        outcome() = {};
+        driver_.onForm<frmToolkitTest>([&](frmToolkitTest& form, QDialog& window) {
+            auto& name = QtTestDriver::widget<QLineEdit>(window, form.txtName);
+            if (fromTextBox) name.setFocus();
+            QTest::keyClick(fromTextBox ? static_cast<QWidget*>(&name) : &window, Qt::Key_Escape);
+            EXPECT_FALSE(form.isShown());
+        });
+        ui::form<frmToolkitTest>().showModal();
+        EXPECT_EQ(outcome().unloads, 1) << fromTextBox;
+        EXPECT_EQ(outcome().okClicks + outcome().cancelClicks, 0) << fromTextBox;
+        EXPECT_TRUE(outcome().cancel) << fromTextBox;
+        if (fromTextBox) {
+            EXPECT_THAT(outcome().keys, ElementsAre(27));
+        }
+    }
 }
 
 // Enter (or the keypad's Enter) on a focused button presses it, as Space does; in a text box

@@ -1,4 +1,5 @@
 // The attribute table window.
+#include "desktop/window_places.h"
 #include "desktop/attribute_window.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ AttributeWindow::AttributeWindow(MapSession& session, ContentsEntry entry, QWidg
     });
     if (model_->busy()) busyChanged(true);
     showSelectionSet();
-    resize(720, 420);
+    placeWindow(*this, "attributeTable", {720, 420}, parentWidget());
 }
 
 AttributeWindow::~AttributeWindow() {

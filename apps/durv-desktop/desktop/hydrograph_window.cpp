@@ -1,4 +1,5 @@
 // The hydrograph window, drawn with Qt Charts.
+#include "desktop/window_places.h"
 #include "desktop/hydrograph_window.h"
 
 #include <QCheckBox>
@@ -188,7 +189,7 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     reset->setEnabled(hasValues);
     exportButton->setEnabled(hasValues);
     rebuild();
-    resize(1100, 560);
+    placeWindow(*this, "hydrograph", {1100, 560}, parentWidget());
 }
 
 QChart* HydrographWindow::chart() const { return chart_; }

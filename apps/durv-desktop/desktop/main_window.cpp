@@ -1,4 +1,5 @@
 // The main window.
+#include "desktop/window_places.h"
 #include "desktop/main_window.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     updateTitle();
     updateSelectionCount();
     statusBar()->showMessage(tr("Ready"), 3000);
-    resize(1100, 720);
+    placeWindow(*this, "main", {1100, 720}, nullptr);
     // What GDAL says that matters (a source it reads only in part, a failure) shows here.
     previousGdalSink_ = platform::gdal::setGdalMessageSink([this](const std::string& text, bool failure) {
         const QString message = failure ? tr("GDAL failed: %1") : tr("Note from GDAL: %1");

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/qtwidgets/dialog_hints.h"
+#include "platform/qtwidgets/enter_button.h"
 #include "platform/qtwidgets/qt_geometry.h"
 #include "platform/qtwidgets/qt_toolkit.h"
 
@@ -53,25 +54,6 @@ bool takesFocus(ui::ControlKind kind) {
     return kind == ui::ControlKind::TextBox || kind == ui::ControlKind::ComboBox || kind == ui::ControlKind::CommandButton;
 }
 
-// A form's command button. Enter or Return on the focused button presses it, as Space does,
-// without making it a default button: no button takes Enter while another control has the
-// focus (the text boxes handle Enter themselves).
-class FormButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            event->accept();
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
 }  // namespace
 
 // Hands the key presses of a text box to its control before the box handles them. A child of
@@ -95,6 +77,11 @@ private:
     ui::TextBox* box_;
     QtToolkit& toolkit_;
 };
+
+void FormDialog::reject() {
+    // Escape: the close box's way out, which every form of the dialog chain counts as a cancel.
+    if (window_) window_->closedByUser();
+}
 
 void FormDialog::closeEvent(QCloseEvent* event) {
     // The window never closes itself: the form unloads and the toolkit takes the window down.
@@ -196,7 +183,7 @@ QWidget* FormWindow::build(ui::Control& control) {
         }
         case ui::ControlKind::CommandButton: {
             auto& command = static_cast<ui::CommandButton&>(control);
-            auto* button = new FormButton(parent);
+            auto* button = new EnterButton(parent);
             // No button is a default button: Enter belongs to the focused control.
             button->setAutoDefault(false);
             button->setDefault(false);

@@ -21,13 +21,13 @@ namespace durv::platform::qtwidgets {
 class FormWindow;
 class QtToolkit;
 
-// The dialog itself: the close box unloads the form, Escape and Enter do nothing of their
-// own (the forms handle keys in their text boxes; Enter on a focused button presses it).
+// The dialog itself: the close box and Escape unload the form; Enter is no dialog's own key
+// (the forms handle keys in their text boxes; Enter on a focused button presses it).
 class FormDialog : public QDialog {
 public:
     explicit FormDialog(FormWindow* window) : window_(window) {}
     void detach() { window_ = nullptr; }
-    void reject() override {}
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qtwidgets/dialog_hints.h"
+#include "platform/qtwidgets/enter_button.h"
 
 namespace durv::platform::qtwidgets {
 
@@ -54,10 +55,10 @@ public:
 
         location_ = new QLineEdit(this);
         location_->setObjectName("txtLocation");
-        up_ = new QPushButton(tr("Up"), this);
+        up_ = new EnterButton(tr("Up"), this);
         up_->setObjectName("cmdUp");
         up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-        newGeodatabase_ = new QPushButton(tr("New Personal Geodatabase..."), this);
+        newGeodatabase_ = new EnterButton(tr("New Personal Geodatabase..."), this);
         newGeodatabase_->setObjectName("cmdNewGeodatabase");
         contents_ = new QListWidget(this);
         contents_->setObjectName("lstContents");
@@ -67,13 +68,13 @@ public:
         status_->setWordWrap(true);
         name_ = new QLineEdit(this);
         name_->setObjectName("txtName");
-        save_ = new QPushButton(buttonCaption, this);
+        save_ = new EnterButton(buttonCaption, this);
         save_->setObjectName("cmdSave");
-        auto* cancel = new QPushButton(tr("Cancel"), this);
+        auto* cancel = new EnterButton(tr("Cancel"), this);
         cancel->setObjectName("cmdCancel");
         // Enter belongs to the box it is pressed in: it goes to the typed location there and
-        // saves only in the name box, so no button is the default.
-        for (QPushButton* button : {up_, newGeodatabase_, save_, cancel}) button->setAutoDefault(false);
+        // saves only in the name box, so no button is the default; on a button it presses it.
+        for (QPushButton* button : {up_, newGeodatabase_, save_, static_cast<QPushButton*>(cancel)}) button->setAutoDefault(false);
 
         auto* top = new QHBoxLayout;
         top->addWidget(new QLabel(tr("Look in:"), this));

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/qtwidgets/dialog_hints.h"
+#include "platform/qtwidgets/screen_fit.h"
 #include "platform/qtwidgets/form_window.h"
 
 namespace durv::platform::qtwidgets {
@@ -150,6 +151,9 @@ void QtToolkit::runModal(ui::Form& form) {
         }
     } endFrame{*this};
 
+    // Over the window it is shown from, inside the screen.
+    QWidget* owner = activeWindow();
+    placeOnScreen(dialog, owner ? owner : QApplication::activeWindow());
     dialog.show();
     dialog.activateWindow();
     window.focusFirst();
