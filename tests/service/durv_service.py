@@ -63,6 +63,11 @@ Control endpoints (never logged, never reached by the real service's clients):
                               X-RateLimit-Limit, X-RateLimit-Remaining and X-RateLimit-Reset,
                               and a spent budget answers 429 with Retry-After
   GET  /_control/quota        "<requests counted> <requests refused>"
+  GET  /_control/traffic      "<data requests> <bytes sent for them>" (status lines, headers
+                              and bodies as they went on the wire; traffic.py)
+  POST /_control/encoding     form body: gzip=0|1: whether answers of 256 bytes or more are
+                              gzip-compressed for a client whose Accept-Encoding takes it (1,
+                              as the real service does)
   POST /_control/reset        forget the log, the fault, the paging and features server,
                               the delay, the quota and the in-flight peak (the record changes stay)
 
@@ -122,6 +127,7 @@ from pathlib import Path
 import features_api
 from fixture_pages import DATE_RE, SITE_RE, Changes, Page
 from quota import Quota
+from traffic import SMALLEST_COMPRESSED, CountingWriter, Traffic, accepts_gzip, compressed
 
 DISCHARGE_PATH = "/durv/discharge"
 MOVED_PREFIX = "/moved"
@@ -156,6 +162,7 @@ class State:
         self.inflight = 0  # discharge requests being answered now
         self.inflight_peak = 0
         self.quota = Quota()
+        self.traffic = Traffic()
 
     def page(self, site):
         path = self.fixtures / f"{site}.rdb"
@@ -218,6 +225,8 @@ class Handler(BaseHTTPRequestHandler):
         super().setup()
         self.counted = False  # whether this connection has carried a discharge request yet
         self.answer_headers = {}  # sent with every answer to the request being answered
+        self.gzip_answer = False  # the answer to the request being answered may be compressed
+        self.wfile = CountingWriter(self.wfile, self.server.state.traffic)
 
     def end_headers(self):
         for key, value in self.answer_headers.items():
@@ -247,6 +256,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.state.delay = self.default_delay
                 self.state.inflight_peak = self.state.inflight
                 self.state.quota.reset()
+                self.state.traffic.reset()
                 self.state.release.set()
                 self.state.release = threading.Event()
             features_api.reset()
@@ -276,6 +286,10 @@ class Handler(BaseHTTPRequestHandler):
                 if mode != "stall":
                     self.state.release.set()
                     self.state.release = threading.Event()
+            return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/encoding":
+            with self.state.traffic.lock:
+                self.state.traffic.gzip = form.get("gzip", ["1"])[0] != "0"
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/quota":
             try:
@@ -313,6 +327,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(200, "".join(k + "\n" for k in self.state.keys))
         if path == "/_control/quota":
             return self.send_text(200, self.state.quota.status())
+        if path == "/_control/traffic":
+            return self.send_text(200, self.state.traffic.status())
         self.send_text(404, "not found\n")
 
     # --- the service ---------------------------------------------------------------
@@ -335,6 +351,9 @@ class Handler(BaseHTTPRequestHandler):
         try:
             if delay > 0:
                 time.sleep(delay)
+            self.state.traffic.count_request()
+            self.wfile.counting = True
+            self.gzip_answer = self.state.traffic.gzip and accepts_gzip(self.headers)
             allowed, self.answer_headers = self.state.quota.charge(self.headers.get("X-Api-Key") or "-")
             if allowed:
                 self.answer_get(parsed)
@@ -344,6 +363,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_body(429, "text/html", html_page("429 Too Many Requests", "The request quota is used up."))
         finally:
             self.answer_headers = {}
+            self.gzip_answer = False
+            self.wfile.counting = False
             with self.state.lock:
                 self.state.inflight -= 1
 
@@ -437,6 +458,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_body(status, "text/plain; charset=utf-8", text.encode("utf-8"))
 
     def send_body(self, status, content_type, body, headers=None):
+        # As the real service does: a page compressed when the client takes it.
+        if self.gzip_answer and status == 200 and len(body) >= SMALLEST_COMPRESSED and \
+                "Content-Encoding" not in (headers or {}):
+            body = compressed(body)
+            headers = dict(headers or {}, **{"Content-Encoding": "gzip", "Vary": "Accept-Encoding"})
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))

@@ -240,6 +240,15 @@ TestService::QuotaCount TestService::quotaCount() const {
     return count;
 }
 
+TestService::Traffic TestService::traffic() const {
+    std::istringstream in(control("GET", "/_control/traffic"));
+    Traffic traffic;
+    in >> traffic.requests >> traffic.bytes;
+    return traffic;
+}
+
+void TestService::setGzip(bool on) { control("POST", "/_control/encoding", on ? "gzip=1" : "gzip=0"); }
+
 void TestService::originalRecord() { control("POST", "/_control/record", "original=1"); }
 
 void TestService::setFault(ServiceFault fault, const FaultOptions& options) {

@@ -127,6 +127,14 @@ public:
         int counted = 0, refused = 0;
     };
     QuotaCount quotaCount() const;
+    // The data requests answered and the bytes sent for them on the wire (status lines,
+    // headers, bodies as sent: compressed when they were), since the last reset.
+    struct Traffic {
+        std::int64_t requests = 0, bytes = 0;
+    };
+    Traffic traffic() const;
+    // Whether answers are gzip-compressed for a client that takes it (on, as at the real service).
+    void setGzip(bool on);
     // Forgets the request log, the fault, the paging and features server, the delay, the quota and the in-flight peak (and
     // ends any stall); record changes stay.
     void reset();
