@@ -58,6 +58,13 @@ bool RetrievalRun::start() {
     waitCursor_->setCursor(esriCursorWait);
     run_.serviceBase = serviceBaseAddress();
     run_.interface = serviceInterface();
+    if (const auto refusal = seriesRefusal(run_.interface, run_.settings.series)) {
+        std::string text = *refusal + ". Choose the features interface (in Settings; durv run: --interface "
+                                      "features) to ask for it.";
+        text.front() = 'T';  // "the rdb interface ..." begins the message
+        ui::MsgBox(text, ui::Icon::Exclamation, kRunErrorTitle);
+        return false;
+    }
 
     if (run_.settings.repeat) {  // the run state holds the answers of the run repeated
         g_blnCancel = false;

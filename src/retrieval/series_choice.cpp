@@ -49,6 +49,7 @@ SeriesChoice::SeriesChoice(const KnownParameter& parameter, const KnownStatistic
     variable += parameter.variableName;
 }
 
+std::string SeriesChoice::words() const { return inSentence(variable); }
 std::string SeriesChoice::parameterWords() const { return inSentence(parameterName); }
 std::string SeriesChoice::statisticWords() const { return inSentence(statisticName); }
 

@@ -63,7 +63,9 @@ struct SeriesChoice {
     std::int16_t dataType = 4;   // 4 average, 5 maximum, 6 minimum, 3 incremental (a day's sum)
     std::int16_t origin = 1;     // recorded
 
-    // The names as words inside a sentence: "gage height", "pH", "maximum".
+    // The names as words inside a sentence: "gage height", "pH", "maximum"; the variable as
+    // "daily maximum water temperature".
+    std::string words() const;
     std::string parameterWords() const;
     std::string statisticWords() const;
 

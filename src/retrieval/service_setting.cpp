@@ -105,6 +105,12 @@ const char* serviceInterfaceName(ServiceInterface value) {
     return value == ServiceInterface::Features ? "features" : "rdb";
 }
 
+std::optional<std::string> seriesRefusal(ServiceInterface interface, const SeriesChoice& series) {
+    if (interface != ServiceInterface::Rdb || series.isDefault()) return std::nullopt;
+    return "the rdb interface serves the daily mean discharge only, not the " + series.words() + " (parameter " +
+           series.parameterCode + ", statistic " + series.statisticCode + ")";
+}
+
 void setServiceInterface(ServiceInterface value) { g_serviceInterface = value; }
 ServiceInterface serviceInterface() { return g_serviceInterface; }
 

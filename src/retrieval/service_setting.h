@@ -6,7 +6,10 @@
 #pragma once
 
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "retrieval/series_choice.h"
 
 namespace durv {
 
@@ -20,6 +23,10 @@ enum class ServiceInterface { Rdb, Features };
 // "rdb" or "features"; throws HostError (5) naming the choices for anything else.
 ServiceInterface parseServiceInterface(std::string_view name);
 const char* serviceInterfaceName(ServiceInterface value);
+
+// Why the interface cannot ask for the series: the rdb query form serves the daily mean
+// discharge only. Nothing when it can. The caller adds how to ask instead.
+std::optional<std::string> seriesRefusal(ServiceInterface interface, const SeriesChoice& series);
 
 void setServiceInterface(ServiceInterface value);
 ServiceInterface serviceInterface();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "retrieval/series_choice.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -175,6 +176,32 @@ TEST(BashCompletion, OffersTheCommandsAndTheOptionsOfEachCommand) {
     const auto desktopHelp = help(DURV_DESKTOP_PROGRAM, {"--help"});
     EXPECT_THAT(asSet(complete("durv-desktop", "_durv_desktop", {"durv-desktop", "--"})),
                 ContainerEq(longOptions(desktopHelp.out)));
+}
+
+// The series' values: every code and name of the lists, which --help and the manual page list.
+TEST(BashCompletion, OffersTheSeriesCodesAndNames) {
+    std::set<std::string> parameters, statistics;
+    for (const auto& p : knownParameters()) parameters.insert({p.code, p.alias});
+    for (const auto& s : knownStatistics()) statistics.insert({s.code, s.alias});
+    EXPECT_THAT(asSet(complete("durv", "_durv", {"durv", "run", "--parameter", ""})), ContainerEq(parameters));
+    EXPECT_THAT(asSet(complete("durv", "_durv", {"durv", "run", "--statistic", ""})), ContainerEq(statistics));
+    const auto shown = help(DURV_PROGRAM, {"run", "--help"});
+    std::ifstream page(packagingDir() / "man" / "durv.1");
+    std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    std::replace(manual.begin(), manual.end(), '\n', ' ');  // the page's lines break anywhere
+    const auto listed = [&manual](const std::string& words) { return manual.find(words) != std::string::npos; };
+    for (const auto& p : knownParameters()) {
+        std::string escaped;
+        for (const char* c = p.alias; *c; ++c) escaped += *c == '-' ? std::string("\\-") : std::string(1, *c);
+        const std::string words = std::string(p.code) + " " + escaped + " (" + p.serviceUnit + ")";
+        EXPECT_TRUE(listed(words)) << "the manual page lacks " << words;
+        EXPECT_THAT(shown.out, HasSubstr(p.code));
+    }
+    for (const auto& s : knownStatistics()) {
+        const std::string words = std::string(s.code) + " " + s.alias;
+        EXPECT_TRUE(listed(words)) << "the manual page lacks " << words;
+        EXPECT_THAT(shown.out, HasSubstr(words));
+    }
 }
 
 TEST(BashCompletion, OffersFilesForThePathOptions) {

@@ -80,8 +80,9 @@ protected:
 
 TEST_F(FeaturesServerTest, GdalsClientReadsEveryFeatureWhateverTheRootAndPaging) {
     TestService svc;  // the tests' own fixture pages
-    // Three series a day: the daily mean and maximum of discharge and the mean gage height.
-    const std::int64_t expected = 3 * fixtureDays(TestService::defaultFixturesDir());
+    // Nine series a day (tests/service/daily_series.py): the daily mean, maximum and minimum of
+    // discharge, gage height and water temperature.
+    const std::int64_t expected = 9 * fixtureDays(TestService::defaultFixturesDir());
     ASSERT_GT(expected, 0);
     struct Case {
         const char* root;

@@ -11,6 +11,8 @@
 #include "cli/terminal_text.h"
 #include "gis/error.h"
 
+#include "retrieval/series_choice.h"
+
 namespace durv::cli {
 
 namespace {
@@ -29,16 +31,39 @@ OptionGroup withOpenOptions(OptionGroup group) {
     return group;
 }
 
+// The series options, their help listing the known codes and names.
+OptionGroup seriesGroup() {
+    const SeriesChoice standard;
+    std::string parameters = "the service's parameter, its five-digit code or its name: ";
+    for (const auto& p : knownParameters()) {
+        parameters += std::string(p.code) + " " + p.alias + " (" + p.serviceUnit +
+                      (p.code == standard.parameterCode ? ", the default), " : "), ");
+    }
+    parameters.resize(parameters.size() - 2);
+    std::string statistics = "the day's statistic, its code or its name: ";
+    for (const auto& s : knownStatistics()) {
+        statistics += std::string(s.code) + " " + s.alias + (s.code == standard.statisticCode ? " (the default), " : ", ");
+    }
+    statistics.resize(statistics.size() - 2);
+    statistics += ". A series other than the daily mean discharge is asked through --interface features and gets a "
+                  "TSType row of its own (\"Daily Gage Height\", \"ft\"; \"Daily Maximum Water Temperature\", "
+                  "\"degC\")";
+    return {"Series (default: the daily mean discharge)",
+            {{"parameter", "CODE", parameters}, {"statistic", "CODE", statistics}}};
+}
+
 Command runDeclaration() {
     Command c;
     c.name = "run";
     c.synopsis = "--map PATH --gdb PATH.mdb|PATH.gpkg --table NAME [options]";
-    c.summary = "download the gages' daily discharge into a time series table";
+    c.summary = "download the gages' daily discharge (or another daily series) into a time series table";
     c.description =
         "Downloads the daily discharge of every gage (point feature) of a map's gage layer from the data service and "
         "writes it into a time series table of a personal geodatabase: one row per gage and day (FeatureID, "
         "TSTypeID, TSDateTime, TSValue in cfs). It is the desktop command \"Get DURV Data\", run without windows: "
-        "the options answer its dialogs.";
+        "the options answer its dialogs. With --parameter and --statistic it downloads another daily series "
+        "of the gages (gage height, water temperature, the day's maximum or minimum ...) through the features "
+        "interface.";
     c.groups = {
         {"Required",
          {{"map", "PATH",
@@ -74,6 +99,7 @@ Command runDeclaration() {
            "after its last stored day (at its first provisional day when the table keeps codes, so that revised days "
            "replace the provisional ones); no day is stored twice, and a gage whose writing fails or is cancelled "
            "keeps its old rows. Give the options of the first run with a new --to"}}},
+        seriesGroup(),
         {"Type identifier, asked when the geodatabase has a TSType table",
          {{"tstype", "N", "the TSTypeID of the data (default: the smallest free identifier)"}}},
         {"Service",

@@ -94,6 +94,23 @@ std::string parseInterface(const std::string& text) {
     return text;
 }
 
+// A code or well-known name of the list, or a UsageError that names the list's choices.
+template <typename Known>
+const Known& knownChoice(const char* option, const std::string& text, const Known* found, std::span<const Known> list) {
+    if (found) return *found;
+    std::string choices;
+    for (const Known& k : list) choices += std::string(choices.empty() ? "" : ", ") + k.code + " (" + k.alias + ")";
+    throw UsageError(std::string(option) + ": \"" + text + "\" is not a code or name this durv knows; give one of " +
+                     choices);
+}
+
+SeriesChoice parseSeries(const options::Arguments& a) {
+    const std::string parameter = a.value("parameter").value_or(SeriesChoice{}.parameterCode);
+    const std::string statistic = a.value("statistic").value_or(SeriesChoice{}.statisticCode);
+    return SeriesChoice(knownChoice("--parameter", parameter, findParameter(parameter), knownParameters()),
+                        knownChoice("--statistic", statistic, findStatistic(statistic), knownStatistics()));
+}
+
 }  // namespace
 
 RunOptions readRunOptions(const options::Arguments& a) {
@@ -112,6 +129,8 @@ RunOptions readRunOptions(const options::Arguments& a) {
     o.schema = a.value("schema");
     o.service = a.value("service");
     if (auto v = a.value("interface")) o.interface = parseInterface(*v);
+    o.series = parseSeries(a);
+    o.seriesGiven = a.has("parameter") || a.has("statistic");
     if (auto v = a.value("retries")) o.retries = parseRetries(*v);
     o.apiKeyFile = a.value("api-key-file");
     if (auto v = a.value("timeout")) o.timeoutSeconds = parseTimeout(*v);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/command_line.h"
+#include "retrieval/series_choice.h"
 
 namespace durv::cli {
 
@@ -35,6 +36,10 @@ struct RunOptions {
     std::optional<std::string> tsType;
     std::optional<std::string> service;
     std::optional<std::string> interface;   // "rdb" or "features"
+    // --parameter and --statistic: the series asked for (default: the daily mean discharge);
+    // `seriesGiven` tells whether either option was given.
+    SeriesChoice series;
+    bool seriesGiven = false;
     std::optional<int> retries;             // tries after the first of a page
     std::optional<std::string> apiKeyFile;  // the file holding the API key
     std::optional<double> timeoutSeconds;

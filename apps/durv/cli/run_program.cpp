@@ -98,10 +98,17 @@ RunSettings runSettingsFor(const RunOptions& options) {
     RunSettings settings;
     settings.keepCodes = options.keepCodes;
     settings.update = options.update;
+    settings.series = options.series;
     return settings;
 }
 
 RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
+    // Before anything else: the run would ask for its series with every gage.
+    const auto chosenInterface = options_.interface ? parseServiceInterface(*options_.interface) : ServiceInterface::Rdb;
+    if (const auto refusal = seriesRefusal(chosenInterface, options_.series))
+        throw UsageError(
+            std::string(options_.series.parameterCode != SeriesChoice{}.parameterCode ? "--parameter: " : "--statistic: ") +
+            *refusal + "; give --interface features to ask for it");
     std::string service;
     try {
         service = resolveServiceBaseAddress(options_.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "");

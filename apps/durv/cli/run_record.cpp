@@ -91,6 +91,8 @@ std::string runRecordJson(const RunRecord& record, const RunOptions& o, int exit
     doc["from"] = typed(o.from);
     doc["to"] = typed(o.to);
     doc["service"] = {{"address", record.service.empty() ? Json() : Json(record.service)}, {"interface", o.interface.value_or("rdb")}};
+    doc["series"] = {{"parameter", o.series.parameterCode}, {"statistic", o.series.statisticCode},
+                     {"variable", o.series.variable}, {"units", o.series.units}, {"unitOfMeasure", o.series.serviceUnit}};
     doc["startedAt"] = utcTimeText(record.started);
     doc["endedAt"] = utcTimeText(ended);
     doc["seconds"] = std::round(std::chrono::duration<double>(ended - record.started).count() * 1000) / 1000;

@@ -1,8 +1,8 @@
 """The daily collection: one feature per day of each series of a gage's record, from the
 fixture pages: the daily mean of discharge (parameter 00060, statistic 00003) as the page
-has it, and beside it the daily maximum of discharge (00060, 00001; the value times 1.25)
-and the daily mean gage height (00065, 00003; the value / 100, in ft), so that a filter on
-parameter or statistic left out shows. The features of a site come in the order of a
+has it, and beside it the series daily_series.py computes from it (the day's maximum and
+minimum discharge, gage height and water temperature), so that a filter on parameter or
+statistic left out shows. The features of a site come in the order of a
 record id that is not the day's (a fixed shuffle per site), the mean of discharge first. A
 value that is not a number becomes null with its text as the qualifier ("Ice" gives
 ["ICE"]); a code with "P" is Provisional, else Approved. An unknown site matches nothing;
@@ -10,15 +10,9 @@ a request without a site gets every site's features."""
 
 import random
 
+from daily_series import SERIES, offered, value
 from features_api import CRS84, Collection
 from fixture_pages import NUMBER_RE, SITE_RE, date_of
-
-
-SERIES = (("00060", "00003"), ("00060", "00001"), ("00065", "00003"))
-
-
-def scaled(text, factor):
-    return f"{round(float(text) * factor, 2):g}"
 
 
 def series_features(site, lines, unit, parameter, statistic):
@@ -26,23 +20,18 @@ def series_features(site, lines, unit, parameter, statistic):
     features = []
     for line in lines:
         cols = line.split("\t") + ["", "", "", "", ""]
-        day, text, code = cols[2], cols[3].strip(), cols[4]
+        day, text, code = cols[2], value(parameter, statistic, cols[2], cols[3].strip()), cols[4]
         numeric = bool(NUMBER_RE.match(text))
         qualifiers = [] if numeric or not text else [text.upper()]
         qualifiers += [q.upper() for q in code.split(":") if q and q not in ("A", "P")]
-        value = text if numeric else None
-        if numeric and (parameter, statistic) == ("00060", "00001"):
-            value = scaled(text, 1.25)
-        if numeric and parameter == "00065":
-            value = scaled(text, 0.01)
         features.append({
             "type": "Feature",
             "id": "",
             "geometry": {"type": "Point", "coordinates": [-77.5, 39.2]},
             "properties": {
                 "time": day,
-                "value": value,
-                "unit_of_measure": "ft" if parameter == "00065" else unit,
+                "value": text if numeric else None,
+                "unit_of_measure": unit or SERIES[(parameter, statistic)][2],
                 "approval_status": "Provisional" if code.startswith("P") else "Approved",
                 "qualifier": qualifiers or None,
                 "monitoring_location_id": f"USGS-{site}",
@@ -55,12 +44,12 @@ def series_features(site, lines, unit, parameter, statistic):
     return features
 
 
-def site_features(site, lines, unit, series=SERIES):
+def site_features(site, lines, unit, series=tuple(SERIES)):
     """The features of a site's data lines, in the order of their record id."""
     features = []
     for parameter, statistic in series:
         some = series_features(site, lines, unit, parameter, statistic)
-        if (parameter, statistic) == SERIES[0]:
+        if (parameter, statistic) == ("00060", "00003"):
             random.Random(site).shuffle(some)
             for i, feature in enumerate(some):
                 feature["id"] = f"{i:08d}-{site}"
@@ -107,14 +96,14 @@ class Daily(Collection):
         else:
             sites = [location[5:]] if location.startswith("USGS-") else []
         parameter, statistic = request.wanted("parameter_code"), request.wanted("statistic_id")
-        series = [s for s in SERIES if parameter in (None, s[0]) and statistic in (None, s[1])]
         lo, hi = request.period or ("", "")
-        unit = "m^3/s" if request.mode == "otherunit" else "ft^3/s"
+        unit = "m^3/s" if request.mode == "otherunit" else None  # None: the series' own
         features = []
         for site in sites:
             page = request.state.page(site) if SITE_RE.match(site) else None
             if page is None:
                 continue
+            series = [s for s in offered(site) if parameter in (None, s[0]) and statistic in (None, s[1])]
             lines = [line for line in page.data if (not lo or lo <= date_of(line)) and (not hi or date_of(line) <= hi)]
             features += site_features(site, lines, unit, series)
         return features

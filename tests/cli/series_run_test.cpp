@@ -1,0 +1,168 @@
+// Runs of another series than the daily mean discharge: --parameter and --statistic with
+// their codes and names, the rdb interface's refusal before any request, and each series'
+// rows and type row next to the others in one table.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/command_table.h"
+#include "cli/run_options.h"
+#include "cli/run_program.h"
+#include "run_fixture.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+cli::RunOptions parsed(std::vector<std::string> more) {
+    std::vector<std::string> args = {"run", "--map", "m.gpkg", "--gdb", "g.gpkg", "--table", "T"};
+    args.insert(args.end(), more.begin(), more.end());
+    const auto invocation = cli::parseCommandLine(args);
+    const auto* options = invocation.optionsOf<cli::RunOptions>();
+    if (!options) throw std::logic_error("not a run");
+    return *options;
+}
+
+TEST(SeriesOptions, CodesAndNamesChooseTheSeriesAndTheDefaultIsTodaysRun) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* parameter;
+        const char* statistic;
+    };
+    const Case cases[] = {
+        {{}, "00060", "00003"},
+        {{"--parameter", "00065"}, "00065", "00003"},
+        {{"--parameter", "gage-height"}, "00065", "00003"},
+        {{"--parameter", "temperature", "--statistic", "maximum"}, "00010", "00001"},
+        {{"--parameter=00010", "--statistic=00002"}, "00010", "00002"},
+        {{"--statistic", "00001"}, "00060", "00001"},
+    };
+    for (const Case& c : cases) {
+        const auto run = parsed(c.args);
+        EXPECT_EQ(run.series.parameterCode + "/" + run.series.statisticCode,
+                  std::string(c.parameter) + "/" + c.statistic);
+        EXPECT_EQ(run.seriesGiven, !c.args.empty());
+    }
+    EXPECT_TRUE(parsed({}).series.isDefault());
+
+    for (const auto& bad : {std::vector<std::string>{"--parameter", "99999"}, {"--parameter", "Gage-Height"},
+                            {"--statistic", "median"}, {"--parameter", ""}}) {
+        try {
+            parsed(bad);
+            ADD_FAILURE() << bad[0] << " " << bad[1] << " accepted";
+        } catch (const cli::UsageError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(bad[0] + ": \"" + bad[1] + "\" is not a code or name"));
+            EXPECT_THAT(e.what(), HasSubstr(bad[0] == "--parameter" ? "00065 (gage-height)" : "00001 (maximum)"));
+        }
+    }
+}
+
+class SeriesRun : public RunTest {
+protected:
+    SeriesRun() {
+        writePage(pages(), "01646500", 4);
+        writePage(pages(), "01638500", 3);
+        writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002}});
+        options.interface = "features";
+    }
+    cli::RunOutcome run() {
+        out.str("");
+        err.str("");
+        cli::RunProgram program(options);
+        return program.run(out, err);
+    }
+    void ask(const char* parameter, const char* statistic) {
+        options.series = *seriesFor(parameter, statistic);
+        options.seriesGiven = true;
+    }
+    // A TSType table as its users make it, with no row yet.
+    void makeTypeTable() {
+        auto workspace = newAccessWorkspaceFactory()->create(tmp.path().string(), "Potomac");
+        Fields f;
+        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+        for (const char* name : {"TSTypeID", "IsRegular", "TSInterval", "DataType", "Origin"})
+            f.addField({name, FieldType::Integer, {}, 0});
+        f.addField({"Variable", FieldType::String, {}, 0});
+        f.addField({"Units", FieldType::String, {}, 0});
+        workspace->createTable("TSType", f);
+    }
+    std::vector<std::string> typeRows() {
+        return queryColumn(gdbPath(), "SELECT TSTypeID || '|' || Variable || '|' || Units || '|' || IsRegular || '|' || "
+                                      "TSInterval || '|' || DataType || '|' || Origin FROM TSType ORDER BY OBJECTID");
+    }
+    std::vector<std::string> valuesOf(int typeId) {
+        return queryColumn(gdbPath(), "SELECT FeatureID || '|' || TSDateTime || '|' || ifnull(TSValue, 'Null') FROM "
+                                      "DailyFlow WHERE TSTypeID = " + std::to_string(typeId) +
+                                      " ORDER BY FeatureID, TSDateTime");
+    }
+    std::ostringstream out, err;
+};
+
+TEST_F(SeriesRun, TheRdbInterfaceRefusesAnotherSeriesBeforeAnyRequest) {
+    options.interface.reset();  // rdb, the default
+    for (const auto& [parameter, statistic, option] :
+         {std::tuple{"00065", "00003", "--parameter"}, {"00060", "00001", "--statistic"}}) {
+        ask(parameter, statistic);
+        try {
+            run();
+            ADD_FAILURE() << "an rdb run of " << parameter << " " << statistic << " went ahead";
+        } catch (const cli::UsageError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(std::string(option) + ": the rdb interface serves the daily mean discharge "
+                                                                   "only"));
+            EXPECT_THAT(e.what(), HasSubstr("--interface features"));
+        }
+    }
+    options.interface = "rdb";
+    EXPECT_THROW(run(), cli::UsageError);
+    EXPECT_THAT(service->requests(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(gdbPath()));
+}
+
+TEST_F(SeriesRun, TheDefaultWritesTodaysRowsAndTypeRow) {
+    makeTypeTable();
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(typeRows(), ElementsAre("1|Daily Streamflow|cfs|1|17|4|1"));
+    EXPECT_THAT(valuesOf(1), ElementsAre("2001|2000-01-01|100.0", "2001|2000-01-02|101.0", "2001|2000-01-03|102.0",
+                                         "2001|2000-01-04|103.0", "2002|2000-01-01|100.0", "2002|2000-01-02|101.0",
+                                         "2002|2000-01-03|102.0"));
+    for (const auto& request : service->requests()) EXPECT_THAT(request, HasSubstr("parameter_code=00060&statistic_id=00003"));
+}
+
+TEST_F(SeriesRun, EachSeriesWritesItsRowsAndItsOwnTypeRowInOneTable) {
+    makeTypeTable();
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // discharge: type 1
+    ask("00065", "00003");
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // gage height: type 2
+    ask("temperature", "maximum");
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // type 3
+    EXPECT_THAT(typeRows(), ElementsAre("1|Daily Streamflow|cfs|1|17|4|1", "2|Daily Gage Height|ft|1|17|4|1",
+                                        "3|Daily Maximum Water Temperature|degC|1|17|5|1"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3 * 7);
+    // The service's gage height of a discharge q is 1 + sqrt(q) / 4 feet.
+    EXPECT_THAT(valuesOf(2), ElementsAre("2001|2000-01-01|3.5", "2001|2000-01-02|3.51", "2001|2000-01-03|3.52",
+                                         "2001|2000-01-04|3.54", "2002|2000-01-01|3.5", "2002|2000-01-02|3.51",
+                                         "2002|2000-01-03|3.52"));
+    EXPECT_EQ(valuesOf(3).size(), 7u);
+    EXPECT_EQ(queryValue(gdbPath(), "SELECT count(*) FROM DailyFlow WHERE TSTypeID = 3 AND TSValue > 20"), "0");
+    const auto requests = service->requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_THAT(requests.back(), HasSubstr("/collections/daily/items?"));
+    EXPECT_THAT(requests.back(), HasSubstr("parameter_code=00010&statistic_id=00001"));
+    EXPECT_EQ(queryValue(gdbPath(), "SELECT ParameterCode || '/' || StatisticCode FROM DURV_Runs ORDER BY OBJECTID DESC"),
+              "00010/00001");
+}
+
+TEST_F(SeriesRun, AGageWhoseUnitIsNotTheSeriesUnitFails) {
+    ask("gage-height", "mean");
+    service->setFault(ServiceFault::OtherUnit, "01638500");
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: written, 4 rows\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: failed, "));
+    EXPECT_THAT(err.str(), HasSubstr("gives gage height in m^3/s, not in ft (feet)"));
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 4);
+}
+
+}  // namespace
+}  // namespace durv::test
