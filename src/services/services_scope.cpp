@@ -3,7 +3,7 @@
 
 #include "gis/error.h"
 #include "retrieval/prefetch_setting.h"
-#include "retrieval/service_setting.h"
+#include "retrieval/service_quota.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/form.h"
 
@@ -16,8 +16,14 @@ ProcessServices installedServices() {
     services.toolkit = ui::installedToolkit();
     services.browser = ui::browserFactory();
     services.deferredCaller = ui::deferredCaller();
+    services.timer = ui::timerFactory();
     services.serviceAddress = serviceBaseAddress();
+    services.serviceInterface = serviceInterface();
+    services.apiKey = serviceApiKey();
+    services.retries = retrySettings();
     services.prefetchDepth = prefetchDepth();
+    services.waitForQuota = waitForQuota();
+    services.geodatabaseExtension = geodatabaseExtension();
     return services;
 }
 
@@ -27,7 +33,14 @@ void installServices(const ProcessServices& services) {
     ui::setToolkit(services.toolkit);
     ui::setBrowserFactory(services.browser);
     ui::setDeferredCaller(services.deferredCaller);
+    ui::setTimerFactory(services.timer);
     setPrefetchDepth(services.prefetchDepth);
+    setWaitForQuota(services.waitForQuota);
+    setRetrySettings(services.retries);
+    setServiceInterface(services.serviceInterface);
+    setGeodatabaseExtension(services.geodatabaseExtension);
+    // Last: the two that check what they are given.
+    setServiceApiKey(services.apiKey);
     setServiceBaseAddress(services.serviceAddress);
 }
 
@@ -37,12 +50,13 @@ ServicesScope::ServicesScope() : previous_(installedServices()) {
 }
 
 ServicesScope::~ServicesScope() {
+    for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) (*undo)();
     ui::FormRegistry::instance().clear();
     ui::clipboard().clear();
     try {
         installServices(previous_);
     } catch (const HostError&) {
-        // Only the address can be refused, and it was valid when it was installed.
+        // Only the address and the key can be refused, and they were valid when installed.
     }
 }
 

@@ -14,6 +14,8 @@ TimerFactory& factory() {
 
 void setTimerFactory(TimerFactory f) { factory() = std::move(f); }
 
+const TimerFactory& timerFactory() { return factory(); }
+
 std::unique_ptr<ITimer> newTimer() {
     if (!factory()) throw durv::HostError(durv::err::ObjectNotSet, "No timer is installed.");
     return factory()();

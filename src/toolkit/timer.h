@@ -19,6 +19,8 @@ public:
 
 using TimerFactory = std::function<std::unique_ptr<ITimer>()>;
 void setTimerFactory(TimerFactory factory);
+// The factory installed now; empty when none is.
+const TimerFactory& timerFactory();
 // Throws HostError (91) when no timer is installed.
 std::unique_ptr<ITimer> newTimer();
 

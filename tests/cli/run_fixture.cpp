@@ -206,13 +206,10 @@ RunTest::RunTest() {
     setPrefetchDepth(0);
 }
 
+// The services' scope puts back the settings (retries, prefetch depth, interface, API key).
 RunTest::~RunTest() {
-    setPrefetchDepth(kDefaultPrefetchDepth);
     answers.reset();
     pApp.reset();
-    setServiceInterface(ServiceInterface::Rdb);
-    setServiceApiKey("");
-    setRetrySettings({});
 }
 
 void RunTest::runCommand() {

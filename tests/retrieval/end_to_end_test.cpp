@@ -69,12 +69,6 @@ protected:
         fast.firstDelay = 5ms;
         setRetrySettings(fast);
     }
-    void TearDown() override {
-        // The settings of this program's own, which the services' scope does not keep.
-        ui::setTimerFactory(nullptr);
-        setServiceApiKey("");
-        setRetrySettings({});
-    }
 
     bool download(const std::string& site, const std::string& begin = "2000-01-05", const std::string& end = "2000-01-20",
                   ServiceInterface iface = ServiceInterface::Rdb) {
@@ -90,6 +84,9 @@ protected:
                           const std::string& end = "2000-01-20") {
         return download(site, begin, end, ServiceInterface::Features);
     }
+    // First: it puts back, after everything else, what SetUp installs (the browser, its
+    // timer, the address, the retries) and what a test sets (the API key).
+    ServicesScope services;
     DownloadNotes notes;
 
     TestService svc;

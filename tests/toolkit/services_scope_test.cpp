@@ -5,12 +5,18 @@
 #include "platform/files/local_file_system.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/retry_policy.h"
+#include "retrieval/service_quota.h"
 #include "retrieval/service_setting.h"
 #include "services/services_scope.h"
 #include "test_forms.h"
 #include "toolkit/browser.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/form.h"
+#include "toolkit/timer.h"
+
+#include <string>
+#include <vector>
 
 namespace durv::test {
 namespace {
@@ -39,6 +45,63 @@ TEST(ServicesScope, PutsBackTheServicesInstalledBeforeIt) {
     EXPECT_EQ(prefetchDepth(), 2U);
     EXPECT_TRUE(hostServices().mouseCursor);
     EXPECT_FALSE(ui::browserFactory());
+}
+
+// The settings the programs set for a run come back as they were, however the run set them.
+TEST(ServicesScope, PutsBackTheRunsSettings) {
+    const ServicesScope outer;
+    setServiceInterface(ServiceInterface::Features);
+    setServiceApiKey("outer-key");
+    RetrySettings three;
+    three.retries = 3;
+    setRetrySettings(three);
+    setGeodatabaseExtension(".gpkg");
+    setWaitForQuota(true);
+    ui::setTimerFactory(nullptr);
+    {
+        const ServicesScope inner;
+        setServiceInterface(ServiceInterface::Rdb);
+        setServiceApiKey("");
+        RetrySettings none;
+        none.retries = 0;
+        setRetrySettings(none);
+        setGeodatabaseExtension(".mdb");
+        setWaitForQuota(false);
+        ui::setTimerFactory([] { return std::unique_ptr<ui::ITimer>(); });
+    }
+    EXPECT_EQ(serviceInterface(), ServiceInterface::Features);
+    EXPECT_EQ(serviceApiKey(), "outer-key");
+    EXPECT_EQ(retrySettings().retries, 3);
+    EXPECT_EQ(geodatabaseExtension(), ".gpkg");
+    EXPECT_TRUE(waitForQuota());
+    EXPECT_FALSE(ui::timerFactory());
+}
+
+// A setting below the subsystems, put through set(): each value set before comes back, the
+// newest first, so that two settings of one kind end as they started.
+std::vector<std::string>& settingLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+std::string& setting() {
+    static std::string value = "program's";
+    return value;
+}
+std::string setSetting(std::string value) {
+    settingLog().push_back(value);
+    return std::exchange(setting(), std::move(value));
+}
+
+TEST(ServicesScope, PutsBackWhatSetInstalledNewestFirst) {
+    settingLog().clear();
+    {
+        ServicesScope scope;
+        scope.set(setSetting, std::string("run's"));
+        scope.set(setSetting, std::string("verbose run's"));
+        EXPECT_EQ(setting(), "verbose run's");
+    }
+    EXPECT_EQ(setting(), "program's");
+    EXPECT_EQ(settingLog(), (std::vector<std::string>{"run's", "verbose run's", "run's", "program's"}));
 }
 
 TEST(ServicesScope, FormsAndTheClipboardDoNotOutliveIt) {

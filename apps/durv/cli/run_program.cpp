@@ -31,6 +31,7 @@
 #include "retrieval/service_quota.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
+#include "services/services_scope.h"
 
 namespace durv::cli {
 
@@ -117,6 +118,8 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     }
     // Without a service every gage would fail; say so before the dialogs rather than after them.
     if (service.empty()) throw UsageError(kServiceNotSetMessage);
+    // Every process-wide setting of the run is made in this scope, and put back at its end.
+    ServicesScope processSettings;
     setServiceOptions(options_, err);
     const bool toDatabase = platform::postgres::isConnectionString(options_.gdb);
     std::string gdbPath;
@@ -126,31 +129,19 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     if (options_.reportJson) pathInExistingFolder("--report-json", *options_.reportJson);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
-    struct WaitForQuotaForTheRun {
-        explicit WaitForQuotaForTheRun(bool wait) { setWaitForQuota(wait); }
-        ~WaitForQuotaForTheRun() { setWaitForQuota(false); }
-    } waitForQuotaSetting(options_.waitForQuota);
-    // The session's scope starts every run from fresh windows and drops them at its end.
-    // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg).
-    const GeodatabaseExtensionScope extension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));  // a database: its stand-in
+    setWaitForQuota(options_.waitForQuota);
+    // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg); a
+    // database gets the stand-in's.
+    setGeodatabaseExtension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));
     // What GDAL says that matters, in the program's words, on stderr.
-    struct GdalMessagesToStderr {
-        platform::gdal::GdalMessageSink before;
-        explicit GdalMessagesToStderr(std::ostream& err)
-            : before(platform::gdal::setGdalMessageSink([&err](const std::string& text, bool failure) {
-                  err << "durv: " << (failure ? "GDAL failed: " : "note from GDAL: ") << text << '\n';
-              })) {}
-        ~GdalMessagesToStderr() { platform::gdal::setGdalMessageSink(std::move(before)); }
-    } gdalMessages(err);
-
+    processSettings.set(platform::gdal::setGdalMessageSink,
+                        platform::gdal::GdalMessageSink([&err](const std::string& text, bool failure) {
+                            err << "durv: " << (failure ? "GDAL failed: " : "note from GDAL: ") << text << '\n';
+                        }));
     // The open options for the gage source, for this run's opens only.
-    struct OpenOptionsForTheRun {
-        explicit OpenOptionsForTheRun(std::vector<std::string> options) {
-            platform::gdal::setVectorOpenOptions(std::move(options));
-        }
-        ~OpenOptionsForTheRun() { platform::gdal::setVectorOpenOptions({}); }
-    } openOptions(options_.openOptions);
+    processSettings.set(platform::gdal::setVectorOpenOptions, options_.openOptions);
 
+    // The session's scope starts every run from fresh windows and drops them at its end.
     HostSession host(options_.map, options_.timeoutSeconds);
     setServiceBaseAddress(service);
     // A database is reached before anything is downloaded; its workspace factory serves the run
@@ -167,26 +158,24 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
         };
     }
     // --verbose: every page as the browser fetched it, its address without secrets.
-    struct RequestLog {
-        explicit RequestLog(std::ostream* err) {
-            if (!err) return;
-            platform::network::setRequestLog([err](const platform::network::RequestLogEntry& e) {
-                char seconds[32];
-                std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(e.elapsed.count()) / 1000.0);
-                *err << "GET " << withoutSecrets(e.url) << ": ";
-                if (e.status) *err << "HTTP " << e.status << ", ";
-                *err << e.bytes << " bytes, " << seconds << " s";
-                if (e.quotaRemaining) {
-                    *err << ", " << *e.quotaRemaining;
-                    if (e.quotaLimit) *err << " of " << *e.quotaLimit;
-                    *err << " requests left";
-                }
-                if (!e.failure.empty()) *err << " (" << e.failure << ")";
-                *err << std::endl;
-            });
-        }
-        ~RequestLog() { platform::network::setRequestLog({}); }
-    } requestLog(options_.verbose ? &err : nullptr);
+    if (options_.verbose) {
+        processSettings.set(platform::network::setRequestLog,
+                            platform::network::RequestLog([&err](const platform::network::RequestLogEntry& e) {
+                                char seconds[32];
+                                std::snprintf(seconds, sizeof seconds, "%.2f",
+                                              static_cast<double>(e.elapsed.count()) / 1000.0);
+                                err << "GET " << withoutSecrets(e.url) << ": ";
+                                if (e.status) err << "HTTP " << e.status << ", ";
+                                err << e.bytes << " bytes, " << seconds << " s";
+                                if (e.quotaRemaining) {
+                                    err << ", " << *e.quotaRemaining;
+                                    if (e.quotaLimit) err << " of " << *e.quotaLimit;
+                                    err << " requests left";
+                                }
+                                if (!e.failure.empty()) err << " (" << e.failure << ")";
+                                err << std::endl;
+                            }));
+    }
     // The host's objects go with the session, not at exit from the run state.
     struct ReleaseRunState {
         ~ReleaseRunState() { pApp.reset(); }

@@ -136,7 +136,7 @@ int handleTable(const ListingOptions& o, std::ostream& out, std::ostream&) {
     const auto [folder, name, extensionTyped] = splitGeodatabasePath(path);
     if (extensionTyped.empty())
         throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
-    const GeodatabaseExtensionScope extension(extensionTyped);
+    setGeodatabaseExtension(extensionTyped);  // put back with the services
     if (!TableExists(folder, name, o.table))
         throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
     auto table = OpenMdbTable(folder, name, o.table);

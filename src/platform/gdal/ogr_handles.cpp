@@ -3,6 +3,8 @@
 
 #include <cpl_vsi.h>
 
+#include <utility>
+
 namespace durv::platform::gdal {
 
 namespace {
@@ -20,7 +22,9 @@ DatasetPtr openVector(const std::string& path) {
     return DatasetPtr(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.data(), nullptr));
 }
 
-void setVectorOpenOptions(std::vector<std::string> options) { openOptions() = std::move(options); }
+std::vector<std::string> setVectorOpenOptions(std::vector<std::string> options) {
+    return std::exchange(openOptions(), std::move(options));
+}
 
 bool sourceExists(const std::string& path) {
     QuietErrors quiet;

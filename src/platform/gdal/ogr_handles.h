@@ -35,8 +35,8 @@ DatasetPtr openVector(const std::string& path);
 
 // GDAL open options ("NAME=VALUE", as ogrinfo -oo takes them) for every vector data source
 // opened after the call, such as X_POSSIBLE_NAMES=lon for a CSV of points. A driver ignores
-// the options it does not know.
-void setVectorOpenOptions(std::vector<std::string> options);
+// the options it does not know. Returns the options set before.
+std::vector<std::string> setVectorOpenOptions(std::vector<std::string> options);
 
 // Whether GDAL sees a file or folder at the path; virtual paths (/vsizip/…) included.
 bool sourceExists(const std::string& path);

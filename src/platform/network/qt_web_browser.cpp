@@ -9,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <utility>
+
 #include "gis/error.h"
 #include "platform/network/page_text.h"
 #include "platform/network/proxy_rules.h"
@@ -105,7 +107,7 @@ QString limitText(std::int64_t bytes) {
 
 }  // namespace
 
-void setRequestLog(std::function<void(const RequestLogEntry&)> log) { requestLog() = std::move(log); }
+RequestLog setRequestLog(RequestLog log) { return std::exchange(requestLog(), std::move(log)); }
 
 void QtWebBrowser::logRequest(const std::string& failure) {
     if (!requestLog() || url_.empty()) return;

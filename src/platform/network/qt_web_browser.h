@@ -49,8 +49,9 @@ struct RequestLogEntry {
 };
 
 // Called with every page that completed or failed; empty: none. Process-wide, like the
-// browser factory.
-void setRequestLog(std::function<void(const RequestLogEntry&)> log);
+// browser factory. Returns the log set before.
+using RequestLog = std::function<void(const RequestLogEntry&)>;
+RequestLog setRequestLog(RequestLog log);
 
 class QtWebBrowser final : public ui::IWebBrowser {
 public:
