@@ -11,9 +11,14 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <map>
+
 #include "desktop/about.h"
 #include "desktop/contents_panel.h"
 #include "desktop/map_canvas.h"
+#include "desktop/feature_shapes.h"
+#include "desktop/layer_style.h"
 #include "desktop_fixture.h"
 
 namespace durv::test {
@@ -255,6 +260,72 @@ TEST_F(MapToolsTest, TheContentsMoveRemoveAndDescribeLayers) {
     ASSERT_TRUE(window->document().removeEntry(layer("Rivers").key()));
     EXPECT_THAT(layerNames(), ElementsAre("Gages", "Basin"));
     EXPECT_EQ(window->contents()->itemNamed("Rivers"), nullptr);
+}
+
+// A layer keeps its symbol's colour when another layer moves above or below it, or goes; the
+// map document keeps the colours, and a document saved without them draws as it always did.
+TEST_F(MapToolsTest, ALayerKeepsItsColourThroughAReorderAndTheDocumentKeepsIt) {
+    auto colours = [&] {
+        std::map<std::string, QString> named;
+        const auto layers = window->session().layers();
+        const auto styles = desktop::layerStyles(layers);
+        for (const auto& e : layers) named[e.name()] = styles.at(e.key()).color.name();
+        return named;
+    };
+    const auto first = colours();
+    // The sample's map has no colours saved: red gages, blue rivers, green basin, as always.
+    EXPECT_EQ(first.at("Gages"), "#d62728");
+    EXPECT_EQ(first.at("Rivers"), "#1f77b4");
+    EXPECT_EQ(first.at("Basin"), "#2ca02c");
+
+    // Another point layer on top takes the next point colour.
+    ASSERT_TRUE(window->addData(QString::fromStdString(samplePath("gages.gpkg").string()), "Gages"));
+    auto layers = window->session().layers();
+    ASSERT_EQ(layers.size(), 4u);
+    const auto added = layers.front().key();
+    const QString addedColour = desktop::layerStyles(layers).at(added).color.name();
+    EXPECT_NE(addedColour, "#d62728");
+    const desktop::EntryKey gages = layers.at(1).key();
+    auto colourOf = [&](const desktop::EntryKey& key) { return desktop::layerStyles(window->session().layers()).at(key).color.name(); };
+
+    // Moved below the first gage layer, then to the bottom, then taken away: each keeps its colour.
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(window->document().moveLayer(added, 1));
+        EXPECT_EQ(colourOf(gages), "#d62728") << step;
+        EXPECT_EQ(colourOf(added), addedColour) << step;
+    }
+    QImage drawn = window->canvas()->grab().toImage();
+    const auto gage = desktop::shapeFromWkb(0, layer("Gages").featureLayer()->featureClass()->search()->nextRow()->shapeWkb());
+    EXPECT_EQ(QColor(drawn.pixel(window->canvas()->toScreen(gage.points.at(0)).toPoint())).name(), "#d62728");
+
+    const auto saved = QString::fromStdString(dir.file("colours.durvmap"));
+    ASSERT_TRUE(window->saveDocument(saved));
+    window->newDocument();
+    ASSERT_TRUE(window->openDocument(saved));
+    layers = window->session().layers();
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(desktop::layerStyles(layers).at(layers.at(0).key()).color.name(), "#d62728");  // the first Gages
+    EXPECT_EQ(desktop::layerStyles(layers).at(layers.at(3).key()).color.name(), addedColour);
+    ASSERT_TRUE(window->document().removeEntry(layers.at(3).key()));
+    EXPECT_EQ(colourOf(layers.at(0).key()), "#d62728");
+
+    std::ifstream file(saved.toStdString());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("\"style\""));
+    EXPECT_THAT(text, HasSubstr("#d62728"));
+}
+
+// A colour that is no colour is refused with a message that names the layer.
+TEST_F(MapToolsTest, AStyleThatIsNoColourIsRefused) {
+    for (const char* style : {R"("red")", R"({"color": "#12345"})", R"({"color": "#12345g"})", R"({"color": 7})"}) {
+        const auto path = dir.file("bad_style.durvmap");
+        std::ofstream(path) << R"({"durvMap": 1, "name": "Layers", "layers": [{"kind": "feature", "name": "Gages", "source": ")"
+                            << samplePath("gages.gpkg").string() << R"(", "dataset": "Gages", "style": )" << style
+                            << "}]}";
+        prompts->notices.clear();
+        EXPECT_FALSE(window->openDocument(QString::fromStdString(path))) << style;
+        EXPECT_THAT(prompts->notices.join("\n").toStdString(), HasSubstr("the style of the layer Gages")) << style;
+    }
 }
 
 TEST_F(MapToolsTest, AnEntrysKeyNamesItsOwnObjectAndNoLayerAddedLater) {

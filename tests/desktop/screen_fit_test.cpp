@@ -131,7 +131,11 @@ TEST_F(ScreenFit, EveryWindowAndDialogOpensInsideTheScreen) {
         if (downloads++ == 0) look(w, "frmSplash");
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
-    driver->onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox& box) { look(box, "run_report"); });
+    // The hook runs just before the box's own loop shows it.
+    driver->onMessageBox([&](const ui::MessageBoxRequest&, QMessageBox& box) {
+        box.show();
+        look(box, "run_report");
+    });
     // The progress dialogs come and go by themselves: where each one first shows.
     std::set<QWidget*> progressSeen;
     QTimer progress;

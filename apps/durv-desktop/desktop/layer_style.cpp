@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <array>
+#include <set>
 
 namespace durv::desktop {
 
@@ -46,14 +47,37 @@ QColor LayerStyle::areaFill() const {
 }
 
 std::map<EntryKey, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers) {
+    // The colours the layers keep first: theirs whatever the order.
     std::map<EntryKey, LayerStyle> styles;
-    std::map<SymbolKind, std::size_t> used;
+    std::map<SymbolKind, std::set<QRgb>> kept;
+    for (const auto& entry : layers) {
+        auto fl = entry.featureLayer();
+        auto* display = entry.layer ? platform::gdal::layerDisplay(*entry.layer) : nullptr;
+        if (!fl || !display || display->symbolColor().empty()) continue;
+        const QColor color(QString::fromStdString(display->symbolColor()));
+        if (!color.isValid()) continue;
+        const SymbolKind kind = kindOf(*fl);
+        styles[entry.key()] = {kind, color};
+        kept[kind].insert(color.rgb());
+    }
+    // A layer without one takes its kind's colour counted from the bottom layer up (as maps
+    // saved without colours have always been drawn), or the next one that no layer keeps,
+    // and keeps it from then on.
+    std::map<SymbolKind, std::size_t> counted;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         auto fl = it->featureLayer();
         if (!fl) continue;
         const SymbolKind kind = kindOf(*fl);
+        const std::size_t at = counted[kind]++;
+        if (styles.count(it->key())) continue;
         const auto& palette = paletteOf(kind);
-        styles[it->key()] = {kind, palette[used[kind]++ % palette.size()]};
+        QColor color = palette[at % palette.size()];
+        for (std::size_t i = 0; i < palette.size() && kept[kind].count(color.rgb()); ++i)
+            color = palette[(at + i + 1) % palette.size()];
+        styles[it->key()] = {kind, color};
+        kept[kind].insert(color.rgb());
+        if (auto* display = it->layer ? platform::gdal::layerDisplay(*it->layer) : nullptr)
+            display->setSymbolColor(color.name().toStdString());
     }
     return styles;
 }

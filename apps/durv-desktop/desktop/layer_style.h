@@ -21,9 +21,10 @@ struct LayerStyle {
     QColor areaFill() const;
 };
 
-// The styles of the map's feature layers by key. Each kind counts its colours from the
-// bottom layer up, so that a layer added on top leaves the other layers' colours as they
-// were. A layer whose source cannot be read is drawn as points would be.
+// The styles of the map's feature layers by key. A layer keeps its symbol's colour (the map
+// document saves it) whatever the order of the others; one without takes the next colour of
+// its kind counted from the bottom layer up, so that a layer added on top leaves the other
+// layers' colours as they were. A layer whose source cannot be read is drawn as points would be.
 std::map<EntryKey, LayerStyle> layerStyles(const std::vector<ContentsEntry>& layers);
 
 // A small picture of the layer's symbol for the table of contents.

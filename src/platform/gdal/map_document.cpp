@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -35,6 +36,12 @@ bool isConnectionSource(const QString& source) {
 
 [[noreturn]] void badDocument(const std::string& path, const std::string& why) {
     throw HostError(err::InvalidArgument, "The map document " + path + " cannot be read: " + why + ".");
+}
+
+// A symbol's colour as documents keep it: "#rrggbb".
+bool isSymbolColor(const QJsonValue& value) {
+    static const QRegularExpression pattern("^#[0-9A-Fa-f]{6}$");
+    return value.isString() && pattern.match(value.toString()).hasMatch();
 }
 
 struct Reader {
@@ -71,6 +78,12 @@ struct Reader {
             if (!o.value("labelField").isString())
                 badDocument(path, "the label field of the layer " + name + " is not a field name");
             display.setLabelField(s(o.value("labelField")));
+        }
+        if (o.contains("style")) {
+            const QJsonValue color = o.value("style").toObject().value("color");
+            if (!o.value("style").isObject() || !isSymbolColor(color))
+                badDocument(path, "the style of the layer " + name + " is not a colour such as {\"color\": \"#d62728\"}");
+            display.setSymbolColor(s(color));
         }
     }
 
@@ -148,6 +161,7 @@ struct Writer {
         if (const auto* display = layerDisplay(l)) {
             o["visible"] = display->visible();
             if (!display->labelField().empty()) o["labelField"] = q(display->labelField());
+            if (!display->symbolColor().empty()) o["style"] = QJsonObject{{"color", q(display->symbolColor())}};
         }
         if (auto* feature = dynamic_cast<FeatureLayer*>(&l)) {
             o["kind"] = "feature";

@@ -52,10 +52,14 @@ public:
     void setVisible(bool visible) { visible_ = visible; }
     const std::string& labelField() const { return labelField_; }
     void setLabelField(std::string field) { labelField_ = std::move(field); }
+    // The colour of the layer's symbol ("#rrggbb"); empty until the desktop first draws it.
+    const std::string& symbolColor() const { return symbolColor_; }
+    void setSymbolColor(std::string color) { symbolColor_ = std::move(color); }
 
 private:
     bool visible_ = true;
     std::string labelField_;
+    std::string symbolColor_;
 };
 
 // The display of one of this platform's layers; nullptr for layers made elsewhere.
