@@ -87,55 +87,64 @@ void clsDURVUpdate::OnClick() {
     const std::string path = chosen->asDataset().workspacePathName();
     const std::string tableName = chosen->asDataset().name();
     std::optional<RunRecord> last;
+    std::vector<RunRecord> eachSeries;  // the last run of each series the table received
     std::shared_ptr<ITable> table;
     try {
         auto workspace = newAccessWorkspaceFactory()->openFromFile(path);
         table = workspace->openTable(tableName);
         last = lastRunInto(*workspace, tableName);
+        eachSeries = lastRunOfEachSeries(*workspace, tableName);
     } catch (const HostError& e) {
         ui::MsgBox(tableName + " cannot be brought up to date: " + e.description(), ui::Icon::Exclamation, kTitle);
         return;
     }
     if (!last) return fullDialogs("No run into " + tableName + " is recorded in " + kRunsTable + " of " + path + ".");
-    const auto begin = parseIsoDate(last->periodBegin);
-    auto layer = FindLayerByName(last->layerName);
-    if (!begin || !layer)
-        return fullDialogs("The gage layer " + last->layerName + " of the last run into " + tableName +
-                           " is not in the map.");
-
-    const auto series = recordedSeries(*last);
-    if (!series) {
+    if (eachSeries.empty()) {
         ui::MsgBox("The last run into " + tableName + " asked for the series of parameter " + last->parameterCode +
                        " and statistic " + last->statisticCode + ", which this DURV does not know.",
                    ui::Icon::Exclamation, kTitle);
         return;
     }
+    std::optional<Date> begin;  // the earliest start of the series' periods
+    for (const RunRecord& r : eachSeries) {
+        const auto first = parseIsoDate(r.periodBegin);
+        if (!first || !FindLayerByName(r.layerName))
+            return fullDialogs("The gage layer " + r.layerName + " of the last run into " + tableName +
+                               " is not in the map.");
+        if (!begin || *first < *begin) begin = first;
+    }
 
     const auto end = askEndDay(*begin);
     if (!end) return;
 
-    // The run state the dialogs would have left, from the record.
-    if (last->selection.empty()) layer->selectionSet().clear();
-    else layer->selectionSet().select(last->selection);
-    g_strLayers = {last->layerName};
-    g_strGageFields = {last->siteField, last->idField};
-    const Fields fields = table->fields();
-    int positions[4];
-    for (std::size_t role = 0; role < 4; ++role) positions[role] = positionOf(fields, last->tableFields, role);
-    // The table's own file, whatever its extension: the run repeated opens and records there.
-    const GeodatabasePathParts location = splitGeodatabasePath(path);
-    const GeodatabaseExtensionScope extension(location.extension);
-    g_strInputs = {twoDigits(begin->month), twoDigits(begin->day), std::to_string(begin->year),
-                   twoDigits(end->month),   twoDigits(end->day),   std::to_string(end->year),
-                   "",                      location.folder,       location.name,
-                   "True",                  tableName,             "True",
-                   std::to_string(positions[0]), std::to_string(positions[1]), std::to_string(positions[2]),
-                   std::to_string(positions[3])};
-    RunSettings repeat = update;
-    repeat.repeat = true;
-    repeat.typeId = last->typeId;
-    repeat.series = *series;
-    RetrievalRun(observer(), repeat).execute();
+    // One run for each series, the one after the other, each with the run state the dialogs
+    // would have left, from its record.
+    for (const RunRecord& r : eachSeries) {
+        const auto from = parseIsoDate(r.periodBegin);
+        auto layer = FindLayerByName(r.layerName);
+        if (r.selection.empty()) layer->selectionSet().clear();
+        else layer->selectionSet().select(r.selection);
+        g_strLayers = {r.layerName};
+        g_strGageFields = {r.siteField, r.idField};
+        const Fields fields = table->fields();
+        int positions[4];
+        for (std::size_t role = 0; role < 4; ++role) positions[role] = positionOf(fields, r.tableFields, role);
+        // The table's own file, whatever its extension: the run repeated opens and records there.
+        const GeodatabasePathParts location = splitGeodatabasePath(path);
+        const GeodatabaseExtensionScope extension(location.extension);
+        g_strInputs = {twoDigits(from->month), twoDigits(from->day), std::to_string(from->year),
+                       twoDigits(end->month),  twoDigits(end->day),  std::to_string(end->year),
+                       "",                     location.folder,      location.name,
+                       "True",                 tableName,            "True",
+                       std::to_string(positions[0]), std::to_string(positions[1]), std::to_string(positions[2]),
+                       std::to_string(positions[3])};
+        RunSettings repeat = update;
+        repeat.repeat = true;
+        repeat.typeId = r.typeId;
+        repeat.series = *recordedSeries(r);
+        RetrievalRun(observer(), repeat).execute();
+        if (g_blnCancel) return;  // a cancelled series ends the update
+    }
 }
 
 }  // namespace durv

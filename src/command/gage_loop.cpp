@@ -112,6 +112,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         } else if (run_.settings.update) choice.proposal = recorder_.recordedTypeId();
         choice.registerType = !run_.settings.dryRun;
         choice.series = run_.settings.series;
+        choice.proposeSameKind = run_.settings.seriesChosen;
         auto typeId = RunTypeStage(run_.inputs.folder, run_.inputs.databaseName, run_.inputs.tableName, run_.map.get(), run_.step, choice);
         if (!typeId) return GageOutcome::EndRun;
         run_.tsTypeId = *typeId;

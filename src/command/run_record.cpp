@@ -156,14 +156,17 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     table->flush();
 }
 
-std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& tableName) {
+namespace {
+
+// Every recorded run into the table, in the order they were recorded.
+std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& tableName) {
+    std::vector<RunRecord> runs;
     const std::shared_ptr<ITable> table = findRunsTable(workspace);
-    if (!table) return std::nullopt;
+    if (!table) return runs;
     const Fields fields = table->fields();
     int index[kColumnCount];
     for (int c = 0; c < kColumnCount; ++c) index[c] = fields.findField(kColumns[c].name);
-    std::optional<RunRecord> last;
-    auto cursor = table->search();  // in the order of the object identifiers: the last one wins
+    auto cursor = table->search();  // in the order of the object identifiers
     while (auto row = cursor->nextRow()) {
         const std::string target = text(*row, index[kTable]);
         if (!sameName(target, tableName)) continue;
@@ -195,9 +198,31 @@ std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& t
         r.exitStatus = static_cast<int>(number(*row, index[kExitStatus]));
         r.parameterCode = text(*row, index[kParameterCode]);
         r.statisticCode = text(*row, index[kStatisticCode]);
-        last = std::move(r);
+        runs.push_back(std::move(r));
     }
+    return runs;
+}
+
+}  // namespace
+
+std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& tableName, const SeriesChoice* series) {
+    std::optional<RunRecord> last;
+    for (RunRecord& r : runsInto(workspace, tableName))
+        if (!series || recordedSeries(r) == *series) last = std::move(r);
     return last;
+}
+
+std::vector<RunRecord> lastRunOfEachSeries(IWorkspace& workspace, const std::string& tableName) {
+    std::vector<RunRecord> each;
+    for (RunRecord& r : runsInto(workspace, tableName)) {
+        const auto series = recordedSeries(r);
+        if (!series) continue;
+        const auto same = std::find_if(each.begin(), each.end(),
+                                       [&](const RunRecord& e) { return recordedSeries(e) == series; });
+        if (same == each.end()) each.push_back(std::move(r));
+        else *same = std::move(r);
+    }
+    return each;
 }
 
 }  // namespace durv

@@ -49,8 +49,12 @@ std::string utcTimeText(std::chrono::system_clock::time_point when);
 
 // Adds the record, creating DURV_Runs when the geodatabase has none. Throws HostError.
 void appendRunRecord(IWorkspace& workspace, const RunRecord& record);
-// The last recorded run into the table (names compared as the geodatabase compares them);
-// nothing when the geodatabase records none. Throws HostError.
-std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table);
+// The last recorded run into the table (names compared as the geodatabase compares them), of
+// the series when one is given; nothing when the geodatabase records none. Throws HostError.
+std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table,
+                                     const SeriesChoice* series = nullptr);
+// The last recorded run of each series the table received, in the order the series first came;
+// a record whose series this DURV does not know is left out. Throws HostError.
+std::vector<RunRecord> lastRunOfEachSeries(IWorkspace& workspace, const std::string& table);
 
 }  // namespace durv

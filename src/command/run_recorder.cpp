@@ -35,7 +35,7 @@ std::shared_ptr<IWorkspace> openWorkspace(const InputRecord& inputs) {
 std::optional<std::int32_t> RunRecorder::recordedTypeId() const {
     const InputRecord& inputs = run_.inputs;
     if (!inputs.databaseExists || !inputs.tableExists) return std::nullopt;
-    const auto last = lastRunInto(*openWorkspace(inputs), inputs.tableName);
+    const auto last = lastRunInto(*openWorkspace(inputs), inputs.tableName, &run_.settings.series);
     if (!last) return std::nullopt;
     return last->typeId;
 }

@@ -31,7 +31,7 @@ public:
     // One row in DURV_Runs for a run that got past its preparation; a failure to record is
     // told, never passed on.
     void record(const RunTable& table);
-    // The type identifier of the last run recorded into the target table, if any.
+    // The type identifier of the last run of the run's series recorded into the target table, if any.
     std::optional<std::int32_t> recordedTypeId() const;
 
 private:

@@ -12,6 +12,9 @@ namespace durv {
 struct RunSettings {
     // The series every gage's request asks for, written under the run's type identifier.
     SeriesChoice series;
+    // The series was chosen (--parameter, "Get Daily Values..."): the type question proposes the
+    // TSType row of its variable and units when the table has one.
+    bool seriesChosen = false;
     // A new time series table gets the text field TSCode, which receives each day's code
     // ("A", "P", "A:e" ...). A table that has such a field receives codes in any case.
     bool keepCodes = false;

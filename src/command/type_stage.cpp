@@ -21,6 +21,8 @@ std::optional<std::int32_t> typeIdFromAnswer(const std::string& answer) {
     return static_cast<std::int32_t>(*parseNumber(answer));
 }
 
+std::string textOf(const Value& value) { return isNull(value) ? std::string() : valueText(value); }
+
 }  // namespace
 
 std::int32_t proposeTypeId(const KeyedCollection& known) {
@@ -49,6 +51,7 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
 
     step = "10e";
     KeyedCollection known;
+    std::optional<std::int32_t> sameKind;  // the first row of the series' variable and units
     step = "10f";
     auto cursor = typeTable->search();
     auto row = cursor->nextRow();
@@ -58,6 +61,9 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
     for (; row; row = cursor->nextRow()) {
         Value id = row->value(idField);
         if (isNull(id)) continue;
+        if (choice.proposeSameKind && !sameKind && textOf(row->value(variableField)) == choice.series.variable &&
+            textOf(row->value(unitsField)) == choice.series.units)
+            if (auto n = parseNumber(valueText(id))) sameKind = static_cast<std::int32_t>(*n);
         const std::string key = valueText(id);
         if (!CollectionHasKey(known, key)) {
             step = "10i";
@@ -68,7 +74,7 @@ std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::s
 
     step = "10k";
     step = "10l";
-    const std::int32_t proposed = choice.proposal.value_or(proposeTypeId(known));
+    const std::int32_t proposed = choice.proposal ? *choice.proposal : sameKind.value_or(proposeTypeId(known));
 
     step = "10m";
     if (!choice.ask) typeId = proposed;

@@ -1,5 +1,6 @@
-// The time series type stage: once per run, before the first download, registers daily
-// streamflow in cfs, or the series the run asks for, in the geodatabase's TSType table and learns its identifier.
+// The time series type stage: once per run, before the first download, registers the series
+// the run asks for (daily streamflow in cfs unless chosen otherwise) in the geodatabase's
+// TSType table and learns its identifier.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct TypeChoice {
     bool ask = true;
     bool registerType = true;  // false (a dry run): asks as always, adds no row and no table to the map
     SeriesChoice series;       // the row's variable, units and codes
+    // A row of the type table with the series' Variable and Units becomes the proposal (when
+    // there is no `proposal`), so that a series chosen again is filed under its row.
+    bool proposeSameKind = false;
 };
 std::optional<std::int32_t> RunTypeStage(const std::string& folder, const std::string& databaseName,
                                          const std::string& tableName, IMap* focusMap, std::string& step,

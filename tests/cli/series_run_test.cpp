@@ -89,8 +89,9 @@ protected:
         workspace->createTable("TSType", f);
     }
     std::vector<std::string> typeRows() {
-        return queryColumn(gdbPath(), "SELECT TSTypeID || '|' || Variable || '|' || Units || '|' || IsRegular || '|' || "
-                                      "TSInterval || '|' || DataType || '|' || Origin FROM TSType ORDER BY OBJECTID");
+        return queryColumn(gdbPath(), "SELECT TSTypeID || '|' || Variable || '|' || Units || '|' || ifnull(IsRegular, '') || "
+                                      "'|' || ifnull(TSInterval, '') || '|' || ifnull(DataType, '') || '|' || "
+                                      "ifnull(Origin, '') FROM TSType ORDER BY OBJECTID");
     }
     std::vector<std::string> valuesOf(int typeId) {
         return queryColumn(gdbPath(), "SELECT FeatureID || '|' || TSDateTime || '|' || ifnull(TSValue, 'Null') FROM "
@@ -152,6 +153,58 @@ TEST_F(SeriesRun, EachSeriesWritesItsRowsAndItsOwnTypeRowInOneTable) {
     EXPECT_THAT(requests.back(), HasSubstr("parameter_code=00010&statistic_id=00001"));
     EXPECT_EQ(queryValue(gdbPath(), "SELECT ParameterCode || '/' || StatisticCode FROM DURV_Runs ORDER BY OBJECTID DESC"),
               "00010/00001");
+}
+
+TEST_F(SeriesRun, AChosenSeriesIsFiledUnderTheTypeRowOfItsVariableAndUnits) {
+    makeTypeTable();
+    {
+        auto table = newAccessWorkspaceFactory()->openFromFile(gdbPath())->openTable("TSType");
+        const Fields f = table->fields();
+        auto row = table->createRow();
+        row->setValue(f.findField("TSTypeID"), std::int32_t{7});
+        row->setValue(f.findField("Variable"), std::string("Daily Gage Height"));
+        row->setValue(f.findField("Units"), std::string("ft"));
+        row->store();
+        table->flush();
+    }
+    ask("gage-height", "mean");
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(countRows(gdbPath(), "TSType"), 1);
+    EXPECT_EQ(queryValue(gdbPath(), "SELECT group_concat(DISTINCT TSTypeID) FROM DailyFlow"), "7");
+    // Discharge has no row of its own yet: the smallest free identifier and a new row.
+    ask("discharge", "mean");
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(typeRows(), ElementsAre("7|Daily Gage Height|ft||||", "1|Daily Streamflow|cfs|1|17|4|1"));
+}
+
+TEST_F(SeriesRun, AnUpdateBringsEachSeriesOfTheTableUpToDate) {
+    makeTypeTable();
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // discharge, type 1
+    ask("gage-height", "mean");
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // gage height, type 2
+    for (const char* site : {"01646500", "01638500"}) writePage(pages(), site, 6);
+    service->reset();
+    options.update = true;
+    options.series = SeriesChoice{};
+    options.seriesGiven = false;
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("durv: updating the daily streamflow\n"));
+    EXPECT_THAT(err.str(), HasSubstr("durv: updating the daily gage height\n"));
+    EXPECT_EQ(valuesOf(1).size(), 12u);
+    EXPECT_EQ(valuesOf(2).size(), 12u);
+    EXPECT_THAT(valuesOf(2), ::testing::Contains("2001|2000-01-06|3.56"));  // 1 + sqrt(105) / 4
+    EXPECT_EQ(countRows(gdbPath(), "TSType"), 2);
+    std::vector<std::string> asked;
+    for (const auto& r : service->requests()) {
+        if (r.find("/collections/daily/items?") == std::string::npos || r.find("cursor=") != std::string::npos) continue;
+        // Each gage from the day after its last: 01646500 had 4 days, 01638500 had 3.
+        EXPECT_THAT(r, HasSubstr(r.find("01646500") != std::string::npos ? "time=2000-01-05/" : "time=2000-01-04/"));
+        asked.push_back(r.substr(r.find("parameter_code="), 39));
+    }
+    EXPECT_THAT(asked, ElementsAre("parameter_code=00060&statistic_id=00003", "parameter_code=00060&statistic_id=00003",
+                                   "parameter_code=00065&statistic_id=00003", "parameter_code=00065&statistic_id=00003"));
+    // Nothing new for either: the worst of two "nothing created" is "nothing created".
+    EXPECT_EQ(run(), cli::RunOutcome::NoRecords) << err.str();
 }
 
 TEST_F(SeriesRun, AGageWhoseUnitIsNotTheSeriesUnitFails) {

@@ -29,6 +29,8 @@ public:
 
     // The report's case, when the run ended with one.
     const std::optional<ReportCase>& report() const { return report_; }
+    // Forgets the report before another run of the same program (one per series).
+    void forgetReport() { report_.reset(); }
 
 private:
     void tellHowToGoOn(const RunTotals& totals);

@@ -17,6 +17,7 @@
 #include "cli/progress_printer.h"
 #include "cli/terminal_text.h"
 #include "command/clsDURV.h"
+#include "command/run_record.h"
 #include "gis/filesystem.h"
 #include "platform/console/console_progress.h"
 #include "platform/console/silent.h"
@@ -93,6 +94,34 @@ RunOutcome outcomeOf(ReportCase kind) {
     return RunOutcome::NoReport;
 }
 
+// The outcome that says more is wrong: no report, then some gages failed, then nothing new.
+RunOutcome worseOutcome(RunOutcome a, RunOutcome b) {
+    const auto rank = [](RunOutcome o) {
+        switch (o) {
+            case RunOutcome::NoReport: return 3;
+            case RunOutcome::Warning: return 2;
+            case RunOutcome::Success: return 0;
+            default: return 1;
+        }
+    };
+    if (a == RunOutcome::NoRecords && b == RunOutcome::Success) return b;  // one series had nothing new
+    if (b == RunOutcome::NoRecords && a == RunOutcome::Success) return a;
+    return rank(a) >= rank(b) ? a : b;
+}
+
+// The series of the table's recorded runs, when the geodatabase is there and records any.
+std::vector<SeriesChoice> recordedSeriesOf(const std::string& gdbPath, const std::string& table, bool database) {
+    std::vector<SeriesChoice> series;
+    try {
+        if (!database && !fileSystem().fileExists(gdbPath)) return series;
+        auto workspace = newAccessWorkspaceFactory()->openFromFile(gdbPath);
+        for (const durv::RunRecord& r : lastRunOfEachSeries(*workspace, table)) series.push_back(*recordedSeries(r));
+    } catch (const HostError&) {
+        series.clear();  // the run opens the geodatabase itself and tells what is wrong
+    }
+    return series;
+}
+
 }  // namespace
 
 RunSettings runSettingsFor(const RunOptions& options) {
@@ -100,6 +129,7 @@ RunSettings runSettingsFor(const RunOptions& options) {
     settings.keepCodes = options.keepCodes;
     settings.update = options.update;
     settings.series = options.series;
+    settings.seriesChosen = options.seriesGiven;
     return settings;
 }
 
@@ -203,9 +233,29 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     command.setObserver(&progress);
     RunSettings settings = runSettingsFor(options_);
     settings.dryRun = options_.dryRun;
-    command.setSettings(settings);
     command.OnCreate(host.application());
-    command.OnClick();
+    // An update that names no series brings each series the table recorded up to date, one run
+    // after another, each with its own report; the worst outcome is the program's.
+    std::vector<SeriesChoice> series = {settings.series};
+    if (options_.update && !options_.seriesGiven && !options_.tsType) {
+        const auto recorded = recordedSeriesOf(gdbPath, options_.table, toDatabase);
+        if (!recorded.empty()) series = recorded;
+    }
+    for (const SeriesChoice& s : series)
+        if (const auto refusal = seriesRefusal(chosenInterface, s))
+            throw UsageError("--update: the table's last run asked for the " + s.words() + "; " + *refusal +
+                             "; give --interface features to bring it up to date");
+    std::optional<RunOutcome> worst;
+    for (const SeriesChoice& s : series) {
+        if (series.size() > 1 && !options_.quiet) err << "durv: updating the " << s.words() << '\n';
+        settings.series = s;
+        command.setSettings(settings);
+        progress.forgetReport();
+        command.OnClick();
+        if (toolkit.failure() || answers.refusal() || platform::console::interruptRequested()) break;
+        const RunOutcome outcome = progress.report() ? outcomeOf(*progress.report()) : RunOutcome::NoReport;
+        worst = worst ? worseOutcome(*worst, outcome) : outcome;
+    }
 
     if (toolkit.failure()) throw std::runtime_error("the scripted answers failed: " + *toolkit.failure());
     if (answers.refusal()) {
@@ -224,6 +274,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
         err << "durv: the run was cancelled (Ctrl-C); the rows written before stay in the table \"" << escapeControls(options_.table)
             << "\"\n";
     if (options_.saveMap) host.saveMap(*options_.saveMap);
+    if (worst) return *worst;
     return progress.report() ? outcomeOf(*progress.report()) : RunOutcome::NoReport;
 }
 
