@@ -9,7 +9,8 @@ bool isUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
-// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~").
+}  // namespace
+
 std::string percentEncode(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -26,8 +27,6 @@ std::string percentEncode(std::string_view value) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std::string_view beginDate,
                          std::string_view endDate) {

@@ -9,6 +9,10 @@
 
 namespace durv {
 
+// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_",
+// "~"), so that a value put into a query can neither add nor change a parameter.
+std::string percentEncode(std::string_view value);
+
 // The service's base address (scheme, host, optional port), then the discharge page with the
 // site number and the period in its query. The three values are percent-encoded, so that no
 // value can add or change a parameter; digits, "-" and "YYYY-MM-DD" dates are unchanged.

@@ -96,6 +96,7 @@ const std::vector<HelpCase> kHelpCases = {
     {"DurvFields", DURV_PROGRAM, {"fields", "--help"}, "durv.1", "durv fields"},
     {"DurvGages", DURV_PROGRAM, {"gages", "--help"}, "durv.1", "durv gages"},
     {"DurvTable", DURV_PROGRAM, {"table", "--help"}, "durv.1", "durv table"},
+    {"DurvFindGages", DURV_PROGRAM, {"find-gages", "--help"}, "durv.1", "durv find-gages"},
     {"Desktop", DURV_DESKTOP_PROGRAM, {"--help"}, "durv-desktop.1", ""},
 };
 

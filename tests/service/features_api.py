@@ -20,7 +20,8 @@ Control (POST, form bodies; /_control/reset puts everything back):
                       links=absolute|path|query|items|dotdot  how self and next links are
                                     written: "http://host/…/items?…", "/…/items?…",
                                     "?…", "items?…", "../<id>/items?…" (absolute)
-                      ignore=<list> filters not applied: site, parameter, statistic, period
+                      ignore=<list> filters not applied: site, parameter, statistic, period,
+                                    site_type, state
                       hide=<list>   properties the server does not publish (not queryable,
                                     not in the features, their filters unknown)
                       time=0|1      whether the service's own "time" parameter is offered
@@ -84,7 +85,10 @@ class Settings:
 
 
 def load_collections(folder=COLLECTIONS_DIR):
-    found = {}
+    """The collections by id, and the modules that have a control endpoint of their own (a
+    module's control(path, form) gives (status, text) or None; its reset() is called by
+    /_control/reset)."""
+    found, modules = {}, []
     for path in sorted(folder.glob("*.py")):
         spec = importlib.util.spec_from_file_location(f"durv_service_collection_{path.stem}", path)
         module = importlib.util.module_from_spec(spec)
@@ -92,12 +96,13 @@ def load_collections(folder=COLLECTIONS_DIR):
         for collection in getattr(module, "COLLECTIONS", [getattr(module, "COLLECTION", None)]):
             if collection is not None:
                 found[collection.id] = collection
-    return found
+        modules.append(module)
+    return found, modules
 
 
 SETTINGS = Settings()
 import features_items  # noqa: E402 (it takes the settings and documents from here)
-COLLECTIONS = load_collections()
+COLLECTIONS, COLLECTION_MODULES = load_collections()
 
 
 def split_root(path):
@@ -116,7 +121,13 @@ def handles(path):
 
 def control(handler, path, form):
     """A POST to a control endpoint of this interface; False if the path is not one."""
+    for module in COLLECTION_MODULES:
+        own = module.control(path, form) if hasattr(module, "control") else None
+        if own is not None:
+            handler.send_text(*own)
+            return True
     first = {k: v[0] for k, v in form.items()}
+    ignorable = set(IGNORABLE.values()) | {"period"}
     if path == "/_control/paging":
         size = int(first.get("size", str(DEFAULT_PAGE_SIZE)))
         matched = first.get("matched", "1")
@@ -130,8 +141,8 @@ def control(handler, path, form):
                 handler.send_text(400, f"{name} must be one of {', '.join(allowed)}\n")
                 return True
         ignored = {x for x in first.get("ignore", "").split(",") if x}
-        if not ignored <= {"site", "parameter", "statistic", "period"}:
-            handler.send_text(400, "ignore takes site, parameter, statistic, period\n")
+        if not ignored <= ignorable:
+            handler.send_text(400, f"ignore takes {', '.join(sorted(ignorable))}\n")
             return True
         with SETTINGS.lock:
             if "largest" in first:
@@ -159,6 +170,9 @@ def control(handler, path, form):
 
 def reset():
     SETTINGS.reset()
+    for module in COLLECTION_MODULES:
+        if hasattr(module, "reset"):
+            module.reset()
 
 
 def send_json(handler, status, document, content_type=None, headers=None):

@@ -3,7 +3,8 @@ collections/ defines, the items request it answers, and the 400 it may raise. Th
 API (routes, documents, filtering, paging, faults) is features_api.py's."""
 
 # The filters the control endpoint can make the service ignore, by the queryable they filter on.
-IGNORABLE = {"monitoring_location_id": "site", "parameter_code": "parameter", "statistic_id": "statistic"}
+IGNORABLE = {"monitoring_location_id": "site", "parameter_code": "parameter", "statistic_id": "statistic",
+             "site_type_code": "site_type", "state_name": "state"}
 
 
 class BadRequest(Exception):

@@ -8,8 +8,8 @@
 namespace durv::cli {
 
 const std::vector<CommandEntry>& commandTable() {
-    static const std::vector<CommandEntry> all = {runCommand(), layersCommand(), fieldsCommand(), gagesCommand(),
-                                                  tableCommand()};
+    static const std::vector<CommandEntry> all = {runCommand(),   layersCommand(), fieldsCommand(),
+                                                  gagesCommand(), tableCommand(),  findGagesCommand()};
     return all;
 }
 
@@ -31,7 +31,7 @@ Commands:
 )";
     for (const auto& c : commandTable()) {
         std::string line = "  " + c.name();
-        line += std::string(line.size() < 10 ? 10 - line.size() : 1, ' ');
+        line += std::string(line.size() < 14 ? 14 - line.size() : 1, ' ');
         out += line + c.declaration().summary + "\n";
     }
     out += R"(

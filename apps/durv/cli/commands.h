@@ -11,5 +11,6 @@ CommandEntry layersCommand();  // durv layers
 CommandEntry fieldsCommand();  // durv fields
 CommandEntry gagesCommand();   // durv gages
 CommandEntry tableCommand();   // durv table
+CommandEntry findGagesCommand();  // durv find-gages
 
 }  // namespace durv::cli

@@ -92,21 +92,27 @@ private:
     gdal::FeaturePtr feature_;
 };
 
+// Reads the layer's features when it is opened and hands them out one by one: a cursor left
+// open on a GeoPackage holds a read lock on its file for as long as it is stepped, and a run
+// whose gage layer and geodatabase are the same GeoPackage could then never write its table.
 class OgrCursor final : public ICursor {
 public:
     OgrCursor(std::shared_ptr<OgrTable> table, OpenLayer open) : table_(std::move(table)), open_(std::move(open)) {
         OGR_L_SetAttributeFilter(open_.layer, nullptr);
         OGR_L_ResetReading(open_.layer);
+        while (gdal::FeaturePtr feature{OGR_L_GetNextFeature(open_.layer)}) features_.push_back(std::move(feature));
+        OGR_L_ResetReading(open_.layer);
     }
     std::unique_ptr<IRow> nextRow() override {
-        gdal::FeaturePtr feature(OGR_L_GetNextFeature(open_.layer));
-        if (!feature) return nullptr;
-        return std::make_unique<OgrRow>(table_, std::move(feature));
+        if (next_ >= features_.size()) return nullptr;
+        return std::make_unique<OgrRow>(table_, std::move(features_[next_++]));
     }
 
 private:
     std::shared_ptr<OgrTable> table_;
     OpenLayer open_;
+    std::vector<gdal::FeaturePtr> features_;
+    std::size_t next_ = 0;
 };
 
 // For a layer whose declared geometry type is unknown or generic (KML, GeoJSON sequences,
