@@ -193,8 +193,9 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     ui::DoEvents();
     run_.step = "15";
     if (g_blnCancel) return GageOutcome::EndRun;
-    const auto rows = static_cast<std::int64_t>(lines.size());
-    run_.totals.rowsCreated += rows;
+    // What the table kept: a page whose writing stopped at a bad line, or whose commit was
+    // lost, does not count the lines that never became rows.
+    run_.totals.rowsCreated += stored;
     run_.totals.rowsAdded += stored;
     progress.rows = stored;
     run_.totals.tableSeconds += roundedSeconds(Clock::now() - readStart);

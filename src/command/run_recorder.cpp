@@ -19,6 +19,7 @@ std::pair<std::string, int> outcomeOf(const std::optional<ReportCase>& report, b
             case ReportCase::Success: return {"success", 0};
             case ReportCase::Warning: return {"warning", 3};
             case ReportCase::NothingCreated: return {"nothing created", 4};
+            case ReportCase::UpToDate: return {"up to date", 0};
         }
     }
     return {cancelled ? "cancelled" : "failed", 1};

@@ -1,6 +1,8 @@
 // The run report's three cases and their texts, and the details that list every gage.
 #include "command/run_report.h"
 
+#include <algorithm>
+
 namespace durv {
 
 namespace {
@@ -26,6 +28,15 @@ RunReport composeMessage(const RunTotals& totals) {
         text += "Web time: " + std::to_string(totals.webSeconds) + " seconds" + kCrLf;
         text += "Table Creation Time: " + std::to_string(totals.tableSeconds) + " seconds" + kCrLf;
         return {ReportCase::Success, {text, "Data Processed Successfully", ui::Icon::Information}, totals};
+    }
+    // An update that finds nothing new has done its job: the table was up to date already.
+    const bool upToDate = std::any_of(totals.gages.begin(), totals.gages.end(),
+                                      [](const GageProgress& g) { return g.outcome == GageOutcome::UpToDate; });
+    if (upToDate) {
+        std::string text = kUpToDateText;
+        text += kCrLf;
+        text += "Web time: " + std::to_string(totals.webSeconds) + " seconds" + kCrLf;
+        return {ReportCase::UpToDate, {text, kUpToDateTitle, ui::Icon::Information}, totals};
     }
     return {ReportCase::NothingCreated,
             {"No time series records created.  Check gage ID or period of record for data retrieval", "",

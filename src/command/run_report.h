@@ -16,7 +16,7 @@ namespace durv {
 struct RunTotals {
     std::vector<std::string> failedGages;  // site numbers, in visiting order
     std::int64_t successfulGages = 0;
-    std::int64_t rowsCreated = 0;  // rows written (in an update run: added plus replaced)
+    std::int64_t rowsCreated = 0;  // rows the table kept (in an update run: added plus replaced)
     std::int64_t webSeconds = 0;
     std::int64_t tableSeconds = 0;
     std::vector<GageProgress> gages = {};  // every feature visited, in order
@@ -29,7 +29,11 @@ enum class ReportCase {
     Warning,         // some gages failed: they are listed
     Success,         // rows were created and no gage failed
     NothingCreated,  // no gage failed and no row was created
+    UpToDate,        // an update run: no gage failed, and the table held every day the service has
 };
+
+inline constexpr const char* kUpToDateText = "The table is up to date: the service has no new days for its gages.";
+inline constexpr const char* kUpToDateTitle = "Table Up to Date";
 
 struct RunReport {
     ReportCase kind = ReportCase::NothingCreated;

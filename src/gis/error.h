@@ -33,6 +33,7 @@ inline constexpr int GdbReadOnly = 3007;          // the file or its folder cann
 inline constexpr int GdbBadName = 3008;           // a table or field name the geodatabase refuses
 inline constexpr int GdbIo = 3009;                // any other failure of the database engine
 inline constexpr int GdbConnection = 3010;        // the database server cannot be reached, or the connection was lost
+inline constexpr int GdbRolledBack = 3011;        // the server rolled the transaction back: nothing since the last commit is kept
 inline constexpr int GdbLast = 3099;
 }  // namespace err
 

@@ -136,7 +136,8 @@ public:
     virtual std::unique_ptr<IRow> createRowBuffer();
     // The typed insert cursor. By default its values go through the row of createRowBuffer().
     virtual std::unique_ptr<IRowWriter> createRowWriter();
-    // Commits the rows stored so far (stores are batched; see the platform layer).
+    // Commits the rows stored so far (stores are batched; see the platform layer). A failure
+    // numbered GdbConnection or GdbRolledBack kept none of the rows stored since the last flush.
     virtual void flush() {}
     // What update runs ask of a time series table with these fields; nullptr when the table
     // cannot answer (it is then only appended to).

@@ -31,7 +31,7 @@ public:
 
     // Writes the rows; false when the gage failed (the message has been shown).
     bool run();
-    // The rows the table took, which is fewer than the lines when the gage failed.
+    // The rows the table took and kept, which is fewer than the lines when the gage failed.
     std::int64_t rowsStored() const { return stored_; }
 
 private:
@@ -71,6 +71,11 @@ bool Population::run() {
     // Rows that could not be committed matter more than the bad line that ended the writing.
     try {
         if (table_) table_->flush();
+    } catch (const HostError& e) {
+        // A commit the server never made (or rolled back) keeps none of the gage's rows.
+        if (e.number() == err::GdbConnection || e.number() == err::GdbRolledBack) stored_ = 0;
+        if (!failure) failure = caughtFailure();
+        badLine.reset();
     } catch (...) {
         if (!failure) failure = caughtFailure();
         badLine.reset();

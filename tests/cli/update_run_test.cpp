@@ -81,7 +81,10 @@ TEST_F(UpdateRun, ASecondUpdateAddsNothingAndSendsOnlyTheShortRequests) {
     service->changeRecord("", 2);
     ASSERT_EQ(run(true), cli::RunOutcome::Success) << err.str();
     const auto before = readSeries(gdbPath(), "DailyFlow");
-    EXPECT_EQ(run(true), cli::RunOutcome::NoRecords) << err.str();
+    // A table that is up to date is what an update is for: a success that says so.
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("The table is up to date"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("No time series records created")));
     EXPECT_EQ(begins(), (std::vector<std::string>{"2000-01-13", "2000-01-13"}));
     EXPECT_EQ(readSeries(gdbPath(), "DailyFlow"), before);
     EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: up to date, nothing new\n"));
@@ -90,7 +93,8 @@ TEST_F(UpdateRun, ASecondUpdateAddsNothingAndSendsOnlyTheShortRequests) {
 TEST_F(UpdateRun, AGageWhoseTableHoldsTheWholePeriodIsNotAskedAtAll) {
     options.to = cli::TypedDate{"1", "10", "2000"};
     ASSERT_EQ(run(false), cli::RunOutcome::Success) << err.str();
-    EXPECT_EQ(run(true), cli::RunOutcome::NoRecords) << err.str();
+    EXPECT_EQ(run(true), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("The table is up to date"));
     EXPECT_THAT(service->requests(), IsEmpty());
     EXPECT_THAT(err.str(), HasSubstr("gage 1/2 01646500: up to date, nothing new\n"));
 }

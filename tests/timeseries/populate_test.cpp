@@ -349,6 +349,37 @@ TEST_F(PopulateTest, ARowTheGeodatabaseRefusesAtItsStoreFailsAtStage11) {
     EXPECT_THAT(shown()[0].text, EndsWith("\r\nPopTable S.11"));
 }
 
+// A table whose commit is lost the way a database server's is: nothing of the gage is kept.
+class LostCommitTable final : public ITable {
+public:
+    LostCommitTable(std::shared_ptr<ITable> table, int number) : table_(std::move(table)), number_(number) {}
+    std::string name() const override { return table_->name(); }
+    std::string workspacePathName() const override { return table_->workspacePathName(); }
+    Fields fields() const override { return table_->fields(); }
+    std::unique_ptr<ICursor> search() override { return table_->search(); }
+    std::int64_t rowCount() override { return table_->rowCount(); }
+    std::unique_ptr<IRow> createRow() override { return table_->createRow(); }
+    std::unique_ptr<IRowWriter> createRowWriter() override { return table_->createRowWriter(); }
+    void flush() override { throw HostError(number_, "Cannot commit the rows: the connection was lost."); }
+
+private:
+    std::shared_ptr<ITable> table_;
+    int number_;
+};
+
+TEST_F(PopulateTest, RowsWhoseCommitWasLostAreNotCountedAsStored) {
+    for (const int number : {err::GdbConnection, err::GdbRolledBack}) {
+        auto lost = std::make_shared<LostCommitTable>(MakeTSTable("Lost" + std::to_string(number), folder(), "Flows"),
+                                                      number);
+        bool flag = false;
+        std::int64_t stored = -1;
+        PopulateDURVSFTable(lost, kFeatureId, kTypeId, 1, 2, 3, 4, {line("1998-01-01", "1"), line("1998-01-02", "2")},
+                            flag, nullptr, &stored);
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(stored, 0) << number;
+    }
+}
+
 TEST_F(PopulateTest, AValueIndexOutsideTheTableFailsAtStage10) {
     table_ = MakeTSTable("Daily", folder(), "Flows");
     bool flag = false;

@@ -158,7 +158,7 @@ Ctrl-C cancels the run as "Cancel All Gages" does: rows written so far stay in t
 no report is shown. A second Ctrl-C stops the program at once.
 
 Exit status:
-  0  the report "Data Processed Successfully"
+  0  the report "Data Processed Successfully", or an update's "The table is up to date"
   3  the warning report: some gages failed (listed)
   4  the report "No time series records created"
   1  the run ended without a report: cancelled, an error report, a table that could not be

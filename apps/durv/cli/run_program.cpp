@@ -90,6 +90,7 @@ RunOutcome outcomeOf(ReportCase kind) {
         case ReportCase::Success: return RunOutcome::Success;
         case ReportCase::Warning: return RunOutcome::Warning;
         case ReportCase::NothingCreated: return RunOutcome::NoRecords;
+        case ReportCase::UpToDate: return RunOutcome::Success;  // nothing new is what the table needed
     }
     return RunOutcome::NoReport;
 }

@@ -55,6 +55,7 @@ const char* reportCaseName(ReportCase c) {
         case ReportCase::Warning: return "warning";
         case ReportCase::Success: return "success";
         case ReportCase::NothingCreated: return "no records";
+        case ReportCase::UpToDate: return "up to date";
     }
     return "";
 }

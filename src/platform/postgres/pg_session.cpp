@@ -210,7 +210,7 @@ void Session::commit(const std::string& what) {
         }
         // A transaction the server had already given up reports its COMMIT as a ROLLBACK.
         if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK")
-            throw HostError(err::GdbIo, "Cannot " + what + ": the server rolled the transaction back.");
+            throw HostError(err::GdbRolledBack, "Cannot " + what + ": the server rolled the transaction back.");
     } catch (...) {
         abandon();
         throw;
