@@ -74,6 +74,14 @@ GageLoop::End GageLoop::visitGages() {
         run_.totals.gages.push_back(progress);
         if (run_.observer) run_.observer->gageDone(progress);
         if (progress.outcome == GageOutcome::EndRun) return End::EndRun;
+        // A database that cannot be reached fails every gage after this one alike: the run ends
+        // here, as a cancel would, rather than try again for each of them.
+        if (progress.outcome == GageOutcome::WriteFailed && table_.table()) {
+            if (auto why = table_.table()->unreachable()) {
+                unreachable_ = std::move(why);
+                return End::EndRun;
+            }
+        }
         if (isFailure(progress.outcome)) {
             run_.step = "16";
             run_.totals.failedGages.push_back(progress.siteNumber);
@@ -86,6 +94,8 @@ GageLoop::End GageLoop::visitGages() {
     }
     return End::AllVisited;
 }
+
+std::int64_t GageLoop::notVisited() const { return featureCount_ - run_.totals.gagesVisited; }
 
 GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     run_.step = "8";

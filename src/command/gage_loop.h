@@ -34,6 +34,10 @@ public:
 
     // Visits every gage, until the run ends early.
     End visitGages();
+    // Why the run ended early because its table's database could not be reached, if it did;
+    // and the features it then left unvisited.
+    const std::optional<std::string>& unreachable() const { return unreachable_; }
+    std::int64_t notVisited() const;
     // The page file goes at the run's clean-up.
     void removePageFile() { pageFile_.remove(); }
 
@@ -65,6 +69,7 @@ private:
     bool typeStageDone_ = false;
     bool gageError_ = false;
     PageFile pageFile_;  // claimed at the first download
+    std::optional<std::string> unreachable_;
 };
 
 }  // namespace durv

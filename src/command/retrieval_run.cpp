@@ -33,7 +33,7 @@ void RetrievalRun::execute() {
                 addTableToMap();
                 showReport();
             }
-        } else if (g_blnCancel) {
+        } else if (g_blnCancel || loop_->unreachable()) {
             tellCancel();
         }
         cleanUp();
@@ -123,6 +123,10 @@ void RetrievalRun::tellCancel() {
     if (!run_.observer) return;
     RunCancelled cancel;
     cancel.table = run_.inputs.tableName;
+    if (loop_->unreachable()) {
+        cancel.unreachable = *loop_->unreachable();
+        cancel.notVisited = loop_->notVisited();
+    }
     cancel.geodatabase = geodatabaseFilePath(run_.inputs.folder, run_.inputs.databaseName);
     if (table_.table()) {
         try {

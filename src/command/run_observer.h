@@ -16,6 +16,10 @@ struct RunCancelled {
     std::int64_t rowsKept = 0;
     std::string table;        // the time series table's name
     std::string geodatabase;  // the geodatabase's file
+    // Not the user's cancel: the table's database could not be reached after a gage failed,
+    // and the run ended there, leaving `notVisited` gages unvisited.
+    std::string unreachable;
+    std::int64_t notVisited = 0;
 };
 
 class RunObserver {
@@ -24,7 +28,8 @@ public:
     virtual void gageDone(const GageProgress&) {}
     // Just before the report's message box is shown.
     virtual void reportShowing(const RunReport&) {}
-    // The run was cancelled (Cancel All Gages, a progress dialog's Cancel) after its dialogs.
+    // The run was cancelled (Cancel All Gages, a progress dialog's Cancel) after its dialogs, or
+    // ended early because its database could not be reached.
     virtual void runCancelled(const RunCancelled&) {}
     // A dry run: the request the gage's download would send.
     virtual void requestPlanned(const GageProgress&, const std::string& /*url*/) {}

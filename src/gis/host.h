@@ -139,6 +139,9 @@ public:
     // Commits the rows stored so far (stores are batched; see the platform layer). A failure
     // numbered GdbConnection or GdbRolledBack kept none of the rows stored since the last flush.
     virtual void flush() {}
+    // Why the table's storage cannot be reached at all now (a database server that is gone or
+    // refuses connections); none when it can. A file's table always can.
+    virtual std::optional<std::string> unreachable() { return std::nullopt; }
     // What update runs ask of a time series table with these fields; nullptr when the table
     // cannot answer (it is then only appended to).
     virtual std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields&) { return nullptr; }

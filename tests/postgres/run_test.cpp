@@ -241,6 +241,37 @@ TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
     EXPECT_EQ(sql("SELECT count(*) FROM public.\"DailyFlow\""), std::to_string(written * 1249) + "\n") << out.output;
 }
 
+TEST_F(PgRunTest, AServerGoneEndsTheRunAfterTheGageThatFoundIt) {
+    // A server of the test's own, stopped while the sixth gage's page is held back.
+    std::optional<PgServer> own(std::in_place);
+    own->createDatabase("gone");
+    const std::string target = own->connection("gone");
+    service.setFault(ServiceFault::Stall, "01613000");
+    Said out;
+    std::thread runner([&] { out = run(target, "DailyFlow", {"--prefetch", "0"}); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto requested = [&] {
+        for (const auto& r : service.requests())
+            if (r.find("site_no=01613000") != std::string::npos) return true;
+        return false;
+    };
+    while (!requested() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    own.reset();
+    service.reset();
+    runner.join();
+    EXPECT_EQ(out.status, 1) << out.output;
+    // The gage that found the server gone is the last one visited; the six after it are not,
+    // and the reason is told once.
+    EXPECT_THAT(out.output, HasSubstr("gage 6/12 01613000: failed while its rows were written"));
+    EXPECT_THAT(out.output, Not(HasSubstr("gage 7/12")));
+    EXPECT_THAT(out.output, HasSubstr("6 gages were not visited"));
+    std::size_t told = 0;
+    for (auto at = out.output.find("Cannot connect"); at != std::string::npos; at = out.output.find("Cannot connect", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << out.output;
+}
+
 TEST_F(PgRunTest, AnUpdateRunAfterAFirstRunStoresNoDayTwice) {
     const std::string target = pgServer().connection(database);
     ASSERT_EQ(run(target, "DailyFlow", {"--select", "HydroID <= 2003", "--keep-codes"}).status, 0);

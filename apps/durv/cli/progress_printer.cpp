@@ -65,6 +65,19 @@ void ProgressPrinter::tellHowToGoOn(const RunTotals& totals) {
          << std::endl;
 }
 
+// A run that ended because its database could not be reached: the reason once, for every gage
+// it did not visit.
+void ProgressPrinter::runCancelled(const RunCancelled& cancel) {
+    if (cancel.unreachable.empty()) return;
+    record_.problem = cancel.unreachable;
+    err_ << "durv: the run ended: " << escapeControls(cancel.unreachable) << " " << cancel.notVisited
+         << (cancel.notVisited == 1 ? " gage was" : " gages were")
+         << " not visited. The rows written stay in the table \"" << escapeControls(cancel.table)
+         << "\"; when the server can be reached again, the same command with --update goes on where this run "
+            "stopped."
+         << std::endl;
+}
+
 void ProgressPrinter::requestPlanned(const GageProgress&, const std::string& url) {
     record_.requests.push_back(withoutSecrets(url));
     out_ << withoutSecrets(url) << std::endl;

@@ -24,6 +24,7 @@ public:
     void gageDone(const GageProgress& gage) override;
     void reportShowing(const RunReport& report) override;
     void requestPlanned(const GageProgress& gage, const std::string& url) override;
+    void runCancelled(const RunCancelled& cancel) override;
     // A message box as it is shown: the report to stdout, everything else to stderr.
     void message(const ui::MessageBoxRequest& request);
 

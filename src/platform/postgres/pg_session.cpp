@@ -62,6 +62,17 @@ PGconn* Session::connection(const std::string& what) {
     return conn_.get();
 }
 
+std::optional<std::string> Session::unreachable() {
+    if (inTransaction_) return std::nullopt;
+    try {
+        execReconnecting("SELECT 1", {}, "reach " + target_.display);
+        return std::nullopt;
+    } catch (const HostError& e) {
+        if (e.number() == err::GdbConnection) return e.description();
+        return std::nullopt;  // reached, but refusing: not a matter of reaching it
+    }
+}
+
 ResultPtr Session::exec(const std::string& sql, const Params& params, const std::string& what) {
     std::vector<const char*> values;
     values.reserve(params.size());

@@ -66,6 +66,10 @@ public:
     // sent first, and nothing is committed.
     ResultPtr inTransaction(const std::string& sql, const Params& params, const std::string& what);
 
+    // Why the server cannot be reached now (a connection is tried when none is open); none when
+    // it can, or while rows are pending (their connection is not disturbed).
+    std::optional<std::string> unreachable();
+
 private:
     // The open connection, or a new one; throws when the connection dropped while rows were pending.
     PGconn* connection(const std::string& what);

@@ -38,6 +38,7 @@ public:
     // row of createRowBuffer() (one INSERT a row).
     std::unique_ptr<IRowWriter> createRowWriter() override;
     void flush() override;
+    std::optional<std::string> unreachable() override { return session_->unreachable(); }
     // The series look-ups and gage sections of update runs (see pg_series.h).
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& series) override;
 
