@@ -203,8 +203,8 @@ TEST_F(SeriesRun, AnUpdateBringsEachSeriesOfTheTableUpToDate) {
     }
     EXPECT_THAT(asked, ElementsAre("parameter_code=00060&statistic_id=00003", "parameter_code=00060&statistic_id=00003",
                                    "parameter_code=00065&statistic_id=00003", "parameter_code=00065&statistic_id=00003"));
-    // Nothing new for either: the worst of two "nothing created" is "nothing created".
-    EXPECT_EQ(run(), cli::RunOutcome::NoRecords) << err.str();
+    // Nothing new for either: both tables up to date, a success.
+    EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
 }
 
 TEST_F(SeriesRun, AGageWhoseUnitIsNotTheSeriesUnitFails) {

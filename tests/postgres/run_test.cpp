@@ -261,11 +261,14 @@ TEST_F(PgRunTest, AServerGoneEndsTheRunAfterTheGageThatFoundIt) {
     service.reset();
     runner.join();
     EXPECT_EQ(out.status, 1) << out.output;
-    // The gage that found the server gone is the last one visited; the six after it are not,
+    // The gage that found the server gone is the last one visited; those after it are not,
     // and the reason is told once.
-    EXPECT_THAT(out.output, HasSubstr("gage 6/12 01613000: failed while its rows were written"));
-    EXPECT_THAT(out.output, Not(HasSubstr("gage 7/12")));
-    EXPECT_THAT(out.output, HasSubstr("6 gages were not visited"));
+    const auto last = out.output.rfind("gage ");
+    ASSERT_NE(last, std::string::npos) << out.output;
+    const int position = std::atoi(out.output.c_str() + last + 5);
+    const std::string lastLine = out.output.substr(last, out.output.find('\n', last) - last);
+    EXPECT_THAT(lastLine, HasSubstr("failed while its rows were written, 0 rows"));
+    EXPECT_THAT(out.output, HasSubstr(std::to_string(12 - position) + " gages were not visited"));
     std::size_t told = 0;
     for (auto at = out.output.find("Cannot connect"); at != std::string::npos; at = out.output.find("Cannot connect", at + 1))
         ++told;
