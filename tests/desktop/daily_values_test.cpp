@@ -1,0 +1,155 @@
+// The desktop's "Get Daily Values...": on the DURV toolbar and menu beside "Get DURV Data", it
+// first asks for the parameter and statistic in its small dialog, then runs the dialogs and
+// the download of "Get DURV Data" with that series; a Cancel there runs nothing.
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gmock/gmock.h>
+
+#include "command/clsDailyValues.h"
+#include "desktop/desktop_settings.h"
+#include "desktop_fixture.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "dialogs/frmDailyValues.h"
+#include "platform/geopackage/geodatabase.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/frmSplash.h"
+#include "retrieval/service_setting.h"
+#include "support/test_service.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::HasSubstr;
+using platform::qtwidgets::QtTestDriver;
+
+class DesktopDailyValues : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        service = std::make_unique<TestService>(samplePath("service"));
+        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+        driver = std::make_unique<QtTestDriver>(services->toolkit());
+        openSample();
+        setServiceInterface(ServiceInterface::Features);
+        daily = window->addCommand(std::make_unique<clsDailyValues>());
+        std::filesystem::create_directories(outDir);
+        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
+            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+        });
+        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
+            shown.push_back(request.title + "|" + request.prompt);
+        });
+    }
+    void TearDown() override {
+        driver.reset();
+        setServiceInterface(ServiceInterface::Rdb);
+        setServiceBaseAddress("");
+        DesktopTest::TearDown();
+    }
+    // The dialogs of "Get DURV Data" with their defaults, up to 12/31/1998, into a new
+    // out/flows.mdb and its table `table`.
+    void answerRunDialogs(const std::string& table) {
+        driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+        driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
+            QtTestDriver::type(w, form.txtEYear, "1998");
+            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
+                auto* location = browse.findChild<QLineEdit*>("txtLocation");
+                location->setText(QString::fromStdString(outDir.string()));
+                emit location->returnPressed();
+                whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
+                    auto& input = static_cast<QInputDialog&>(ask);
+                    input.setTextValue("flows");
+                    input.accept();
+                });
+                browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
+                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
+                browse.findChild<QPushButton*>("cmdSave")->click();
+            });
+            QtTestDriver::click(w, form.cmdOK);
+        });
+    }
+    std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
+
+    std::filesystem::path outDir = dir.path() / "out";
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<QtTestDriver> driver;
+    QAction* daily = nullptr;
+    std::vector<std::string> shown;
+};
+
+TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGetDurvData) {
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->text(), QString::fromUtf8("Get Daily Values\u2026"));
+    std::vector<std::string> parameters, statistics;
+    driver->onForm<frmDailyValues>([&](frmDailyValues& form, QDialog& w) {
+        for (int i = 0; i < form.cboParameter.listCount(); ++i) parameters.push_back(form.cboParameter.list(i));
+        for (int i = 0; i < form.cboStatistic.listCount(); ++i) statistics.push_back(form.cboStatistic.list(i));
+        EXPECT_EQ(form.cboParameter.text(), "00060  Discharge (ft^3/s)");  // preselected: Get DURV Data's series
+        EXPECT_EQ(form.cboStatistic.text(), "00003  Mean");
+        form.cboParameter.setListIndex(1);
+        QtTestDriver::click(w, form.cmdOK);
+    });
+    answerRunDialogs("GageHeight");
+    daily->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_EQ(parameters.size(), knownParameters().size());
+    EXPECT_EQ(parameters.at(1), "00065  Gage Height (ft)");
+    EXPECT_EQ(statistics.size(), knownStatistics().size());
+    EXPECT_THAT(statistics, ::testing::Contains("00001  Maximum"));
+
+    ASSERT_FALSE(service->requests().empty());
+    for (const auto& request : service->requests())
+        EXPECT_THAT(request, HasSubstr("parameter_code=00065&statistic_id=00003"));
+    auto table = platform::geopackage::openGeodatabase(gdbPath())->openTable("GageHeight");
+    EXPECT_GT(table->rowCount(), 100);
+    // Feet of gage height, not thousands of cubic feet per second.
+    const int value = table->fields().findField("TSValue");
+    auto cursor = table->search();
+    while (auto row = cursor->nextRow()) {
+        const Value v = row->value(value);
+        if (isNull(v)) continue;
+        EXPECT_GT(std::get<double>(v), 1.0);
+        EXPECT_LT(std::get<double>(v), 100.0);
+    }
+    auto runs = platform::geopackage::openGeodatabase(gdbPath())->openTable("DURV_Runs");
+    EXPECT_EQ(runs->rowCount(), 1);
+}
+
+TEST_F(DesktopDailyValues, CancelRunsNothing) {
+    bool dialogs = false;
+    driver->onForm<frmDailyValues>([](frmDailyValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdCancel); });
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, form.cmdCancel);
+    });
+    daily->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_FALSE(dialogs);
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(DesktopDailyValues, TheRdbInterfaceSaysSoBeforeTheDialogs) {
+    setServiceInterface(ServiceInterface::Rdb);
+    bool dialogs = false;
+    driver->onForm<frmDailyValues>([](frmDailyValues& form, QDialog& w) {
+        form.cboStatistic.setListIndex(1);  // the daily maximum discharge
+        QtTestDriver::click(w, form.cmdOK);
+    });
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, form.cmdCancel);
+    });
+    daily->trigger();
+    EXPECT_FALSE(dialogs);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], HasSubstr("The rdb interface serves the daily mean discharge only"));
+    EXPECT_TRUE(service->requests().empty());
+}
+
+}  // namespace
+}  // namespace durv::test
