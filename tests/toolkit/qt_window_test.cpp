@@ -123,6 +123,29 @@ TEST_F(QtWindowTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(outcome().changes, 1);  // setting the text from code fires the change event too
 }
 
+// A caption longer than its label ends in an ellipsis within the label and shows whole in
+// the label's tooltip; one that fits shows as it is, without a tooltip.
+TEST_F(QtWindowTest, ALongCaptionEndsInAnEllipsisAndShowsWholeInTheTooltip) {
+    driver_.onForm<frmToolkitTest>([](frmToolkitTest& form, QDialog& window) {
+        auto& label = QtTestDriver::widget<QLabel>(window, form.lblTitle);
+        const std::string reason = "Waiting 2 s: the service refused the connection (connection refused); "
+                                   "it is asked again after the wait, up to 3 times";
+        form.lblTitle.setCaption(reason);
+        EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+        EXPECT_TRUE(QString::fromStdString(reason).startsWith(label.text().chopped(1)));
+        const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, label.text());
+        EXPECT_LE(needed.height(), std::max(label.height(), label.fontMetrics().height()));
+        EXPECT_EQ(label.toolTip().toStdString(), reason);
+        EXPECT_EQ(QtTestDriver::text(window, form.lblTitle), reason);
+
+        form.lblTitle.setCaption("Short");
+        EXPECT_EQ(label.text(), "Short");
+        EXPECT_TRUE(label.toolTip().isEmpty());
+        QtTestDriver::click(window, form.cmdOK);
+    });
+    ui::form<frmToolkitTest>().showModal();
+}
+
 // Escape is the close box's way out: the form unloads, no button handler runs, the run
 // counts as cancelled. From a text box too, after the box's own key handler saw the key.
 TEST_F(QtWindowTest, EscapeClosesTheWindowAsItsCloseBoxDoes) {

@@ -218,7 +218,13 @@ void FormWindow::sync(const Binding& binding) {
             auto& label = static_cast<ui::Label&>(control);
             auto* qlabel = static_cast<QLabel*>(widget);
             qlabel->setFont(controlFont(label));
-            qlabel->setText(qt(label.caption()));
+            // A caption longer than the label (a wait's whole reason in the download window)
+            // ends in an ellipsis there and shows whole in the label's tooltip.
+            const QString caption = qt(label.caption());
+            const QString shown = fittedLabelText(caption, QFontMetrics(qlabel->font()), qlabel->size());
+            qlabel->setText(shown);
+            qlabel->setToolTip(shown == caption ? QString() : caption);
+            qlabel->setProperty(kCaptionProperty, caption);
             break;
         }
         case ui::ControlKind::TextBox: {

@@ -21,6 +21,9 @@ namespace durv::platform::qtwidgets {
 class FormWindow;
 class QtToolkit;
 
+// The property of a label's widget that holds its whole caption, which it may show shortened.
+inline constexpr const char* kCaptionProperty = "durvCaption";
+
 // The dialog itself: the close box and Escape unload the form; Enter is no dialog's own key
 // (the forms handle keys in their text boxes; Enter on a focused button presses it).
 class FormDialog : public QDialog {

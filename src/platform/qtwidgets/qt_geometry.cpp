@@ -1,6 +1,8 @@
 // Twips to pixels and the dialog fonts.
 #include "platform/qtwidgets/qt_geometry.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace durv::platform::qtwidgets {
@@ -54,6 +56,26 @@ QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int 
         line = word;
     }
     return wrapped + line;
+}
+
+QString fittedLabelText(const QString& caption, const QFontMetrics& metrics, QSize size) {
+    // At least one line, whatever the label's height.
+    const int room = std::max(size.height(), metrics.height());
+    const auto fits = [&](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, std::max(1, size.width()), 1 << 20), Qt::TextWordWrap, text).height() <=
+               room;
+    };
+    if (caption.isEmpty() || fits(caption)) return caption;
+    const QString ellipsis(QChar(0x2026));
+    qsizetype shortest = 0, longest = caption.size() - 1;
+    while (shortest < longest) {
+        const qsizetype middle = (shortest + longest + 1) / 2;
+        if (fits(caption.left(middle).trimmed() + ellipsis))
+            shortest = middle;
+        else
+            longest = middle - 1;
+    }
+    return caption.left(shortest).trimmed() + ellipsis;
 }
 
 }  // namespace durv::platform::qtwidgets

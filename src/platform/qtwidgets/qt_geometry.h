@@ -29,5 +29,8 @@ inline constexpr int kButtonTextMargin = 3;
 // A button's caption broken into lines at blanks so that each fits the button's width, as
 // the original toolkit's buttons break theirs; a single word wider than that stays whole.
 QString wrappedCaption(const QString& caption, const QFontMetrics& metrics, int buttonWidth);
+// A label's caption as a word-wrapped label of that size can show it: whole when it fits, else
+// the longest beginning that fits with an ellipsis at its end.
+QString fittedLabelText(const QString& caption, const QFontMetrics& metrics, QSize size);
 
 }  // namespace durv::platform::qtwidgets

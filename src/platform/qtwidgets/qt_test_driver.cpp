@@ -2,6 +2,8 @@
 // transcript, screenshots and the layout check.
 #include "platform/qtwidgets/qt_test_driver.h"
 
+#include "platform/qtwidgets/form_window.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -135,7 +137,11 @@ void QtTestDriver::closeWindow(QDialog& window) { window.close(); }
 
 std::string QtTestDriver::text(QDialog& window, const std::string& name) {
     auto* w = window.findChild<QWidget*>(qt(name), Qt::FindDirectChildrenOnly);
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        // The whole caption, also where the label shows it shortened.
+        const QVariant caption = label->property(kCaptionProperty);
+        return (caption.isValid() ? caption.toString() : label->text()).toStdString();
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* list = qobject_cast<QComboBox*>(w)) return list->currentText().toStdString();
     // A caption broken into lines reads as the one line it is.
@@ -180,9 +186,12 @@ std::vector<std::string> layoutProblems(const ui::Form& form, const QDialog& win
                 problems.push_back(control->name() + "'s text needs " + size(need) + " but has " + size(box.size()));
         };
         if (auto* label = qobject_cast<QLabel*>(w); label && control->kind() == ui::ControlKind::Label) {
-            if (label->text().isEmpty()) continue;
+            // The whole caption, which the label shortens when it does not fit.
+            const QVariant whole = label->property(kCaptionProperty);
+            const QString caption = whole.isValid() ? whole.toString() : label->text();
+            if (caption.isEmpty()) continue;
             const QRect text = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20),
-                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
             needs(text.size());
             occupied = QRect(box.topLeft(), text.size()).intersected(box);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {

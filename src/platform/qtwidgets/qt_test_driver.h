@@ -87,7 +87,7 @@ public:
     // Opens a list and clicks the first entry of that text.
     static void pick(QDialog& window, const std::string& name, const std::string& text);
     static void closeWindow(QDialog& window);  // the close box
-    // What a control shows: a label's or button's caption, a text box's text, a list's pick.
+    // What a control shows: a label's (whole) or button's caption, a text box's text, a list's pick.
     static std::string text(QDialog& window, const std::string& name);
     // The same, for the widget of a control of the window's form.
     static void click(QDialog& window, const ui::Control& control) { click(window, control.name()); }
