@@ -73,7 +73,7 @@ protected:
     // Notes where the window lies once the window manager has framed it (on X), and keeps a
     // picture of the whole screen.
     void look(QWidget& shown, const std::string& what) {
-        waitFor([&] { return shown.isVisible() && !shown.geometry().isEmpty(); }, std::chrono::seconds(10));
+        waitFor([&] { return shown.isVisible() && !shown.frameGeometry().isEmpty(); }, std::chrono::seconds(10));
         if (onXServer()) waitFor([&] { return shown.frameGeometry() != shown.geometry(); }, std::chrono::seconds(5));
         QApplication::processEvents();
         seen.push_back({what, shown.frameGeometry(), shown.screen()->availableGeometry()});
