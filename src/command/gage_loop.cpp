@@ -3,9 +3,11 @@
 
 #include <chrono>
 
+#include "command/continuous_run.h"
 #include "command/type_stage.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
+#include "retrieval/continuous_pages.h"
 #include "retrieval/discharge_url.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/prefetch_setting.h"
@@ -127,7 +129,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         if (!typeId) return GageOutcome::EndRun;
         run_.tsTypeId = *typeId;
     }
-    std::string begin = run_.beginDate;
+    std::string begin = isContinuousRun(run_) ? continuousBegin(run_) : run_.beginDate;
     bool hadRows = false;
     if (run_.settings.update) {
         progress.update = true;
@@ -157,7 +159,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         }
     }
     if (prefetch_) fetchAhead(url);
-    if (!download(url, siteNumber, progress)) {
+    if (!download(url, siteNumber, progress, begin)) {
         if (g_blnCancel) return GageOutcome::EndRun;
         return progress.quotaUsedUp ? GageOutcome::NotVisited : GageOutcome::DownloadFailed;
     }
@@ -216,6 +218,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
 
 // The gage's request (the first page's, with the features interface).
 std::string GageLoop::requestUrl(const std::string& siteNumber, const std::string& begin) const {
+    if (isContinuousRun(run_)) return continuousWindowUrls(run_, siteNumber, begin).front();
     if (run_.interface == ServiceInterface::Features)
         return FeaturesUrl(run_.serviceBase, "USGS", siteNumber, begin, run_.endDate, run_.settings.series);
     return DischargeUrl(run_.serviceBase, siteNumber, begin, run_.endDate);
@@ -248,7 +251,7 @@ std::optional<std::string> GageLoop::aheadUrl(IRow& feature) {
         const Value idValue = feature.value(featureIdField_);
         if (isNullOrBlank(siteValue) || isNullOrBlank(idValue)) return std::nullopt;
         const std::int32_t featureId = featureIdFromValue(idValue);
-        std::string begin = run_.beginDate;
+        std::string begin = isContinuousRun(run_) ? continuousBegin(run_) : run_.beginDate;
         if (run_.settings.update) {
             auto updateBegin = planner_.beginAhead(featureId);
             if (!updateBegin) return std::nullopt;
@@ -268,7 +271,8 @@ bool GageLoop::serviceIsSet() {
 
 // The page capture with its timing; true when the page text is in the temporary file, else
 // the progress's failure may say why.
-bool GageLoop::download(const std::string& url, const std::string& siteNumber, GageProgress& progress) {
+bool GageLoop::download(const std::string& url, const std::string& siteNumber, GageProgress& progress,
+                        const std::string& begin) {
     run_.step = "Error Retreiving Data";
     gageError_ = false;
     if (pageFile_.path.empty()) pageFile_ = claimPageFile(run_.inputs.folder);
@@ -276,8 +280,12 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     ui::DoEvents();
     run_.step = "10o";
     DownloadNotes notes;
-    DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes,
-                     DownloadRequest{run_.interface, run_.beginDate, run_.endDate, run_.settings.series});
+    DownloadRequest request{run_.interface, run_.beginDate, run_.endDate, run_.settings.series, {}, 0};
+    if (isContinuousRun(run_)) {
+        request.windowUrls = continuousWindowUrls(run_, siteNumber, begin);
+        request.maxRecords = continuousRecordsForPeriod(instantSeconds(begin), continuousEndSeconds(run_));
+    }
+    DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, request);
     progress.failure = std::move(notes.failure);
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;

@@ -52,7 +52,9 @@ private:
     std::optional<std::string> aheadUrl(IRow& feature);
     std::string requestUrl(const std::string& siteNumber, const std::string& begin) const;
     bool serviceIsSet();
-    bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress);
+    // `begin`: the request's first day, or its first instant for the continuous record.
+    bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress,
+                  const std::string& begin);
 
     RunCommon& run_;
     RunTable& table_;

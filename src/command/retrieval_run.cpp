@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "command/continuous_run.h"
 #include "dialogs/frmDURVLayers.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
@@ -26,7 +27,9 @@ RetrievalRun::RetrievalRun(RunObserver* observer, RunSettings settings) {
 void RetrievalRun::execute() {
     try {
         if (!start() || !prepare()) return;  // cancelled, or nothing to visit: no clean-up
-        if (loop_->visitGages() == GageLoop::End::AllVisited) {
+        const GageLoop::End end = loop_->visitGages();
+        if (!run_.settings.dryRun) table_.indexIfNew();
+        if (end == GageLoop::End::AllVisited) {
             if (run_.settings.dryRun) {
                 table_.check();
             } else {
@@ -98,6 +101,7 @@ bool RetrievalRun::prepare() {
         ui::MsgBox("No records found in " + gageLayer->name() + ", exiting", ui::Icon::None, kNoRecordsTitle);
         return false;
     }
+    if (!tableTakesSeries(run_)) return false;
     recorder_.prepared(selected ? gageLayer->selectionSet().ids() : std::vector<std::int64_t>{});
     loop_ = std::make_unique<GageLoop>(run_, table_, planner_, recorder_, std::move(features), featureCount, siteField,
                                        featureIdField);

@@ -15,6 +15,9 @@ struct RunSettings {
     // The series was chosen (--parameter, "Get Daily Values..."): the type question proposes the
     // TSType row of its variable and units when the table has one.
     bool seriesChosen = false;
+    // For a continuous series: the time of day (UTC, minutes after midnight) the period
+    // begins on its first day and ends on its last; none: the whole day.
+    std::optional<int> fromMinute, toMinute;
     // A new time series table gets the text field TSCode, which receives each day's code
     // ("A", "P", "A:e" ...). A table that has such a field receives codes in any case.
     bool keepCodes = false;

@@ -1,6 +1,7 @@
 // Opening, creating and checking the run's time series table.
 #include "command/run_table.h"
 
+#include "command/continuous_run.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "timeseries/modMorvane.h"
@@ -33,18 +34,28 @@ bool RunTable::open() {
         codeField_ = findCodeField(table_->fields());
         return true;
     }
-    table_ = MakeTSTable(inputs.tableName, inputs.folder, inputs.databaseName, run_.settings.keepCodes);
+    table_ = MakeTSTable(inputs.tableName, inputs.folder, inputs.databaseName, run_.settings.keepCodes,
+                         isContinuousRun(run_));
     if (!table_) {
         ui::MsgBox(inputs.tableName + " could not be created.", ui::Icon::None, kTableCreationErrorTitle);
         return false;
     }
     inputs.tableExists = true;
+    created_ = true;
     inputs.featureIdField = 1;
     inputs.typeField = 2;
     inputs.dateField = 3;
     inputs.valueField = 4;
     codeField_ = findCodeField(table_->fields());
     return true;
+}
+
+void RunTable::indexIfNew() {
+    if (!isContinuousRun(run_) || !created_ || !table_ || run_.settings.update) return;
+    run_.step = "Error Indexing Table";
+    const InputRecord& inputs = run_.inputs;
+    if (auto store = table_->seriesStore({inputs.featureIdField, inputs.typeField, inputs.dateField, codeField_}))
+        store->ensureSeriesIndex();
 }
 
 }  // namespace durv

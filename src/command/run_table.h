@@ -23,6 +23,10 @@ public:
     // as it would then; one that does not exist yet would be created, and is not.
     void check();
 
+    // A table of the continuous record that the run created gets its series index once its
+    // rows are in: built after the bulk load, not kept up during it.
+    void indexIfNew();
+
     const std::shared_ptr<ITable>& table() const { return table_; }
     std::int64_t rowsBefore() const { return rowsBefore_; }  // when the run first opened it
     int codeField() const { return codeField_; }  // its TSCode field, -1 when it has none
@@ -32,6 +36,7 @@ private:
     std::shared_ptr<ITable> table_;
     std::int64_t rowsBefore_ = 0;
     int codeField_ = -1;
+    bool created_ = false;  // by this run
 };
 
 }  // namespace durv

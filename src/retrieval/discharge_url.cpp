@@ -1,6 +1,10 @@
 // The discharge request URL.
 #include "retrieval/discharge_url.h"
 
+#include <algorithm>
+
+#include "gis/instant.h"
+
 namespace durv {
 
 namespace {
@@ -60,6 +64,35 @@ std::string FeaturesUrl(std::string_view base, std::string_view agency, std::str
     url += percentEncode(endDate);
     url += "&limit=" + std::to_string(limit) + "&f=json";
     return url;
+}
+
+std::string ContinuousUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
+                          std::string_view parameterCode, std::int64_t beginSeconds, std::int64_t endSeconds, int limit) {
+    std::string location(agency);
+    location += '-';
+    location += siteNumber;
+    std::string url(base);
+    url += "/collections/continuous/items?monitoring_location_id=";
+    url += percentEncode(location);
+    url += "&parameter_code=";
+    url += percentEncode(parameterCode);
+    url += "&time=";
+    url += percentEncode(isoDateTimeText(fromEpochSeconds(beginSeconds)));
+    url += '/';
+    url += percentEncode(isoDateTimeText(fromEpochSeconds(endSeconds)));
+    url += "&limit=" + std::to_string(limit) + "&f=json";
+    return url;
+}
+
+std::vector<RequestWindow> continuousWindows(std::int64_t beginSeconds, std::int64_t endSeconds,
+                                             std::int64_t windowSeconds) {
+    std::vector<RequestWindow> windows;
+    for (std::int64_t start = beginSeconds; start <= endSeconds;) {
+        const std::int64_t end = std::min(endSeconds, start + windowSeconds - 1);
+        windows.push_back({start, end});
+        start = end + 1;
+    }
+    return windows;
 }
 
 }  // namespace durv

@@ -2,7 +2,9 @@
 // or of the first page of its features interface.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "retrieval/series_choice.h"
@@ -26,5 +28,23 @@ inline constexpr int kFeaturesPageLimit = 10000;
 std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
                         std::string_view beginDate, std::string_view endDate, const SeriesChoice& series = {},
                         int limit = kFeaturesPageLimit);
+
+// The first page of one window of a gage's continuous record (collection `continuous`): the
+// readings of `parameterCode` from `beginSeconds` to `endSeconds` (epoch seconds, UTC, both
+// included, written "YYYY-MM-DDTHH:MM:SSZ"), in pages of `limit` features.
+inline constexpr int kContinuousPageLimit = 50000;
+std::string ContinuousUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
+                          std::string_view parameterCode, std::int64_t beginSeconds, std::int64_t endSeconds,
+                          int limit = kContinuousPageLimit);
+
+// The windows a period of continuous readings is asked in, in order: the service answers
+// at most about three years a request, so each window spans at most `windowSeconds`; each
+// begins the second after the one before ends, so that no reading is asked twice.
+inline constexpr std::int64_t kContinuousWindowSeconds = 1095LL * 86400;  // 3 × 365 days
+struct RequestWindow {
+    std::int64_t begin = 0, end = 0;  // epoch seconds, both included
+};
+std::vector<RequestWindow> continuousWindows(std::int64_t beginSeconds, std::int64_t endSeconds,
+                                             std::int64_t windowSeconds = kContinuousWindowSeconds);
 
 }  // namespace durv

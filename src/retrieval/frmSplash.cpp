@@ -50,9 +50,14 @@ void frmSplash::onLoad() {
         currentUrl_ = url_;
         tries_ = 0;
         pages_.reset();
-        if (interface_ == ServiceInterface::Features)
+        continuous_.reset();
+        if (interface_ == ServiceInterface::Features && series_.collection == SeriesCollection::Continuous) {
+            std::vector<std::string> windows = windowUrls_.empty() ? std::vector<std::string>{url_} : windowUrls_;
+            continuous_ = std::make_unique<ContinuousPages>(kAgency, gage_, std::move(windows), maxRecords_, series_);
+        } else if (interface_ == ServiceInterface::Features) {
             pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_),
                                                      series_);
+        }
         if (!url_.empty()) navigate();
     } catch (const HostError& e) {
         giveUpGage(e.description());
@@ -113,7 +118,7 @@ void frmSplash::Web1_ProgressChange(std::int64_t progress, std::int64_t progress
     if (progressMax <= 0) return;
     try {
         // The features' label counts records or pages, not the bytes of one page.
-        if (!pages_) lblProg.setCaption(progressCaption(progress, progressMax));
+        if (!pages_ && !continuous_) lblProg.setCaption(progressCaption(progress, progressMax));
         if (web1_ && web1_->readyState() == ui::READYSTATE_COMPLETE && progress == progressMax) pageComplete();
     } catch (const HostError& e) {
         giveUpGage(e.description());
@@ -131,6 +136,7 @@ void frmSplash::pageComplete() {
     if (tryAgain(retryReasonForStatus(status), web1_->retryAfter())) return;
     httpStatus_ = status;
     if (pages_ && status < 400) return featuresPageComplete();
+    if (continuous_ && status < 400) return continuousPageComplete();
     // The page, or the service's error page after the last try, goes to the clipboard whole.
     copyPage();
     captured();
@@ -151,6 +157,24 @@ void frmSplash::featuresPageComplete() {
         lblProg.setCaption(std::to_string(pages_->pages()) + (pages_->pages() == 1 ? " page" : " pages") + " received");
     if (next.empty()) {
         ui::clipboard().setText(pages_->pageText());
+        return captured();
+    }
+    currentUrl_ = next;
+    tries_ = 0;
+    navigate();
+}
+
+void frmSplash::continuousPageComplete() {
+    copyPage();
+    const std::string next = continuous_->addPage(ui::clipboard().text());
+    std::string caption = std::to_string(continuous_->records()) + " readings received";
+    if (continuous_->windows() > 1)
+        caption += " (" + std::to_string(continuous_->window() > continuous_->windows() ? continuous_->windows()
+                                                                                        : continuous_->window()) +
+                   " of " + std::to_string(continuous_->windows()) + " periods)";
+    lblProg.setCaption(caption);
+    if (next.empty()) {
+        ui::clipboard().setText(continuous_->pageText());
         return captured();
     }
     currentUrl_ = next;

@@ -21,7 +21,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "retrieval/continuous_pages.h"
 #include "retrieval/features_pages.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/browser.h"
@@ -50,6 +52,12 @@ public:
     // The series URL asks for, whose unit the features' pages must give; daily mean discharge
     // unless set.
     void Series(SeriesChoice vNewValue) { series_ = std::move(vNewValue); }
+    // For a continuous series: the first page of each window of the period, in order, and
+    // the most readings the period may hold. The window fetches them all, one after another.
+    void Windows(std::vector<std::string> urls, std::int64_t maxRecords) {
+        windowUrls_ = std::move(urls);
+        maxRecords_ = maxRecords;
+    }
 
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
@@ -85,6 +93,7 @@ private:
     void pageComplete();
     void copyPage();  // select-all, clear the clipboard, copy
     void featuresPageComplete();
+    void continuousPageComplete();
     void captured();
     // Tries the current page again after a wait when the reason allows another try; false
     // when it was the last.
@@ -97,6 +106,8 @@ private:
     ServiceInterface interface_ = ServiceInterface::Rdb;
     std::string beginDate_, endDate_;
     SeriesChoice series_;
+    std::vector<std::string> windowUrls_;
+    std::int64_t maxRecords_ = 0;
     std::string failure_;
     int httpStatus_ = 0;
     bool quotaUsedUp_ = false;
@@ -105,6 +116,7 @@ private:
     std::string currentUrl_;  // the page being fetched: URL, or a next page of the features
     int tries_ = 0;           // of the current page
     std::unique_ptr<FeaturesPages> pages_;
+    std::unique_ptr<ContinuousPages> continuous_;
     std::unique_ptr<ui::ITimer> wait_;
     std::chrono::milliseconds waitLeft_{0};
     std::string waitReason_;

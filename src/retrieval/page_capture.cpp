@@ -20,6 +20,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         splash.Gage(std::move(siteNumber));
         splash.Interface(request.interface);
         splash.Period(request.beginDate, request.endDate);
+        splash.Windows(request.windowUrls, request.maxRecords);
         splash.Series(request.series);
         splash.showModal();
         splash.hide();

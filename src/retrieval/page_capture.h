@@ -2,7 +2,9 @@
 // in the temporary page file, where the discharge file reader picks it up.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "retrieval/series_choice.h"
 #include "retrieval/service_setting.h"
@@ -23,6 +25,10 @@ struct DownloadRequest {
     ServiceInterface interface = ServiceInterface::Rdb;
     std::string beginDate, endDate;
     SeriesChoice series;
+    // A continuous series: the first page of each window of the period, in order (the URL
+    // given with the request is the first of them), and the most readings it may hold.
+    std::vector<std::string> windowUrls;
+    std::int64_t maxRecords = 0;
 };
 
 // On return either the file holds the page text, or errorFlag is True (the gage was given up

@@ -60,9 +60,27 @@ std::optional<SeriesChoice> seriesFor(std::string_view parameter, std::string_vi
     return SeriesChoice(*p, *s);
 }
 
+SeriesChoice continuousSeries(const KnownParameter& parameter) {
+    SeriesChoice series(parameter, *findStatistic("00003"));
+    series.collection = SeriesCollection::Continuous;
+    series.statisticCode.clear();
+    series.statisticName = "Instantaneous";
+    series.variable = std::string("Instantaneous ") + parameter.variableName;
+    series.interval = kInterval15Minute;
+    series.dataType = kDataTypeInstantaneous;
+    return series;
+}
+
+std::optional<SeriesChoice> continuousSeriesFor(std::string_view parameter) {
+    const KnownParameter* p = findParameter(parameter);
+    if (!p) return std::nullopt;
+    return continuousSeries(*p);
+}
+
 const char* collectionName(SeriesCollection collection) {
     switch (collection) {
         case SeriesCollection::Daily: return "daily";
+        case SeriesCollection::Continuous: return "continuous";
     }
     return "daily";
 }

@@ -13,8 +13,14 @@
 
 namespace durv {
 
-// The service's collection the values come from.
-enum class SeriesCollection { Daily };
+// The service's collection the values come from: daily statistics, or the continuous
+// record (most often every 15 minutes) of instantaneous readings.
+enum class SeriesCollection { Daily, Continuous };
+
+// The TSType table's code domain for TSInterval and DataType, as far as DURV writes it.
+inline constexpr std::int16_t kInterval15Minute = 7;
+inline constexpr std::int16_t kIntervalDay = 17;
+inline constexpr std::int16_t kDataTypeInstantaneous = 1;
 
 // One parameter of the list: what the service measures.
 struct KnownParameter {
@@ -76,7 +82,13 @@ struct SeriesChoice {
 // The series of two codes (or aliases) of the lists; nothing when either is not listed.
 std::optional<SeriesChoice> seriesFor(std::string_view parameter, std::string_view statistic);
 
-// The service's name of the collection: "daily".
+// The continuous record of a parameter: no statistic, the type row "Instantaneous <variable>"
+// with the 15-minute interval (7) and the data type instantaneous (1).
+SeriesChoice continuousSeries(const KnownParameter& parameter);
+// The continuous record of a parameter's code or alias; nothing when it is not listed.
+std::optional<SeriesChoice> continuousSeriesFor(std::string_view parameter);
+
+// The service's name of the collection: "daily" or "continuous".
 const char* collectionName(SeriesCollection collection);
 
 }  // namespace durv

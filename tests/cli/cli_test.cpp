@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
         UsageCase{"Stray", with({"extra"}), "extra"},
         UsageCase{"SchemaOfAFile", with({"--schema", "hydro"}), "--schema"},
+        UsageCase{"UnknownCollection", with({"--collection", "hourly"}), "--collection"},
+        UsageCase{"UnknownParameter", with({"--parameter", "99999"}), "--parameter"},
+        UsageCase{"ContinuousThroughRdb", with({"--collection", "continuous", "--interface", "rdb"}), "--interface rdb"},
+        UsageCase{"TimeOfDayForDailyValues", with({"--from", "1/1/2024 06:00"}), "--collection continuous"},
+        UsageCase{"TimeOfDayOutOfRange", with({"--collection", "continuous", "--to", "1/1/2024 24:00"}), "HH:MM"},
         UsageCase{"DatabasePassword", {"run", "--map", "m.gpkg", "--gdb", "PG:dbname=h password=x", "--table", "T"},
                   "~/.pgpass"},
         UsageCase{"DatabaseEmptySchema", {"run", "--map", "m.gpkg", "--gdb", "PG:dbname=h", "--schema", "", "--table", "T"},
@@ -180,6 +185,27 @@ TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
     EXPECT_GE(options, 14);
     // The sentence is whole, wherever the help wraps it.
     EXPECT_THAT(std::regex_replace(help, std::regex("\\s+"), " "), HasSubstr("without it, every gage is visited"));
+}
+
+TEST(CommandLine, TheContinuousRecordTakesTimesOfDayAndImpliesTheFeaturesInterface) {
+    const auto run = runOptions(
+        with({"--collection", "continuous", "--parameter", "gage-height", "--from", "3/10/2024 01:30", "--to", "3/11/2024  23:59"}));
+    EXPECT_EQ(run.collection, "continuous");
+    EXPECT_EQ(run.interface, "features");
+    EXPECT_EQ(run.series.parameterCode, "00065");
+    EXPECT_EQ(run.from->day, "10");
+    EXPECT_EQ(run.fromMinute, 90);
+    EXPECT_EQ(run.toMinute, 23 * 60 + 59);
+    const RunSettings settings = cli::runSettingsFor(run);
+    EXPECT_EQ(settings.series.collection, SeriesCollection::Continuous);
+    EXPECT_EQ(settings.series.parameterCode, "00065");
+    EXPECT_EQ(settings.fromMinute, 90);
+    const RunSettings discharge = cli::runSettingsFor(runOptions(with({"--collection", "continuous"})));
+    EXPECT_EQ(discharge.series.variable, "Instantaneous Streamflow");
+    EXPECT_EQ(discharge.series.units, "cfs");
+    EXPECT_EQ(discharge.series.interval, kInterval15Minute);
+    EXPECT_EQ(discharge.series.dataType, kDataTypeInstantaneous);
+    EXPECT_TRUE(cli::runSettingsFor(runOptions(with({}))).series.isDefault());
 }
 
 TEST(CommandLine, TheServiceOptions) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <gdal.h>
 #include <ogr_api.h>
@@ -110,7 +111,10 @@ TEST_F(FeaturesServerTest, ItsDocumentsSayWhatAClientNeeds) {
     EXPECT_NE(std::find(conforms.begin(), conforms.end(), "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/geojson"),
               conforms.end());
     const json collections = get(svc, "/ogcapi/v0/collections");
-    ASSERT_EQ(collections.at("collections").at(0).at("id"), "daily");
+    std::set<std::string> ids;
+    for (const auto& c : collections.at("collections")) ids.insert(c.at("id").get<std::string>());
+    ASSERT_TRUE(ids.count("daily"));
+    EXPECT_TRUE(ids.count("continuous"));
     const json daily = get(svc, "/ogcapi/v0/collections/daily");
     EXPECT_EQ(daily.at("extent").at("temporal").at("interval").at(0),
               json::array({"2000-01-30T00:00:00Z", "2000-02-02T00:00:00Z"}));

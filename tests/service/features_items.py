@@ -153,7 +153,13 @@ def items_page(handler, parsed, collection, settings, query, site, mode):
     """One page of the collection's items with its links; BadRequest for a bad parameter."""
     applied, period = filters(collection, settings, query)
     request = ItemsRequest(query, site, mode, handler.state, applied, period)
-    features = [f for f in collection.select(request) if matches(f, applied, period, collection.time_property)]
+    selected = collection.select(request)
+    # A collection whose records are too long to make whole for every page (the continuous
+    # record) filters them itself and hands over a sequence that makes only the page's slice.
+    if getattr(selected, "filtered", False):
+        features = selected
+    else:
+        features = [f for f in selected if matches(f, applied, period, collection.time_property)]
     position = query.get("cursor", query.get("offset", [""]))[0]
     empty_here = settings.empty and not position.endswith("e")
     try:

@@ -83,8 +83,10 @@ Command runDeclaration() {
           {"table", "NAME", "the time series table; created when missing, else appended to"}}},
         withOpenOptions(gageLayerOptions()),
         {"Period and target dialog",
-         {{"from", "M/D/YYYY", "first day (default 8/1/1998)"},
-          {"to", "M/D/YYYY", "last day (default 12/31/2001); the year is used as typed"}}},
+         {{"from", "M/D/YYYY", "first day (default 8/1/1998); with --collection continuous also \"M/D/YYYY HH:MM\", "
+                               "the first minute in UTC (default 00:00)"},
+          {"to", "M/D/YYYY", "last day (default 12/31/2001); the year is used as typed; with --collection continuous "
+                             "also \"M/D/YYYY HH:MM\", the last minute in UTC (default: the whole day)"}}},
         {"Time series field dialog, shown only for an existing table without the standard fields",
          {{"fields", "FEATUREID,TYPE,DATE,VALUE",
            "its feature ID and type (long integer), date (date) and value (double) fields; default: the dialog's "
@@ -110,6 +112,12 @@ Command runDeclaration() {
           {"interface", "rdb|features",
            "how the service is asked: rdb, its tab-delimited query form (default), or features, its OGC API - "
            "Features collection of daily values, whose pages are followed to the end; both write the same rows"},
+          {"collection", "daily|continuous",
+           "what the features interface is asked for: daily, the daily values (default), or continuous, the gage's "
+           "record of instantaneous readings (most often every 15 minutes), written into a table whose TSDateTime "
+           "holds the date and time in UTC; a period longer than the service answers at once (about three years) "
+           "is asked in windows, in order. Implies --interface features; --parameter chooses what is read, "
+           "--statistic is refused. A table of daily values is never given continuous readings"},
           {"api-key-file", "PATH",
            "a file holding the user's API key for the service (one line), sent in the X-Api-Key header to the "
            "service's own address only and never shown; default: the environment variable DURV_API_KEY"},

@@ -1,6 +1,7 @@
 // Parsing of the command line; no file is opened here.
 #include "cli/run_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "gis/host.h"
 #include "platform/postgres/pg_target.h"
 #include "retrieval/prefetch_setting.h"
+#include "retrieval/series_choice.h"
 
 namespace durv::cli {
 
@@ -25,10 +27,32 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-TypedDate parseDate(const std::string& option, const std::string& text) {
+// "HH:MM" of a 24-hour clock, in minutes after midnight.
+int parseTimeOfDay(const std::string& option, const std::string& text) {
+    int hour = -1, minute = -1;
+    const bool shaped = text.size() == 5 && text[2] == ':' && std::isdigit(static_cast<unsigned char>(text[0])) &&
+                        std::isdigit(static_cast<unsigned char>(text[1])) &&
+                        std::isdigit(static_cast<unsigned char>(text[3])) && std::isdigit(static_cast<unsigned char>(text[4]));
+    if (shaped) {
+        hour = (text[0] - '0') * 10 + (text[1] - '0');
+        minute = (text[3] - '0') * 10 + (text[4] - '0');
+    }
+    if (!shaped || hour > 23 || minute > 59)
+        throw UsageError(option + ": \"" + text + "\" is not a time of day as HH:MM (00:00 to 23:59, UTC)");
+    return hour * 60 + minute;
+}
+
+// "M/D/YYYY" or "M/D/YYYY HH:MM": the date, and the time of day in minutes when one is given.
+TypedDate parseDate(const std::string& option, const std::string& given, std::optional<int>& minute) {
+    std::string text = given;
+    if (const auto blank = given.find(' '); blank != std::string::npos) {
+        text = given.substr(0, blank);
+        minute = parseTimeOfDay(option, given.substr(given.find_first_not_of(' ', blank)));
+    }
     const auto parts = split(text, '/');
     if (parts.size() != 3 || parts[0].empty() || parts[1].empty() || parts[2].empty())
-        throw UsageError(option + ": \"" + text + "\" is not a date as M/D/YYYY (month, day and year)");
+        throw UsageError(option + ": \"" + given + "\" is not a date as M/D/YYYY (month, day and year), optionally "
+                         "followed by a time of day as HH:MM");
     return {parts[0], parts[1], parts[2]};
 }
 
@@ -111,6 +135,25 @@ SeriesChoice parseSeries(const options::Arguments& a) {
                         knownChoice("--statistic", statistic, findStatistic(statistic), knownStatistics()));
 }
 
+// --collection and the times of day, and how they go with the interface.
+void checkSeriesOptions(const options::Arguments& a, RunOptions& o) {
+    o.collection = a.value("collection");
+    if (o.collection && *o.collection != "daily" && *o.collection != "continuous")
+        throw UsageError("--collection: \"" + *o.collection + "\" is not a collection of the service; give daily or continuous");
+    const bool continuous = o.collection == "continuous";
+    if (!continuous && (o.fromMinute || o.toMinute))
+        throw UsageError(std::string(o.fromMinute ? "--from" : "--to") +
+                         ": a time of day is for the continuous record; give the date alone, or add --collection continuous");
+    if (continuous && o.interface == "rdb")
+        throw UsageError("--collection continuous: the continuous record is offered through the features interface only; "
+                         "leave out --interface rdb");
+    if (continuous && !o.interface) o.interface = "features";
+    if (continuous && a.has("statistic"))
+        throw UsageError("--statistic: the continuous record has no statistic, each reading is the value at its instant; "
+                         "leave out --statistic, or ask for daily values (--collection daily)");
+    if (continuous) o.series = continuousSeries(*findParameter(o.series.parameterCode));
+}
+
 }  // namespace
 
 RunOptions readRunOptions(const options::Arguments& a) {
@@ -120,8 +163,8 @@ RunOptions readRunOptions(const options::Arguments& a) {
     o.siteField = a.value("site-field");
     o.idField = a.value("id-field");
     o.select = a.value("select");
-    if (auto v = a.value("from")) o.from = parseDate("--from", *v);
-    if (auto v = a.value("to")) o.to = parseDate("--to", *v);
+    if (auto v = a.value("from")) o.from = parseDate("--from", *v, o.fromMinute);
+    if (auto v = a.value("to")) o.to = parseDate("--to", *v, o.toMinute);
     o.gdb = a.value("gdb").value_or("");
     o.table = a.value("table").value_or("");
     if (auto v = a.value("fields")) o.fields = parseFieldNames(*v);
@@ -131,6 +174,7 @@ RunOptions readRunOptions(const options::Arguments& a) {
     if (auto v = a.value("interface")) o.interface = parseInterface(*v);
     o.series = parseSeries(a);
     o.seriesGiven = a.has("parameter") || a.has("statistic");
+    checkSeriesOptions(a, o);
     if (auto v = a.value("retries")) o.retries = parseRetries(*v);
     o.apiKeyFile = a.value("api-key-file");
     if (auto v = a.value("timeout")) o.timeoutSeconds = parseTimeout(*v);

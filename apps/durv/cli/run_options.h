@@ -28,6 +28,9 @@ struct RunOptions {
     std::optional<std::string> layer, siteField, idField;
     std::optional<std::string> select;  // attribute filter: the gage layer's selection
     std::optional<TypedDate> from, to;
+    // The time of day (UTC) typed after --from's or --to's date ("M/D/YYYY HH:MM"), in minutes.
+    std::optional<int> fromMinute, toMinute;
+    std::optional<std::string> collection;  // "daily" or "continuous"
     std::string gdb;    // the geodatabase file, ending in ".mdb" or ".gpkg" (any letter case), or a
                         // PostgreSQL connection string
     std::optional<std::string> schema;  // the database's schema (with a connection string only)

@@ -131,6 +131,10 @@ RunSettings runSettingsFor(const RunOptions& options) {
     settings.update = options.update;
     settings.series = options.series;
     settings.seriesChosen = options.seriesGiven;
+    if (options.collection == "continuous" && settings.series.collection != SeriesCollection::Continuous)
+        settings.series = continuousSeries(*findParameter(settings.series.parameterCode));
+    settings.fromMinute = options.fromMinute;
+    settings.toMinute = options.toMinute;
     return settings;
 }
 

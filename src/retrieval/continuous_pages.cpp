@@ -1,0 +1,217 @@
+// Paging, checking and the page text of the continuous collection. The pages are read with
+// simdjson's on-demand parser in one pass, without a document tree: a page of 50,000
+// readings is some 20 MB of JSON, and its readings are all that is kept of it.
+#include "retrieval/continuous_pages.h"
+
+#include <algorithm>
+
+#include <simdjson.h>
+
+#include "gis/error.h"
+#include "gis/instant.h"
+#include "retrieval/features_pages.h"
+
+namespace durv {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+[[noreturn]] void badPage(const std::string& why) { throw HostError(err::TypeMismatch, "The service's page " + why + "."); }
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+std::string lineSafe(std::string_view text) {
+    std::string out(text);
+    std::replace_if(out.begin(), out.end(), [](unsigned char c) { return isControl(c); }, ' ');
+    return out;
+}
+
+std::string_view stringOf(od::value value) {
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS) return {};
+    return text;
+}
+
+// One feature's properties as the page text needs them.
+struct Properties {
+    std::string time, value, unit, location, approval, qualifiers;
+    bool valueIsBad = false;
+};
+
+void addQualifier(Properties& p, std::string_view q) {
+    if (!p.qualifiers.empty()) p.qualifiers += ':';
+    p.qualifiers += lineSafe(q);
+}
+
+Properties readProperties(od::object properties) {
+    Properties p;
+    for (auto field : properties) {
+        const std::string_view key = field.unescaped_key();
+        od::value value = field.value();
+        if (key == "time") {
+            p.time = stringOf(value);
+        } else if (key == "value") {
+            switch (value.type()) {
+                case od::json_type::null: break;
+                case od::json_type::number: {
+                    std::string_view token = value.raw_json_token();
+                    while (!token.empty() && (token.back() == ' ' || isControl(static_cast<unsigned char>(token.back()))))
+                        token.remove_suffix(1);
+                    p.value = token;
+                    break;
+                }
+                case od::json_type::string: {
+                    const std::string_view text = stringOf(value);
+                    p.valueIsBad = std::any_of(text.begin(), text.end(), [](unsigned char c) { return isControl(c); });
+                    p.value = text;
+                    break;
+                }
+                default: p.valueIsBad = true; break;
+            }
+        } else if (key == "unit_of_measure") {
+            p.unit = stringOf(value);
+        } else if (key == "monitoring_location_id") {
+            p.location = stringOf(value);
+        } else if (key == "approval_status") {
+            p.approval = stringOf(value);
+        } else if (key == "qualifier") {
+            if (value.type() == od::json_type::string) addQualifier(p, stringOf(value));
+            else if (value.type() == od::json_type::array)
+                for (auto q : value.get_array()) {
+                    std::string_view text;
+                    if (q.get_string().get(text) == simdjson::SUCCESS) addQualifier(p, text);
+                }
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+std::int64_t continuousRecordsForPeriod(std::int64_t beginSeconds, std::int64_t endSeconds) {
+    if (endSeconds < beginSeconds) return 1000;
+    const std::int64_t quarterHours = (endSeconds - beginSeconds) / 900 + 1;
+    return quarterHours * 4 + 1000;  // a 5-minute or finer record, and repeats
+}
+
+ContinuousPages::ContinuousPages(std::string agency, std::string siteNumber, std::vector<std::string> windowUrls,
+                                 std::int64_t maxRecords, SeriesChoice series)
+    : agency_(std::move(agency)), site_(std::move(siteNumber)), windows_(std::move(windowUrls)),
+      maxRecords_(maxRecords), series_(std::move(series)) {
+    if (windows_.empty()) windows_.emplace_back();
+    locationId_ = agency_ + "-" + site_;
+    site_ = lineSafe(site_);
+    current_ = windows_.front();
+    visited_.insert(current_);
+}
+
+std::string ContinuousPages::addPage(std::string_view text) {
+    std::string next;
+    bool collection = false, hasFeatures = false;
+    try {
+        od::parser parser;
+        const simdjson::padded_string json(text);
+        od::document doc = parser.iterate(json);
+        od::object page = doc.get_object();
+        for (auto field : page) {
+            const std::string_view key = field.unescaped_key();
+            if (key == "type") {
+                collection = stringOf(field.value()) == "FeatureCollection";
+            } else if (key == "features") {
+                hasFeatures = true;
+                for (auto featureValue : field.value().get_array()) {
+                    od::object feature = featureValue.get_object();
+                    bool hasProperties = false;
+                    for (auto member : feature) {
+                        if (std::string_view(member.unescaped_key()) != "properties") continue;
+                        hasProperties = true;
+                        const Properties p = readProperties(member.value().get_object());
+                        const ParsedInstant instant = parseIsoInstant(p.time);
+                        if (!instant.utc)
+                            badPage(instant.problem == InstantProblem::NoOffset
+                                        ? "has a reading without a UTC offset (\"" + lineSafe(p.time.substr(0, 40)) +
+                                              "\"): its local time could be either of two instants"
+                                        : "has a reading whose time is not an instant (\"" +
+                                              lineSafe(p.time.substr(0, 40)) + "\")");
+                        if (!p.location.empty() && p.location != locationId_)
+                            badPage("holds data of " + lineSafe(p.location) + ", not of " + locationId_);
+                        if (p.valueIsBad) badPage("has a value at " + p.time.substr(0, 40) + " that is neither a number nor null");
+                        if (!p.unit.empty() && p.unit != series_.serviceUnit)
+                            badPage("gives " + series_.parameterWords() + " in " + lineSafe(p.unit) + ", not in " +
+                                    series_.serviceUnit + " (" + series_.unitWords + ")");
+                        std::string code = p.approval.empty() ? std::string() : std::string(1, p.approval.front());
+                        if (!p.qualifiers.empty()) code += (code.empty() ? "" : ":") + p.qualifiers;
+                        readings_.push_back(Reading{epochSeconds(*instant.utc),
+                                                    static_cast<std::uint32_t>(readings_.size()), p.value, lineSafe(code)});
+                    }
+                    if (!hasProperties) badPage("has a feature without properties");
+                }
+            } else if (key == "links") {
+                for (auto linkValue : field.value().get_array()) {
+                    std::string rel, href;
+                    for (auto member : linkValue.get_object()) {
+                        const std::string_view name = member.unescaped_key();
+                        if (name == "rel") rel = stringOf(member.value());
+                        else if (name == "href") href = stringOf(member.value());
+                    }
+                    if (rel != "next" || !next.empty()) continue;
+                    next = resolvePageLink(current_, href);
+                    if (next.empty())
+                        badPage("has a next link that is not a web address (\"" + lineSafe(href.substr(0, 200)) + "\")");
+                }
+            }
+        }
+    } catch (const simdjson::simdjson_error&) {
+        badPage("is not a GeoJSON feature collection");
+    }
+    if (!collection) badPage("is not a GeoJSON feature collection");
+    if (!hasFeatures) badPage("has no list of features");
+    ++pages_;
+    if (records() > maxRecords_)
+        badPage("s hold more readings than the period can have; their next links do not end");
+
+    if (next.empty()) {
+        if (++window_ >= windows_.size()) return {};
+        next = windows_[window_];  // the next window's first page
+    }
+    if (!visited_.insert(next).second)
+        badPage(" " + std::to_string(pages_) + " links back to an earlier page; its next links go round in a loop");
+    current_ = next;
+    return next;
+}
+
+std::string ContinuousPages::pageText() const {
+    std::vector<const Reading*> order;
+    order.reserve(readings_.size());
+    for (const Reading& r : readings_) order.push_back(&r);
+    std::sort(order.begin(), order.end(), [](const Reading* a, const Reading* b) {
+        return a->instant != b->instant ? a->instant < b->instant : a->order < b->order;
+    });
+
+    std::string text;
+    text.reserve(160 + readings_.size() * (site_.size() + 40));
+    const std::string column = "01_" + series_.parameterCode;
+    text += "# Continuous " + series_.parameterWords() + " (" + series_.parameterCode + ") of " + agency_ + " " + site_ +
+            " from the service's features interface, in " + series_.unitWords + ", times in UTC\r\n";
+    text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
+    text += "5s\t15s\t20d\t14n\t10s\r\n";
+    const Reading* previous = nullptr;
+    for (const Reading* r : order) {
+        if (previous && previous->instant == r->instant) continue;  // sent twice: the first one stays
+        previous = r;
+        text += agency_;
+        text += '\t';
+        text += site_;
+        text += '\t';
+        text += isoDateTimeText(fromEpochSeconds(r->instant));
+        text += '\t';
+        text += r->value;
+        text += '\t';
+        text += r->code;
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace durv
