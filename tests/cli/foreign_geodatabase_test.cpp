@@ -70,6 +70,10 @@ TEST_P(ForeignGeodatabase, TakesTheRunsRowsKeepsItsOwnAndStaysValid) {
     EXPECT_EQ(missingFrom(before, snapshotOf(gdbPath()), c.maintained), "");
     EXPECT_EQ(geoPackageFindings(gdbPath()), "");
     EXPECT_THAT(err.str(), Not(HasSubstr("Warning")));
+    // GDAL opens the result and lists the table the run wrote, whatever the file held before.
+    const ToolResult listed = runTool({"ogrinfo", "-ro", "-so", gdbPath(), "DailyFlow"});
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_THAT(listed.output, HasSubstr("Feature Count: 6"));
 
     // A second run appends, taking over the type the first one registered.
     if (c.make) options.tsType = "2";

@@ -71,8 +71,9 @@ void checkSignature(const std::string& path) {
     if (bytes.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) notOurs(path, "it is not a GeoPackage (SQLite) file");
 }
 
-// The tables every geodatabase starts with: a GeoPackage, to which create() adds the schema
-// extension (addSchemaExtension), so that field aliases have their place in gpkg_data_columns.
+// The tables every geodatabase starts with: a GeoPackage, to which create() adds the geometry
+// columns table (addGeometryColumnsTable) and the schema extension (addSchemaExtension), so
+// that field aliases have their place in gpkg_data_columns.
 // The transaction begun here ends in create().
 constexpr const char* kSchema = R"SQL(
 PRAGMA application_id = 1196444487;
@@ -90,13 +91,6 @@ CREATE TABLE gpkg_contents (
   description TEXT DEFAULT '', last_change DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
   min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE, srs_id INTEGER,
   CONSTRAINT fk_gc_r_srs_id FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys(srs_id));
-CREATE TABLE gpkg_geometry_columns (
-  table_name TEXT NOT NULL, column_name TEXT NOT NULL, geometry_type_name TEXT NOT NULL,
-  srs_id INTEGER NOT NULL, z TINYINT NOT NULL, m TINYINT NOT NULL,
-  CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),
-  CONSTRAINT uk_gc_table_name UNIQUE (table_name),
-  CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name),
-  CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys (srs_id));
 )SQL";
 
 void configure(sqlite3* db) {
@@ -195,6 +189,7 @@ void GeodatabaseFile::create(const std::string& path) {
         if (rc != SQLITE_OK) sqlite::throwSqlite(db.get(), rc, what);
         configure(db.get());
         sqlite::exec(db.get(), kSchema, what);
+        addGeometryColumnsTable(db.get(), what);
         addSchemaExtension(db.get(), what);
         sqlite::exec(db.get(), "COMMIT", what);
     }

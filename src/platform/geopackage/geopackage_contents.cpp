@@ -31,6 +31,18 @@ CREATE TABLE gpkg_extensions (
   scope TEXT NOT NULL, CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name));
 )SQL";
 
+// The table the standard defines for every GeoPackage with features; readers such as GDAL look
+// for it in every file, even one with attribute tables only.
+constexpr const char* kGeometryColumnsTable = R"SQL(
+CREATE TABLE gpkg_geometry_columns (
+  table_name TEXT NOT NULL, column_name TEXT NOT NULL, geometry_type_name TEXT NOT NULL,
+  srs_id INTEGER NOT NULL, z TINYINT NOT NULL, m TINYINT NOT NULL,
+  CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),
+  CONSTRAINT uk_gc_table_name UNIQUE (table_name),
+  CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) REFERENCES gpkg_contents(table_name),
+  CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES gpkg_spatial_ref_sys (srs_id));
+)SQL";
+
 constexpr const char* kSchemaExtension =
     "INSERT OR IGNORE INTO gpkg_extensions (table_name, column_name, extension_name, definition, scope) VALUES "
     "('gpkg_data_columns', NULL, 'gpkg_schema', 'http://www.geopackage.org/spec/#extension_schema', 'read-write'), "
@@ -94,8 +106,15 @@ void addSchemaExtension(sqlite3* db, const std::string& what) {
     sqlite::exec(db, kSchemaExtension, what);
 }
 
+void addGeometryColumnsTable(sqlite3* db, const std::string& what) {
+    if (!sqlite::tableExists(db, "gpkg_geometry_columns", what)) sqlite::exec(db, kGeometryColumnsTable, what);
+}
+
 void registerAttributeTable(sqlite3* db, const std::string& table, const std::vector<Field>& fields,
                             const std::string& what) {
+    // A file made with only the two tables every GeoPackage must have stays unreadable to GDAL
+    // and QGIS without it.
+    addGeometryColumnsTable(db, what);
     addContentsRow(db, table, what);
     addAliases(db, table, fields, what);
 }
