@@ -40,7 +40,6 @@ PLATFORM_EDGES = {
     ("gdal", "geopackage"),     # and the personal geodatabase's factory; the map opens its tables
     ("geopackage", "files"),    # file identity, sibling temporary files
     ("geopackage", "sqlite"),   # the geodatabase is an SQLite file
-    ("postgres", "geopackage"),  # the conversion of values into fields, shared with the geodatabase
     ("qtwidgets", "scripted"),  # the Qt toolkit answers from form scripts in tests
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gis/value.h"
@@ -22,8 +24,14 @@ struct SeriesFields {
     int code = -1;
 };
 
-// A code that marks a provisional day: it begins with "P" ("P", "P:e").
+// The one rule for provisional days: a day is provisional when its code begins with "P"
+// ("P", "P:e"). The stores that find such days in their database ask it with
+// provisionalCodeCondition; the others with isProvisionalCode (or its Text form).
 bool isProvisionalCode(const Value& code);
+bool isProvisionalCodeText(std::string_view code);
+// The rule as an SQL condition on the code column `column` (an SQL expression; quoted as the
+// store quotes it), in the SQL that SQLite and PostgreSQL both take; NULL for a NULL code.
+std::string provisionalCodeCondition(const std::string& column);
 
 class ISeriesStore {
 public:

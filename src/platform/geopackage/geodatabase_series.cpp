@@ -118,7 +118,7 @@ std::optional<Date> GeodatabaseSeries::firstProvisionalDay(std::int32_t featureI
     if (code_.empty()) return std::nullopt;
     const std::string what = "find the provisional days stored in " + table_;
     return oneDay(series(firstProvisional_,
-                         "SELECT min(" + q(date_) + ")" + seriesWhere() + " AND substr(" + q(code_) + ", 1, 1) = 'P'",
+                         "SELECT min(" + q(date_) + ")" + seriesWhere() + " AND " + provisionalCodeCondition(q(code_)),
                          featureId, typeId, what),
                   what);
 }
@@ -136,7 +136,7 @@ std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::in
         const auto day = columnDate(stmt, 0);
         if (!day) continue;
         const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const bool provisional = code && code[0] == 'P';
+        const bool provisional = code && isProvisionalCodeText(code);
         // A day stored twice counts as provisional only when every row of it is.
         auto [it, added] = days.emplace(*day, provisional);
         if (!added) it->second = it->second && provisional;

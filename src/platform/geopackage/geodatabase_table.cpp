@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gis/instant.h"
+#include "gis/field_conversion.h"
 #include "gis/value_parse.h"
 #include "platform/geopackage/field_values.h"
 #include "platform/geopackage/geopackage_contents.h"

@@ -69,8 +69,8 @@ std::optional<Date> Series::lastDay(std::int32_t featureId, std::int32_t typeId)
 
 std::optional<Date> Series::firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) {
     if (code_.empty()) return std::nullopt;
-    return oneDay("SELECT to_char(min(" + date_ + "), 'YYYY-MM-DD')" + seriesWhere() + " AND left(" + code_ +
-                      ", 1) = 'P'",
+    return oneDay("SELECT to_char(min(" + date_ + "), 'YYYY-MM-DD')" + seriesWhere() + " AND " +
+                      provisionalCodeCondition(code_),
                   featureId, typeId, "find the provisional days stored in " + table_);
 }
 
@@ -83,7 +83,7 @@ void Series::lockSeries(std::int32_t featureId, std::int32_t typeId) {
 std::map<Date, bool> Series::daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) {
     if (inGage_) lockSeries(featureId, typeId);
     const std::string code = code_.empty() ? "NULL" : code_;
-    ResultPtr result = run("SELECT to_char(" + date_ + ", 'YYYY-MM-DD'), left(" + code + ", 1) = 'P'" + seriesWhere() +
+    ResultPtr result = run("SELECT to_char(" + date_ + ", 'YYYY-MM-DD'), " + provisionalCodeCondition(code) + seriesWhere() +
                                " AND " + date_ + " >= $3::date",
                            {std::to_string(featureId), std::to_string(typeId), isoDateText(first)},
                            "read the days stored in " + table_);

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "gis/field_conversion.h"
 #include "gis/value_parse.h"
-#include "platform/geopackage/field_values.h"
 #include "platform/postgres/pg_series.h"
 
 namespace durv::platform::postgres {
@@ -146,7 +146,7 @@ public:
 
     void setValue(int index, const Value& value) override {
         const Field& field = settableField(*table_, index);
-        values_[static_cast<std::size_t>(index)] = geopackage::convertForField(field, value);
+        values_[static_cast<std::size_t>(index)] = convertForField(field, value);
         set_[static_cast<std::size_t>(index)] = true;
     }
 
@@ -224,7 +224,7 @@ private:
         return cells_[static_cast<std::size_t>(index)];
     }
     void convert(int index, const Field& field, const Value& value) {
-        const Value converted = geopackage::convertForField(field, value);  // throws before anything is set
+        const Value converted = convertForField(field, value);  // throws before anything is set
         std::string& c = cell(index);
         c.clear();
         appendCopyValue(c, converted);
