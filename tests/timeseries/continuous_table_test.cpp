@@ -46,7 +46,8 @@ protected:
 TEST_F(ContinuousTableTest, ANewContinuousTableHasADateTimeFieldThatGetTSFieldsRecognises) {
     const auto table = MakeTSTable("Continuous", folder(), "Flows", false, true);
     ASSERT_TRUE(table);
-    const Field& date = table->fields().field(3);
+    const Fields fields = table->fields();
+    const Field& date = fields.field(3);
     EXPECT_EQ(date.name, "TSDateTime");
     EXPECT_EQ(date.type, FieldType::Date);
     EXPECT_TRUE(date.withTime);
