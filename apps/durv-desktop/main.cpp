@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/clsDURV.h"
+#include "desktop/add_gages_command.h"
 #include "desktop/desktop_commands.h"
 #include "desktop/desktop_services.h"
 #include "desktop/desktop_settings.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     durv::desktop::DesktopServices services;
     durv::desktop::MainWindow window(std::make_unique<durv::clsDURV>());
     for (auto& more : durv::desktop::moreDesktopCommands()) window.addCommand(std::move(more));
+    window.addCommand(std::make_unique<durv::desktop::AddGagesCommand>(window));
     if (!arguments.positionals().empty()) window.openDocument(QString::fromStdString(arguments.positionals().front()));
     window.show();
     return app.exec();

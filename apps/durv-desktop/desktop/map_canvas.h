@@ -51,6 +51,8 @@ public:
     // Zooms by a factor about the centre (below 1: in).
     void zoomBy(double factor);
     QRectF visibleExtent() const;
+    // The map's coordinate system (its first layer's that has one); nullptr when unknown.
+    SystemPtr mapSystem() const { return mapSystem_; }
     QPointF toMap(QPointF screen) const;
     QPointF toScreen(QPointF map) const;
 
