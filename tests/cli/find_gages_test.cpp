@@ -206,6 +206,38 @@ TEST_F(FindGages, AnAreaOfMoreThanTenThousandLocationsNeedsYes) {
     EXPECT_EQ(queryValue(out().string(), "SELECT count(DISTINCT HydroID) FROM MonitoringPoint"), "10051");
 }
 
+struct AreaCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::set<std::string> siteNumbers;
+};
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class FindGagesArea : public FindGages, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(FindGagesArea, GivesTheLocationsOfTheAreaAndSiteType) {
+    std::vector<std::string> args = {"find-gages", "--service", service.baseUrl(), "--out", out().string()};
+    for (const auto& a : GetParam().args) args.push_back(a);
+    const auto r = durv(args);
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(siteNumbers(), GetParam().siteNumbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindGagesArea,
+    ::testing::Values(
+        AreaCase{"AnEightDigitUnitFindsItsTwelveDigitOnes",
+                 {"--huc", "02070008"},
+                 {"01646500", "01638500", "01644000", "01645000"}},
+        AreaCase{"AState", {"--state", "West Virginia"}, {"01636500", "01610000", "01608500"}},
+        AreaCase{"EveryTypeInTheBox",
+                 {"--bbox=-78.5,38.9,-77.5,39.5", "--site-type", "any"},
+                 {"01638500", "01636500", "01631000", "01634000", "01619500", "01644000", "016345000",
+                  "391530077350001", "390805077432201", "01636690", "01638480"}},
+        AreaCase{"TheWellsInTheBox",
+                 {"--bbox=-78.5,38.9,-77.5,39.5", "--site-type", "well"},
+                 {"391530077350001", "01638480"}}));
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
