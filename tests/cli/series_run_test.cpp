@@ -4,10 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "cli/command_table.h"
 #include "cli/run_options.h"
 #include "cli/run_program.h"
 #include "run_fixture.h"
+#include "support/child_process.h"
+
+#include <nlohmann/json.hpp>
 
 namespace durv::test {
 namespace {
@@ -215,6 +221,51 @@ TEST_F(SeriesRun, AGageWhoseUnitIsNotTheSeriesUnitFails) {
     EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: failed, "));
     EXPECT_THAT(err.str(), HasSubstr("gives gage height in m^3/s, not in ft (feet)"));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 4);
+}
+
+// durv series: the service's daily series of each gage the run would visit.
+TEST_F(SeriesRun, DurvSeriesListsWhatEachGageOffers) {
+    writePage(pages(), "01990000", 3);  // the test service's gage with discharge only
+    writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01990000"), 2002},
+                                 {std::string("01699999"), 2003}, {std::monostate{}, 2004}});
+    ProgramOptions environment;
+    environment.unsetEnvironment = {"DURV_SERVICE", "DURV_API_KEY"};
+    const auto json = runProgram(durvCommand({"series", options.map, "--service", service->baseUrl(), "--format",
+                                              "json"}), environment);
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    ASSERT_EQ(doc["gages"].size(), 3u);  // the feature without a site number is not visited
+    const auto& first = doc["gages"][0];
+    EXPECT_EQ(first["siteNumber"], "01646500");
+    EXPECT_EQ(first["featureId"], 2001);
+    ASSERT_EQ(first["series"].size(), 9u);
+    std::set<std::string> offered;
+    for (const auto& s : first["series"]) {
+        offered.insert(s["parameterCode"].get<std::string>() + "/" + s["statisticCode"].get<std::string>());
+        EXPECT_EQ(s["begin"], "2000-01-01");
+        EXPECT_EQ(s["end"], "2000-01-04");
+    }
+    EXPECT_TRUE(offered.count("00065/00003"));
+    EXPECT_TRUE(offered.count("00010/00001"));
+    for (const auto& s : first["series"]) {
+        if (s["parameterCode"] == "00065") {
+            EXPECT_EQ(s["unit"], "ft");
+        }
+    }
+    const auto& second = doc["gages"][1];
+    ASSERT_EQ(second["series"].size(), 3u);
+    for (const auto& s : second["series"]) EXPECT_EQ(s["parameterCode"], "00060");
+    EXPECT_EQ(doc["gages"][2]["series"].size(), 0u);
+
+    const auto text = runProgram(durvCommand({"series", options.map, "--service", service->baseUrl()}), environment);
+    ASSERT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("01646500 +2001 +00065 +Gage height, feet +00003 mean +ft +"
+                                                   "2000-01-01 +2000-01-04"));
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("01699999 +2003 +- +no daily series"));
+
+    // Without a service it says how to set one, before anything is asked.
+    const auto unset = runProgram(durvCommand({"series", options.map}), environment);
+    EXPECT_EQ(unset.exitStatus, 2);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ const std::vector<HelpCase> kHelpCases = {
     {"DurvGages", DURV_PROGRAM, {"gages", "--help"}, "durv.1", "durv gages"},
     {"DurvTable", DURV_PROGRAM, {"table", "--help"}, "durv.1", "durv table"},
     {"DurvFindGages", DURV_PROGRAM, {"find-gages", "--help"}, "durv.1", "durv find-gages"},
+    {"DurvSeries", DURV_PROGRAM, {"series", "--help"}, "durv.1", "durv series"},
     {"Desktop", DURV_DESKTOP_PROGRAM, {"--help"}, "durv-desktop.1", ""},
 };
 

@@ -9,7 +9,8 @@ namespace durv::cli {
 
 const std::vector<CommandEntry>& commandTable() {
     static const std::vector<CommandEntry> all = {runCommand(),   layersCommand(), fieldsCommand(),
-                                                  gagesCommand(), tableCommand(),  findGagesCommand()};
+                                                  gagesCommand(), tableCommand(),  findGagesCommand(),
+                                                  seriesCommand()};
     return all;
 }
 

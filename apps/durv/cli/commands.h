@@ -12,5 +12,6 @@ CommandEntry fieldsCommand();  // durv fields
 CommandEntry gagesCommand();   // durv gages
 CommandEntry tableCommand();   // durv table
 CommandEntry findGagesCommand();  // durv find-gages
+CommandEntry seriesCommand();     // durv series
 
 }  // namespace durv::cli

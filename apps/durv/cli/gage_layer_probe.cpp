@@ -7,6 +7,7 @@
 
 #include "cli/command_table.h"
 #include "dialogs/frmDURVLayers.h"
+#include "command/input_record.h"
 #include "gis/modUtilsGeneral.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "runstate/modGlobals.h"
@@ -91,6 +92,50 @@ std::shared_ptr<IFeatureLayer> gageLayer(HostSession& host, const DialogView& vi
     auto layer = FindLayerByName(view.layer);
     if (!layer) throw UsageError("--layer: \"" + view.layer + "\" is not in the map");
     return layer;
+}
+
+std::vector<GageOfLayer> gagesOfLayer(HostSession& host, const ListingOptions& o, const DialogView& view, bool& selected) {
+    const auto layer = gageLayer(host, view, o.source);
+    if (view.siteField.empty() || view.idField.empty())
+        throw UsageError("--layer: \"" + view.layer + "\" has no long integer or text field to choose");
+    const ApplicationInstalled installed(host);
+    if (o.select) {
+        try {
+            host.selectWhere(*layer, *o.select);
+        } catch (const HostError& e) {
+            throw UsageError("--select: \"" + *o.select + "\" cannot select in \"" + view.layer + "\": " + e.description());
+        }
+        if (layer->selectionSet().count() == 0)
+            throw UsageError("--select: \"" + *o.select + "\" selects no gage of \"" + view.layer +
+                             "\"; without a selection every gage would be visited");
+    }
+    auto featureClass = layer->featureClass();
+    const int siteIndex = FindFieldIndex(*featureClass, view.siteField);
+    const int idIndex = FindFieldIndex(*featureClass, view.idField);
+    std::unique_ptr<ICursor> cursor;
+    std::int64_t count = 0;
+    OpenLayerCursor(*layer, cursor, count, selected);
+
+    std::vector<GageOfLayer> rows;
+    std::int64_t position = 0;
+    for (auto feature = count ? cursor->nextRow() : nullptr; feature; feature = cursor->nextRow()) {
+        GageOfLayer r{++position, feature->oid(), {}, {}, {}};
+        const Value site = feature->value(siteIndex);
+        const Value id = feature->value(idIndex);
+        if (isNull(site) || isNull(id)) {
+            r.skipped = isNull(site) ? "the site number is Null" : "the feature ID is Null";
+            if (isNull(site) && isNull(id)) r.skipped = "the site number and the feature ID are Null";
+        } else {
+            r.site = zeroFillSiteNumber(valueText(site));
+            try {
+                r.id = std::to_string(featureIdFromValue(id));
+            } catch (const HostError& e) {
+                r.skipped = "the run would stop here: the feature ID \"" + valueText(id) + "\" " + e.description();
+            }
+        }
+        rows.push_back(r);
+    }
+    return rows;
 }
 
 }  // namespace durv::cli

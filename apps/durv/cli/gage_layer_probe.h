@@ -3,6 +3,7 @@
 // gages) start from it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,5 +39,18 @@ public:
 };
 
 bool contains(const std::vector<std::string>& names, const std::string& name);
+
+// One feature of the gage layer as a run would take it, in the run's order.
+struct GageOfLayer {
+    std::int64_t position;
+    std::int64_t objectId;
+    std::string site;     // zero-filled as it would be sent; empty when skipped
+    std::string id;       // the feature ID's decimal text; empty when skipped
+    std::string skipped;  // why the run would skip it; empty for a gage it visits
+};
+// The features of the dialog's layer in a run's order, after --select's selection (a filter
+// that selects none is a UsageError, as in a run); `selected` tells whether a selection chose.
+std::vector<GageOfLayer> gagesOfLayer(HostSession& host, const ListingOptions& options, const DialogView& view,
+                                      bool& selected);
 
 }  // namespace durv::cli

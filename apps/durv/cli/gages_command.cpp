@@ -19,53 +19,10 @@ namespace {
 // The listing of the opened map's gage layer.
 void listGages(HostSession& host, const ListingOptions& o, std::ostream& out) {
     const auto view = probeGageLayerDialog(host, o);
-    const auto layer = gageLayer(host, view, o.source);
-    if (view.siteField.empty() || view.idField.empty())
-        throw UsageError("--layer: \"" + view.layer + "\" has no long integer or text field to choose");
-    const ApplicationInstalled installed(host);
-    if (o.select) {
-        try {
-            host.selectWhere(*layer, *o.select);
-        } catch (const HostError& e) {
-            throw UsageError("--select: \"" + *o.select + "\" cannot select in \"" + view.layer + "\": " + e.description());
-        }
-        if (layer->selectionSet().count() == 0)
-            throw UsageError("--select: \"" + *o.select + "\" selects no gage of \"" + view.layer +
-                             "\"; without a selection every gage would be visited");
-    }
-    auto featureClass = layer->featureClass();
-    const int siteIndex = FindFieldIndex(*featureClass, view.siteField);
-    const int idIndex = FindFieldIndex(*featureClass, view.idField);
-    std::unique_ptr<ICursor> cursor;
-    std::int64_t count = 0;
     bool selected = false;
-    OpenLayerCursor(*layer, cursor, count, selected);
-
-    struct GageRow {
-        std::int64_t position;
-        std::int64_t objectId;
-        std::string site, id, skipped;
-    };
-    std::vector<GageRow> rows;
-    std::int64_t position = 0, visited = 0;
-    for (auto feature = count ? cursor->nextRow() : nullptr; feature; feature = cursor->nextRow()) {
-        GageRow r{++position, feature->oid(), {}, {}, {}};
-        const Value site = feature->value(siteIndex);
-        const Value id = feature->value(idIndex);
-        if (isNull(site) || isNull(id)) {
-            r.skipped = isNull(site) ? "the site number is Null" : "the feature ID is Null";
-            if (isNull(site) && isNull(id)) r.skipped = "the site number and the feature ID are Null";
-        } else {
-            r.site = zeroFillSiteNumber(valueText(site));
-            try {
-                r.id = std::to_string(featureIdFromValue(id));
-                ++visited;
-            } catch (const HostError& e) {
-                r.skipped = "the run would stop here: the feature ID \"" + valueText(id) + "\" " + e.description();
-            }
-        }
-        rows.push_back(r);
-    }
+    const std::vector<GageOfLayer> rows = gagesOfLayer(host, o, view, selected);
+    std::int64_t visited = 0;
+    for (const auto& r : rows) visited += r.skipped.empty() ? 1 : 0;
 
     if (o.json) {
         Json doc;

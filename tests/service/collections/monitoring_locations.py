@@ -11,8 +11,11 @@ digits), drainage_area (square miles), altitude (feet). Filters: bbox=XMIN,YMIN,
 one given, so an 8-digit unit finds its 12-digit ones) and the queryables (equal values):
 id, agency_code, monitoring_location_number, site_type_code, state_name, county_name.
 
-time-series-metadata: one daily series (parameter 00060, statistic 00003) per fixture page
-of a known location, from its first to its last day (begin, end). Filters: bbox and the
+time-series-metadata: the daily series of each fixture page (those daily_series.py makes
+from it: discharge, gage height and water temperature, mean, maximum and minimum; a site
+"0199..." has discharge only), from its first to its last day (begin, end), with the
+parameter's name and unit; a fixture page of a site that is not a known location gets a point
+of its own. Filters: bbox and the
 queryables monitoring_location_id, parameter_code, statistic_id, computation_period_identifier.
 
 Control (POST /_control/locations, form body; /_control/reset goes back to the default):
@@ -30,7 +33,8 @@ Control (POST /_control/locations, form body; /_control/reset goes back to the d
 import threading
 
 from features_collection import BadRequest, Collection
-from fixture_pages import date_of
+from daily_series import SERIES, offered
+from fixture_pages import SITE_RE, date_of
 
 FILTERS = {"bbox", "hydrologic_unit_code"}
 BROKEN = {"nogeometry", "noid", "line"}
@@ -273,29 +277,38 @@ class TimeSeriesMetadata(Collection):
 
     def select(self, request):
         out = []
-        for site in SITES:
-            page = request.state.page(site[0])
+        known = {site[0]: site for site in SITES}
+        wanted = request.applied.get("monitoring_location_id")
+        numbers = [site[0] for site in SITES] + sorted(
+            path.stem for path in request.state.fixtures.glob("*.rdb") if path.stem not in known)
+        for number in numbers:
+            if wanted is not None and wanted != f"USGS-{number}":
+                continue
+            page = request.state.page(number) if SITE_RE.match(number) else None
             if page is None or not page.data:
                 continue
-            days = sorted(date_of(line) for line in page.data)
-            location = location_feature(*site)
-            ident = f"USGS-{site[0]}-00060-00003"
-            out.append({
-                "type": "Feature",
-                "id": ident,
-                "geometry": location["geometry"],
-                "properties": {
+            days = sorted(day for day in map(date_of, page.data) if day)
+            geometry = (location_feature(*known[number])["geometry"] if number in known
+                        else {"type": "Point", "coordinates": [-77.5, 39.2]})
+            for parameter, statistic in offered(number):
+                name, _, unit = SERIES[(parameter, statistic)]
+                ident = f"USGS-{number}-{parameter}-{statistic}"
+                out.append({
+                    "type": "Feature",
                     "id": ident,
-                    "monitoring_location_id": location["id"],
-                    "parameter_code": "00060",
-                    "parameter_name": "Discharge",
-                    "statistic_id": "00003",
-                    "computation_period_identifier": "Daily",
-                    "unit_of_measure": "ft^3/s",
-                    "begin": f"{days[0]}T00:00:00+00:00",
-                    "end": f"{days[-1]}T00:00:00+00:00",
-                },
-            })
+                    "geometry": geometry,
+                    "properties": {
+                        "id": ident,
+                        "monitoring_location_id": f"USGS-{number}",
+                        "parameter_code": parameter,
+                        "parameter_name": name,
+                        "statistic_id": statistic,
+                        "computation_period_identifier": "Daily",
+                        "unit_of_measure": unit,
+                        "begin": f"{days[0]}T00:00:00+00:00",
+                        "end": f"{days[-1]}T00:00:00+00:00",
+                    },
+                })
         return within_box(out, request)
 
 
