@@ -166,10 +166,10 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_THROW(parseCommandLine(with({"--keep-codes=yes"})), UsageError);
 }
 
-// Every option the README's table lists is explained by --help, and the help text ends with a
-// whole sentence.
+// Every option the reference's table (docs/usage.md) lists is explained by --help, and the help
+// text ends with a whole sentence.
 TEST(CommandLine, HelpExplainsEveryOptionOfTheReadme) {
-    std::istringstream readme(readFile(sourceDir() / "README.md"));
+    std::istringstream readme(readFile(sourceDir() / "docs" / "usage.md"));
     const std::string help = parseCommandLine({"run", "--help"}).help;
     int options = 0;
     for (std::string line; std::getline(readme, line);) {
