@@ -20,6 +20,7 @@
 #include "dialogs/frmDURVLayers.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/service_setting.h"
+#include "support/child_process.h"
 #include "support/test_service.h"
 
 namespace durv::test {
@@ -102,6 +103,30 @@ TEST_F(DesktopAddGages, AddsTheViewsGagesAsALayerThatGetDurvDataPreselects) {
     EXPECT_EQ(layer, "MonitoringPoint");
     EXPECT_EQ(siteField, "HydroCode");
     EXPECT_EQ(idField, "HydroID");
+}
+
+// A map in a projected system (Web Mercator, metres) asks for its view in degrees.
+TEST_F(DesktopAddGages, TurnsAProjectedViewIntoDegrees) {
+    const auto projected = dir.path() / "mercator.gpkg";
+    const auto made = runProgram({"ogr2ogr", "-t_srs", "EPSG:3857", projected.string(),
+                                  samplePath("gages.gpkg").string(), "Gages"});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    ASSERT_TRUE(window->openDocument(QString::fromStdString(projected.string())));
+    window->canvas()->zoomToFullExtent();
+    ASSERT_GT(window->canvas()->visibleExtent().width(), 1000.0);  // metres
+    const auto box = addGages->viewInWgs84();
+    ASSERT_TRUE(box);
+    // Around the sample's gages, from -78.6544, 38.914 to -77.1276, 39.697, in degrees.
+    EXPECT_LE((*box)[0], -78.6544);
+    EXPECT_LE((*box)[1], 38.914);
+    EXPECT_GE((*box)[2], -77.1276);
+    EXPECT_GE((*box)[3], 39.697);
+    EXPECT_LT((*box)[2] - (*box)[0], 5.0);
+    EXPECT_LT((*box)[3] - (*box)[1], 5.0);
+
+    action->trigger();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(sqlite3(out.string(), "SELECT count(*) FROM MonitoringPoint"), QStringList{QString::number(gagesInBox(*box))});
 }
 
 TEST_F(DesktopAddGages, SaysSoWithoutAService) {
