@@ -82,7 +82,7 @@ void BM_CaptureFeatures(benchmark::State& state) {
     platform::network::installQtWebBrowser();
     const std::string url = FeaturesUrl(svc.baseUrl(), "USGS", kSite, "1900-01-01", "2100-12-31");
     const std::string temp = fixture().dir.file("tempDURVdata.txt");
-    const DownloadRequest request{ServiceInterface::Features, "1900-01-01", "2100-12-31", {}, {}, 0};
+    const DownloadRequest request{ServiceInterface::Features, "1900-01-01", "2100-12-31", {}, {}, 0, std::nullopt};
     for (auto _ : state) {
         bool flag = false;
         DownloadGageData(url, temp, kSite, flag, nullptr, request);

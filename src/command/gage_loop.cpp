@@ -5,10 +5,12 @@
 
 #include "command/continuous_run.h"
 #include "command/type_stage.h"
+#include "gis/error.h"
 #include "gis/filesystem.h"
 #include "gis/modUtilsGeneral.h"
 #include "retrieval/continuous_pages.h"
 #include "retrieval/discharge_url.h"
+#include "retrieval/features_discovery.h"
 #include "retrieval/page_capture.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/service_quota.h"
@@ -52,6 +54,7 @@ GageLoop::End GageLoop::visitGages() {
         if (!serviceApiKey().empty()) prefetch_->setRequestHeader(kApiKeyHeader, serviceApiKey());
         // Nothing goes out ahead that the quota would refuse.
         prefetch_->setRequestGate([] { return quotaTakesAnotherRequest(QuotaClock::now()); });
+        if (run_.interface == ServiceInterface::Features) prefetch_->setRequestHeader("Accept", kFeaturesAccept);
     }
     // However the loop ends, no page goes on arriving after it.
     const struct PrefetchCloser {
@@ -115,6 +118,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
 
     run_.step = "10";
     if (!typeStageDone_ && !serviceIsSet()) return GageOutcome::EndRun;
+    if (!typeStageDone_ && !discoverFeatures()) return GageOutcome::EndRun;
     if (!typeStageDone_) {
         typeStageDone_ = true;
         TypeChoice choice;
@@ -219,6 +223,8 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
 // The gage's request (the first page's, with the features interface).
 std::string GageLoop::requestUrl(const std::string& siteNumber, const std::string& begin) const {
     if (isContinuousRun(run_)) return continuousWindowUrls(run_, siteNumber, begin).front();
+    if (run_.interface == ServiceInterface::Features && run_.featuresForm)
+        return FeaturesUrl(*run_.featuresForm, "USGS", siteNumber, begin, run_.endDate, run_.settings.series);
     if (run_.interface == ServiceInterface::Features)
         return FeaturesUrl(run_.serviceBase, "USGS", siteNumber, begin, run_.endDate, run_.settings.series);
     return DischargeUrl(run_.serviceBase, siteNumber, begin, run_.endDate);
@@ -264,9 +270,33 @@ std::optional<std::string> GageLoop::aheadUrl(IRow& feature) {
 }
 
 bool GageLoop::serviceIsSet() {
-    if (!run_.serviceBase.empty()) return true;
-    ui::MsgBox(kServiceNotSetMessage, ui::Icon::Exclamation, kServiceNotSetTitle);
-    return false;
+    if (run_.serviceBase.empty()) {
+        ui::MsgBox(kServiceNotSetMessage, ui::Icon::Exclamation, kServiceNotSetTitle);
+        return false;
+    }
+    try {
+        // The rdb interface takes a base address; only the features interface's root has a path.
+        normalServiceBaseAddress(run_.serviceBase, run_.interface);
+    } catch (const HostError& e) {
+        ui::MsgBox(e.description(), ui::Icon::Exclamation, kServiceNotSetTitle);
+        return false;
+    }
+    return true;
+}
+
+bool GageLoop::discoverFeatures() {
+    if (run_.interface != ServiceInterface::Features || run_.featuresForm) return true;
+    try {
+        const auto found = discoverFeaturesApi(run_.serviceBase, run_.settings.series, FetchServiceDocument);
+        if (!found) return false;  // the user ended the run
+        for (const std::string& line : found->findings)
+            if (run_.observer) run_.observer->serviceFound(line);
+        run_.featuresForm = found->form;
+        return true;
+    } catch (const HostError& e) {
+        ui::MsgBox(e.description(), ui::Icon::Exclamation, kFeaturesApiTitle);
+        return false;
+    }
 }
 
 // The page capture with its timing; true when the page text is in the temporary file, else
@@ -280,13 +310,17 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     ui::DoEvents();
     run_.step = "10o";
     DownloadNotes notes;
-    DownloadRequest request{run_.interface, run_.beginDate, run_.endDate, run_.settings.series, {}, 0};
-    if (isContinuousRun(run_)) {
+    const bool continuous = isContinuousRun(run_);
+    DownloadRequest request{run_.interface, continuous ? run_.beginDate : begin, run_.endDate, run_.settings.series, {}, 0,
+                            run_.featuresForm ? run_.featuresForm->largestLimit : std::nullopt};
+    if (continuous) {
         request.windowUrls = continuousWindowUrls(run_, siteNumber, begin);
         request.maxRecords = continuousRecordsForPeriod(instantSeconds(begin), continuousEndSeconds(run_));
     }
     DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, request);
     progress.failure = std::move(notes.failure);
+    progress.refused = notes.refused;
+    progress.outsidePeriod = notes.outsidePeriod;
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;
     progress.quotaUsedUp = notes.quotaUsedUp;

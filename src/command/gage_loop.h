@@ -52,6 +52,8 @@ private:
     std::optional<std::string> aheadUrl(IRow& feature);
     std::string requestUrl(const std::string& siteNumber, const std::string& begin) const;
     bool serviceIsSet();
+    // The features server's discovery, once before the first gage; false when the run ends.
+    bool discoverFeatures();
     // `begin`: the request's first day, or its first instant for the continuous record.
     bool download(const std::string& url, const std::string& siteNumber, GageProgress& progress,
                   const std::string& begin);

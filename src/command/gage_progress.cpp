@@ -12,7 +12,7 @@ const char* outcomeText(GageOutcome outcome) {
         case GageOutcome::Skipped: return "skipped, no site number or feature ID";
         case GageOutcome::Written: return "written";
         case GageOutcome::DownloadFailed: break;  // downloadFailure() says why
-        case GageOutcome::NoDataLines: return "failed, the service sent no data for it in the period (unknown site or no record)";
+        case GageOutcome::NoDataLines: break;  // gageReason() says why
         case GageOutcome::WriteFailed: return "failed while its rows were written";
         case GageOutcome::UpToDate: return "up to date, nothing new";
         case GageOutcome::EndRun: return "run ended";
@@ -25,22 +25,29 @@ const char* outcomeText(GageOutcome outcome) {
 }  // namespace
 
 std::string downloadFailure(const GageProgress& gage) {
+    if (gage.refused) return "refused: " + gage.failure;
     std::string why = gage.pageNotSaved ? "the page could not be saved in the geodatabase's folder"
                                         : "the page was not downloaded";
     if (!gage.failure.empty()) why += " (" + gage.failure + ")";
     return why;
 }
 
+std::string gageReason(const GageProgress& gage) {
+    if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
+        return "the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
+    if (gage.outcome == GageOutcome::DownloadFailed) return downloadFailure(gage);
+    if (gage.outcome == GageOutcome::NoDataLines) return "the service sent no data for it in the period (unknown site or no record)";
+    return {};
+}
+
 std::string describeGage(const GageProgress& gage) {
     std::string line = "gage " + std::to_string(gage.position) + "/" + std::to_string(gage.count);
     if (!gage.siteNumber.empty()) line += " " + gage.siteNumber;
     line += ": ";
-    if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
-        line += "failed, the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
-    else if (gage.outcome == GageOutcome::NotVisited)
+    if (gage.outcome == GageOutcome::NotVisited)
         line += "not visited: " + gage.failure;
-    else if (gage.outcome == GageOutcome::DownloadFailed)
-        line += "failed, " + downloadFailure(gage);
+    else if (gage.outcome == GageOutcome::NoDataLines || gage.outcome == GageOutcome::DownloadFailed)
+        line += "failed, " + gageReason(gage);
     else
         line += outcomeText(gage.outcome);
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)

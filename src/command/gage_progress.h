@@ -39,12 +39,19 @@ struct GageProgress {
     int httpStatus = 0;         // the status of the page captured (an error page is one)
     bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
     bool quotaUsedUp = false;   // not visited: the window found the service's request quota used up
+    bool refused = false;       // a download failure: features pages came with what was not asked for
+    std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
 };
 
 // Why a gage's page did not reach the reader, in the window's or the file system's words:
-// "the page was not downloaded (Connection refused)", or "the page could not be saved in the
-// geodatabase's folder (...)" for a page that came.
+// "the page was not downloaded (Connection refused)", "the page could not be saved in the
+// geodatabase's folder (...)" for a page that came, or "refused: the service sent values of
+// USGS-01610000 for this gage" for features pages that held what was not asked for.
 std::string downloadFailure(const GageProgress& gage);
+
+// Why a gage failed or was not written, as its line and --report-json say it (the line's
+// words after "failed, "); empty for a gage written, planned or up to date.
+std::string gageReason(const GageProgress& gage);
 
 // "gage 3/12 01636500: written, 1249 rows", "gage 5/12 01646500: not visited: the service's
 // request quota is used up until 16:42" (in an update run "written, 9 rows (7 added, 2

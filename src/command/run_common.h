@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command/input_record.h"
@@ -13,6 +14,7 @@
 #include "command/run_report.h"
 #include "command/run_settings.h"
 #include "gis/host.h"
+#include "retrieval/discharge_url.h"
 #include "retrieval/service_setting.h"
 
 namespace durv {
@@ -21,6 +23,7 @@ namespace durv {
 inline constexpr const char* kNoRecordsTitle = "No records found";           // the gage layer has no features
 inline constexpr const char* kTableCreationErrorTitle = "Table Creation Error";  // the table does not open or create
 inline constexpr const char* kRunErrorTitle = "clsDURV_OnClick";             // a failure the run does not handle
+inline constexpr const char* kFeaturesApiTitle = "Data Service Not Usable";  // the features server cannot serve the run
 
 struct RunCommon {
     RunObserver* observer = nullptr;  // may be null
@@ -31,6 +34,8 @@ struct RunCommon {
     std::shared_ptr<IMap> map;
     std::string serviceBase;  // the fixed start of every request URL
     ServiceInterface interface = ServiceInterface::Rdb;
+    // How the features interface's server takes the request, found once before the first gage.
+    std::optional<FeaturesRequestForm> featuresForm;
 
     std::shared_ptr<IFeatureLayer> gageLayer;
     InputRecord inputs;  // the dialogs' answers; the table's existence and fields as they become known

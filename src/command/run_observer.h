@@ -33,6 +33,8 @@ public:
     virtual void runCancelled(const RunCancelled&) {}
     // A dry run: the request the gage's download would send.
     virtual void requestPlanned(const GageProgress&, const std::string& /*url*/) {}
+    // What the run found out about the data service before the first gage, one line each.
+    virtual void serviceFound(const std::string& /*line*/) {}
 };
 
 }  // namespace durv

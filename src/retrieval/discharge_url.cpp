@@ -48,21 +48,31 @@ std::string DischargeUrl(std::string_view base, std::string_view siteNumber, std
 std::string FeaturesUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,
                         std::string_view beginDate, std::string_view endDate, const SeriesChoice& series,
                         int limit) {
+    FeaturesRequestForm form;
+    form.itemsUrl = std::string(base) + "/collections/" + collectionName(series.collection) + "/items";
+    form.limit = limit;
+    return FeaturesUrl(form, agency, siteNumber, beginDate, endDate, series);
+}
+
+std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency, std::string_view siteNumber,
+                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series) {
     std::string location(agency);
     location += '-';
     location += siteNumber;
-    std::string url(base);
-    url += "/collections/";
-    url += collectionName(series.collection);
-    url += "/items?monitoring_location_id=";
+    std::string url = form.itemsUrl;
+    url += url.find('?') == std::string::npos ? '?' : '&';
+    url += "monitoring_location_id=";
     url += percentEncode(location);
     url += "&parameter_code=" + percentEncode(series.parameterCode);
     url += "&statistic_id=" + percentEncode(series.statisticCode);
-    url += "&time=";
+    url += "&" + form.periodParameter + "=";
     url += percentEncode(beginDate);
     url += '/';
     url += percentEncode(endDate);
-    url += "&limit=" + std::to_string(limit) + "&f=json";
+    url += "&limit=" + std::to_string(form.limit);
+    if (form.skipGeometry) url += "&skipGeometry=true";
+    if (form.properties) url += std::string("&properties=") + kFeaturesProperties;
+    if (form.formatParameter && url.find("f=json") == std::string::npos) url += "&f=json";
     return url;
 }
 
@@ -93,6 +103,19 @@ std::vector<RequestWindow> continuousWindows(std::int64_t beginSeconds, std::int
         start = end + 1;
     }
     return windows;
+}
+
+std::string withLimit(std::string_view url, int limit) {
+    const std::string value = "limit=" + std::to_string(limit);
+    const auto query = url.find('?');
+    if (query == std::string_view::npos) return std::string(url) + "?" + value;
+    for (auto at = query; at != std::string_view::npos; at = url.find('&', at + 1)) {
+        if (url.substr(at + 1, 6) != "limit=") continue;
+        const auto end = url.find('&', at + 1);
+        return std::string(url.substr(0, at + 1)) + value +
+               (end == std::string_view::npos ? std::string() : std::string(url.substr(end)));
+    }
+    return std::string(url) + "&" + value;
 }
 
 }  // namespace durv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -46,5 +47,26 @@ struct RequestWindow {
 };
 std::vector<RequestWindow> continuousWindows(std::int64_t beginSeconds, std::int64_t endSeconds,
                                              std::int64_t windowSeconds = kContinuousWindowSeconds);
+// The properties of a feature DURV reads and checks: asked for alone where the server offers
+// the properties parameter.
+inline constexpr const char* kFeaturesProperties =
+    "time,value,unit_of_measure,approval_status,qualifier,monitoring_location_id,parameter_code,statistic_id";
+
+// How one server takes the features request, as the run's discovery found it (the defaults
+// are the request the service's own interface takes).
+struct FeaturesRequestForm {
+    std::string itemsUrl;                   // the collection's items, absolute; may carry a query
+    std::string periodParameter = "time";  // the service's own; else the standard "datetime"
+    int limit = kFeaturesPageLimit;         // features per page asked for
+    std::optional<int> largestLimit;        // the most the server allows, when it says
+    bool skipGeometry = false;              // skipGeometry=true is sent
+    bool properties = false;                // properties=<kFeaturesProperties> is sent
+    bool formatParameter = true;            // f=json is sent
+};
+// The first page of a gage's series as `form` asks for it.
+std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency, std::string_view siteNumber,
+                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series);
+// The same URL with its limit parameter set to `limit` (added when it has none).
+std::string withLimit(std::string_view url, int limit);
 
 }  // namespace durv

@@ -2,9 +2,12 @@
 #include "retrieval/frmSplash.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "gis/error.h"
 #include "gis/value.h"
+#include "retrieval/discharge_url.h"
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_quota.h"
 #include "toolkit/page_prefetch.h"
@@ -42,6 +45,9 @@ void frmSplash::onLoad() {
         httpStatus_ = 0;
         quotaUsedUp_ = false;
         showQuota();
+        refused_ = false;
+        outsidePeriod_ = 0;
+        limitRetried_ = false;
         g_blnCancel = true;  // until the page is captured or the gage given up
         lblGageID.setCaption("Station ID " + gage_);
         web1_ = ui::newWebBrowser();
@@ -56,7 +62,7 @@ void frmSplash::onLoad() {
             continuous_ = std::make_unique<ContinuousPages>(kAgency, gage_, std::move(windows), maxRecords_, series_);
         } else if (interface_ == ServiceInterface::Features) {
             pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_),
-                                                     series_);
+                                                     series_, beginDate_, endDate_);
         }
         if (!url_.empty()) navigate();
     } catch (const HostError& e) {
@@ -111,6 +117,7 @@ void frmSplash::navigate() {
     const std::string& key = serviceApiKey();
     const bool ownService = !key.empty() && urlOrigin(currentUrl_) == urlOrigin(serviceBaseAddress());
     web1_->setRequestHeader(kApiKeyHeader, ownService ? key : std::string());
+    if (!accept_.empty()) web1_->setRequestHeader("Accept", accept_);
     web1_->navigate(currentUrl_);
 }
 
@@ -137,6 +144,7 @@ void frmSplash::pageComplete() {
     httpStatus_ = status;
     if (pages_ && status < 400) return featuresPageComplete();
     if (continuous_ && status < 400) return continuousPageComplete();
+    if (pages_ && status == 400 && retryWithLargestLimit()) return;
     // The page, or the service's error page after the last try, goes to the clipboard whole.
     copyPage();
     captured();
@@ -148,9 +156,44 @@ void frmSplash::copyPage() {
     web1_->execWB(ui::OLECMDID_COPY, ui::OLECMDEXECOPT_DODEFAULT);
 }
 
+bool frmSplash::retryWithLargestLimit() {
+    if (limitRetried_) return false;
+    copyPage();
+    const std::string body = ui::clipboard().text();
+    if (body.find("limit") == std::string::npos) return false;
+    std::optional<int> largest = largestLimit_;
+    if (!largest) {
+        // The server's words, then: the largest number they name below the limit asked for.
+        const auto at = currentUrl_.find("limit=");
+        const long asked = at == std::string::npos ? 0 : std::strtol(currentUrl_.c_str() + at + 6, nullptr, 10);
+        for (std::size_t i = 0; i < body.size();) {
+            if (!std::isdigit(static_cast<unsigned char>(body[i]))) {
+                ++i;
+                continue;
+            }
+            const long n = std::strtol(body.c_str() + i, nullptr, 10);
+            if (n >= 1 && n < asked && (!largest || n > *largest)) largest = static_cast<int>(n);
+            while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i;
+        }
+    }
+    if (!largest) return false;
+    limitRetried_ = true;
+    currentUrl_ = withLimit(currentUrl_, *largest);
+    tries_ = 0;
+    navigate();
+    return true;
+}
+
 void frmSplash::featuresPageComplete() {
     copyPage();
-    const std::string next = pages_->addPage(ui::clipboard().text());
+    std::string next;
+    try {
+        next = pages_->addPage(ui::clipboard().text());
+    } catch (const HostError&) {
+        refused_ = true;
+        throw;
+    }
+    outsidePeriod_ = pages_->outsidePeriod();
     if (const auto matched = pages_->numberMatched(); matched && *matched > 0)
         lblProg.setCaption(progressCaption(std::min(pages_->records(), *matched), *matched));
     else

@@ -58,6 +58,11 @@ public:
         windowUrls_ = std::move(urls);
         maxRecords_ = maxRecords;
     }
+    // The Accept header sent with every page (none unless set).
+    void Accept(std::string vNewValue) { accept_ = std::move(vNewValue); }
+    // The most features a page of the server may hold, when it says: a 400 that names limit is
+    // tried once more with it.
+    void LargestLimit(std::optional<int> vNewValue) { largestLimit_ = vNewValue; }
 
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
@@ -68,6 +73,11 @@ public:
     // The gage was given up because the service's request quota is used up: nothing of it was
     // asked for that the service would answer. failureText() says until when.
     bool quotaUsedUp() const { return quotaUsedUp_; }
+    // The gage was given up because a features page held what was not asked for (or could
+    // not be right): the page came, DURV refused it.
+    bool refused() const { return refused_; }
+    // Features of days outside the period that the pages held and that were left out.
+    std::int64_t outsidePeriod() const { return outsidePeriod_; }
 
     // The caption of lblProg for a progress notification (maximum above 0): the percentage
     // in the shortest form of up to 15 significant digits, then " % Complete".
@@ -94,6 +104,8 @@ private:
     void copyPage();  // select-all, clear the clipboard, copy
     void featuresPageComplete();
     void continuousPageComplete();
+    // A 400 that names limit, tried again once with the server's largest limit; false when not.
+    bool retryWithLargestLimit();
     void captured();
     // Tries the current page again after a wait when the reason allows another try; false
     // when it was the last.
@@ -111,6 +123,11 @@ private:
     std::string failure_;
     int httpStatus_ = 0;
     bool quotaUsedUp_ = false;
+    bool refused_ = false;
+    std::int64_t outsidePeriod_ = 0;
+    std::string accept_;
+    std::optional<int> largestLimit_;
+    bool limitRetried_ = false;  // the 400 naming limit was tried again once
     std::unique_ptr<ui::IWebBrowser> web1_;
 
     std::string currentUrl_;  // the page being fetched: URL, or a next page of the features

@@ -22,12 +22,16 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         splash.Period(request.beginDate, request.endDate);
         splash.Windows(request.windowUrls, request.maxRecords);
         splash.Series(request.series);
+        splash.Accept(request.interface == ServiceInterface::Features ? kFeaturesAccept : "");
+        splash.LargestLimit(request.largestLimit);
         splash.showModal();
         splash.hide();
+        if (notes) notes->outsidePeriod = splash.outsidePeriod();
         if (splash.g_blnWebErr) {
             if (notes) {
                 notes->failure = splash.failureText();
                 notes->quotaUsedUp = splash.quotaUsedUp();
+                notes->refused = splash.refused();
             }
             splash.unload();
             errorFlag = true;
@@ -52,6 +56,35 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         if (notes) notes->failure = e.description();
         errorFlag = true;
     }
+}
+
+FetchedDocument FetchServiceDocument(const std::string& url) {
+    FetchedDocument fetched;
+    try {
+        ui::unloadForm<frmSplash>();
+        auto& splash = ui::form<frmSplash>();
+        const auto keepAlive = splash.shared_from_this();
+        splash.URL(url);
+        splash.Gage("(the data service)");
+        splash.Interface(ServiceInterface::Rdb);  // the page's text as it comes
+        splash.Accept(kFeaturesAccept);
+        splash.LargestLimit(std::nullopt);
+        splash.showModal();
+        splash.hide();
+        if (splash.g_blnWebErr) {
+            fetched.failure = splash.failureText();
+        } else if (g_blnCancel) {
+            fetched.cancelled = true;
+        } else {
+            fetched.status = splash.httpStatus() == 0 ? 200 : splash.httpStatus();
+            fetched.text = ui::clipboard().text();
+        }
+        splash.unload();
+        ui::clipboard().clear();
+    } catch (const HostError& e) {
+        fetched.failure = e.description();
+    }
+    return fetched;
 }
 
 }  // namespace durv

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "retrieval/features_discovery.h"
 #include "retrieval/series_choice.h"
 #include "retrieval/service_setting.h"
 
@@ -17,6 +19,8 @@ struct DownloadNotes {
     int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
     bool notSaved = false;  // the page came, but the temporary page file could not be written
     bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)
+    bool refused = false;   // features pages came that held what was not asked for
+    std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
 };
 
 // How the page is asked for beyond its URL: the interface, the period and the series URL
@@ -29,6 +33,7 @@ struct DownloadRequest {
     // given with the request is the first of them), and the most readings it may hold.
     std::vector<std::string> windowUrls;
     std::int64_t maxRecords = 0;
+    std::optional<int> largestLimit;  // features: the most a page may hold, when the server says
 };
 
 // On return either the file holds the page text, or errorFlag is True (the gage was given up
@@ -38,5 +43,10 @@ struct DownloadRequest {
 // status of the page captured.
 void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag,
                       DownloadNotes* notes = nullptr, const DownloadRequest& request = {});
+
+// One document of the service (a features interface's landing page, its collections, its
+// OpenAPI document) fetched through the download window, with the window's retries and
+// cancel: its status and text whatever the status, or why none came.
+FetchedDocument FetchServiceDocument(const std::string& url);
 
 }  // namespace durv

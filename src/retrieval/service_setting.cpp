@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "gis/error.h"
 
@@ -10,7 +11,8 @@ namespace durv {
 
 const char* const kServiceNotSetMessage =
     "No data service is set. Give its base address with --service URL on the command line "
-    "(for example --service http://127.0.0.1:8080), in the environment variable DURV_SERVICE, "
+    "(for example --service http://127.0.0.1:8080; for the features interface its API root, such as "
+    "https://host/ogcapi/v0), in the environment variable DURV_SERVICE, "
     "or in the desktop's Settings menu.";
 
 namespace {
@@ -19,9 +21,17 @@ std::string g_serviceBaseAddress;
 ServiceInterface g_serviceInterface = ServiceInterface::Rdb;
 std::string g_serviceApiKey;
 
-[[noreturn]] void invalid(std::string_view address, const std::string& why) {
-    throw HostError(err::InvalidArgument, "The data service address \"" + std::string(address) + "\" is not valid: " +
-                                              why + ". Give it as http://host[:port] or https://host[:port].");
+[[noreturn]] void invalid(std::string_view address, const std::string& why, bool pathTaken = false) {
+    throw HostError(err::InvalidArgument,
+                    "The data service address \"" + std::string(address) + "\" is not valid: " + why +
+                        (pathTaken ? ". Give it as http://host[:port] or https://host[:port], with the features "
+                                     "interface's API root path if it has one (https://host/ogcapi/v0)."
+                                   : ". Give it as http://host[:port] or https://host[:port]."));
+}
+
+// Characters of a path segment (RFC 3986 pchar, "%" for percent-encoded octets).
+bool isPathChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("-._~!$&'()*+,;=:@%/", c) != nullptr;
 }
 
 bool isHostNameChar(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }
@@ -42,7 +52,8 @@ bool validPort(std::string_view port) {
 
 }  // namespace
 
-std::string normalServiceBaseAddress(std::string_view address) {
+std::string normalServiceBaseAddress(std::string_view address, ServiceInterface interface) {
+    const bool pathTaken = interface == ServiceInterface::Features;
     const auto sep = address.find("://");
     if (sep == std::string_view::npos) invalid(address, "it has no scheme");
     std::string scheme(address.substr(0, sep));
@@ -50,9 +61,21 @@ std::string normalServiceBaseAddress(std::string_view address) {
     if (scheme != "http" && scheme != "https") invalid(address, "the scheme must be http or https");
 
     std::string_view authority = address.substr(sep + 3);
-    if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
-    if (authority.find_first_of("/?#") != std::string_view::npos) invalid(address, "it must not have a path or query");
-    if (authority.find('@') != std::string_view::npos) invalid(address, "it must not carry a user name or password");
+    if (authority.find_first_of("?#") != std::string_view::npos)
+        invalid(address, pathTaken ? "it must not have a query" : "it must not have a path or query", pathTaken);
+    std::string_view path;
+    if (const auto slash = authority.find('/'); slash != std::string_view::npos) {
+        path = authority.substr(slash);
+        authority = authority.substr(0, slash);
+    }
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    if (!path.empty() && !pathTaken)
+        invalid(address, "it must not have a path or query (a path is for the features interface's API root)");
+    if (path.find("//") != std::string_view::npos || path.find("/./") != std::string_view::npos ||
+        path.find("/../") != std::string_view::npos || path.ends_with("/..") || path.ends_with("/.") ||
+        !std::all_of(path.begin(), path.end(), [](unsigned char c) { return isPathChar(c); }))
+        invalid(address, "its path is not a plain path of the API root", pathTaken);
+    if (authority.find('@') != std::string_view::npos) invalid(address, "it must not carry a user name or password", pathTaken);
 
     std::string_view host = authority;
     std::string_view port;
@@ -85,11 +108,12 @@ std::string normalServiceBaseAddress(std::string_view address) {
         normal += ':';
         normal += port;
     }
+    normal += path;
     return normal;
 }
 
 void setServiceBaseAddress(std::string_view address) {
-    g_serviceBaseAddress = address.empty() ? std::string() : normalServiceBaseAddress(address);
+    g_serviceBaseAddress = address.empty() ? std::string() : normalServiceBaseAddress(address, ServiceInterface::Features);
 }
 
 const std::string& serviceBaseAddress() { return g_serviceBaseAddress; }
@@ -126,13 +150,13 @@ void setServiceApiKey(std::string_view key) {
 const std::string& serviceApiKey() { return g_serviceApiKey; }
 
 std::string resolveServiceBaseAddress(std::string_view commandLine, std::string_view environment,
-                                      std::string_view saved) {
+                                      std::string_view saved, ServiceInterface interface) {
     const std::pair<std::string_view, const char*> sources[] = {
         {commandLine, "--service"}, {environment, kServiceEnvironmentVariable}, {saved, "the saved setting"}};
     for (const auto& [value, source] : sources) {
         if (value.empty()) continue;
         try {
-            return normalServiceBaseAddress(value);
+            return normalServiceBaseAddress(value, interface);
         } catch (const HostError& e) {
             throw HostError(e.number(), std::string(source) + ": " + e.description());
         }

@@ -1,5 +1,6 @@
 // The settings of the data service: its base address (scheme http or https, a host and an
-// optional port, e.g. "http://127.0.0.1:8080"), the interface it is asked through (the rdb
+// optional port, e.g. "http://127.0.0.1:8080"; for the features interface the API root, which
+// may have a path, e.g. "https://host/ogcapi/v0"), the interface it is asked through (the rdb
 // query form, or its features interface) and the user's API key. There is no built-in host:
 // the programs set it from --service, else the environment variable DURV_SERVICE, else the
 // desktop's saved setting.
@@ -43,12 +44,15 @@ inline constexpr const char* kApiKeyHeader = "X-Api-Key";
 extern const char* const kServiceNotSetMessage;
 inline constexpr const char* kServiceNotSetTitle = "Data Service Not Set";
 
-// The address in its normal form ("scheme://host[:port]", scheme in lower case, no closing
-// "/"); throws HostError (5) naming what is wrong when it is not an http or https address of
-// a host, or carries anything else (user name, path, query).
-std::string normalServiceBaseAddress(std::string_view address);
+// The address in its normal form ("scheme://host[:port]" and, for the features interface, the
+// API root's path: "https://host/ogcapi/v0"; scheme and host in lower case, no closing "/");
+// throws HostError (5) naming what is wrong when it is not an http or https address of a
+// host, or carries anything else (user name, query, fragment; a path for the rdb interface,
+// which takes the service's base address).
+std::string normalServiceBaseAddress(std::string_view address, ServiceInterface interface = ServiceInterface::Rdb);
 
-// The process-wide value. Setting validates (HostError 5) and an empty text unsets it.
+// The process-wide value. Setting validates (HostError 5; a path is taken, the run refuses it
+// for the rdb interface) and an empty text unsets it.
 void setServiceBaseAddress(std::string_view address);
 // The empty text when unset.
 const std::string& serviceBaseAddress();
@@ -57,6 +61,6 @@ const std::string& serviceBaseAddress();
 // empty. A value that is given but not valid is an error (HostError 5 naming its source), not
 // a reason to fall back to the next.
 std::string resolveServiceBaseAddress(std::string_view commandLine, std::string_view environment,
-                                      std::string_view saved);
+                                      std::string_view saved, ServiceInterface interface = ServiceInterface::Rdb);
 
 }  // namespace durv

@@ -1,6 +1,8 @@
 // `durv run` in-process: usage errors from the options alone, refused choices before any
 // download, and a successful run with its output, exit status and geodatabase.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <gmock/gmock.h>
 
 #include <QTimer>
@@ -605,7 +607,12 @@ TEST_F(CommandLineRun, TheApiKeyReachesTheServiceAndNothingElse) {
     options.interface = "features";
     service->setFault(ServiceFault::Status404, "01699999");  // an error page: its gage line and message
     EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
-    EXPECT_EQ(service->apiKeys(), std::vector<std::string>(3, key));
+    // The three gages' pages and the discovery of the server before them: every one with the key.
+    const auto requests = service->requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& r) { return r.find("/items?") != std::string::npos; }),
+              3);
+    EXPECT_EQ(service->apiKeys(), std::vector<std::string>(requests.size(), key));
     EXPECT_THAT(out.str() + err.str(), ::testing::Not(HasSubstr(key)));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
         if (!entry.is_regular_file() || entry.path() == keyFile) continue;

@@ -134,7 +134,14 @@ TEST_F(SeriesRun, TheDefaultWritesTodaysRowsAndTypeRow) {
     EXPECT_THAT(valuesOf(1), ElementsAre("2001|2000-01-01|100.0", "2001|2000-01-02|101.0", "2001|2000-01-03|102.0",
                                          "2001|2000-01-04|103.0", "2002|2000-01-01|100.0", "2002|2000-01-02|101.0",
                                          "2002|2000-01-03|102.0"));
-    for (const auto& request : service->requests()) EXPECT_THAT(request, HasSubstr("parameter_code=00060&statistic_id=00003"));
+    // The items asked for (discovery's documents before them ask for none).
+    int items = 0;
+    for (const auto& request : service->requests()) {
+        if (request.find("/items?") == std::string::npos) continue;
+        ++items;
+        EXPECT_THAT(request, HasSubstr("parameter_code=00060&statistic_id=00003"));
+    }
+    EXPECT_EQ(items, 2);
 }
 
 TEST_F(SeriesRun, EachSeriesWritesItsRowsAndItsOwnTypeRowInOneTable) {

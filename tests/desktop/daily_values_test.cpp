@@ -102,9 +102,14 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
     EXPECT_EQ(statistics.size(), knownStatistics().size());
     EXPECT_THAT(statistics, ::testing::Contains("00001  Maximum"));
 
-    ASSERT_FALSE(service->requests().empty());
-    for (const auto& request : service->requests())
+    // The items asked for (the discovery of the server before them asks for documents only).
+    int items = 0;
+    for (const auto& request : service->requests()) {
+        if (request.find("/items?") == std::string::npos) continue;
+        ++items;
         EXPECT_THAT(request, HasSubstr("parameter_code=00065&statistic_id=00003"));
+    }
+    EXPECT_GT(items, 0);
     auto table = platform::geopackage::openGeodatabase(gdbPath())->openTable("GageHeight");
     EXPECT_GT(table->rowCount(), 100);
     // Feet of gage height, not thousands of cubic feet per second.

@@ -77,7 +77,7 @@ protected:
         notes = {};
         const std::string url = iface == ServiceInterface::Features ? FeaturesUrl(svc.baseUrl(), "USGS", site, begin, end)
                                                                     : DischargeUrl(svc.baseUrl(), site, begin, end);
-        DownloadGageData(url, tempPath, site, flag, &notes, DownloadRequest{iface, begin, end, {}, {}, 0});
+        DownloadGageData(url, tempPath, site, flag, &notes, DownloadRequest{iface, begin, end, {}, {}, 0, std::nullopt});
         return flag;
     }
     bool downloadFeatures(const std::string& site, const std::string& begin = "2000-01-05",

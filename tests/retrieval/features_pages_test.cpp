@@ -102,13 +102,32 @@ TEST(FeaturesPages, PagesThatCannotBeRightFailWithTheReason) {
     }
 }
 
-TEST(FeaturesPages, LinksAndOrigins) {
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "https://other/c?d"), "https://other/c?d");
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "/c?d=2"), "http://h:1/c?d=2");
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b?x=1", "?cursor=5"), "http://h:1/a/b?cursor=5");
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "//evil/x"), "");
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "c/d"), "");
-    EXPECT_EQ(resolvePageLink("http://h:1/a/b", "/c\r\nX-Api-Key: 1"), "");
+TEST(FeaturesPages, LinksResolveAsRfc3986SaysAndOrigins) {
+    struct Case {
+        const char* base;
+        const char* href;
+        const char* target;  // "": refused
+    };
+    const std::string page = "http://h:1/ogcapi/v0/collections/daily/items?x=1";
+    for (const Case& c : {
+             Case{"http://h:1/a/b?x=1", "https://other/c?d", "https://other/c?d"},
+             Case{"http://h:1/a/b?x=1", "/c?d=2", "http://h:1/c?d=2"},
+             Case{"http://h:1/a/b?x=1", "?cursor=5", "http://h:1/a/b?cursor=5"},
+             Case{page.c_str(), "items?cursor=5", "http://h:1/ogcapi/v0/collections/daily/items?cursor=5"},
+             Case{page.c_str(), "../daily/items?offset=5", "http://h:1/ogcapi/v0/collections/daily/items?offset=5"},
+             Case{page.c_str(), "./items?offset=5#top", "http://h:1/ogcapi/v0/collections/daily/items?offset=5"},
+             Case{page.c_str(), "../../../../../x", "http://h:1/x"},
+             Case{page.c_str(), "", ""},
+             Case{"http://h:1/a/b", "c/d", "http://h:1/a/c/d"},
+             // Another host: followed, but without the key (its origin differs).
+             Case{"http://h:1/a/b", "//evil/x", "http://evil/x"},
+             Case{"https://h/a/b", "HTTP://h/x", "http://h/x"},
+             Case{"http://h:1/a/b", "/c\r\nX-Api-Key: 1", ""},
+             Case{"http://h:1/a/b", "file:///etc/passwd", ""},
+             Case{"http://h:1/a/b", "javascript:alert(1)", ""},
+             Case{"http://h:1/a/b", "//user@evil/x", ""},
+         })
+        EXPECT_EQ(resolvePageLink(c.base, c.href), c.target) << c.base << " + " << c.href;
     EXPECT_EQ(urlOrigin("HTTP://Host:80/x"), "http://host:80");
     EXPECT_EQ(urlOrigin("http://user@host/x"), "");
     EXPECT_EQ(urlOrigin("ftp://host/x"), "");

@@ -71,7 +71,9 @@ QString DesktopSettings::serviceAddress() { return store().value(kServiceKey).to
 
 void DesktopSettings::setServiceAddress(const QString& address) {
     const QString trimmed = address.trimmed();
-    const std::string normal = trimmed.isEmpty() ? std::string() : normalServiceBaseAddress(trimmed.toStdString());
+    // Checked for the chosen interface before (SettingsDialog); a path is the features root's.
+    const std::string normal =
+        trimmed.isEmpty() ? std::string() : normalServiceBaseAddress(trimmed.toStdString(), ServiceInterface::Features);
     setServiceBaseAddress(normal);
     write(kServiceKey, QString::fromStdString(normal));
 }
@@ -170,13 +172,13 @@ void DesktopSettings::setLastDatabase(const QString& connection) { write(kDataba
 
 void applyServiceAddress(const QString& commandLine) {
     const QByteArray environment = qgetenv(kServiceEnvironmentVariable);
-    setServiceBaseAddress(resolveServiceBaseAddress(commandLine.toStdString(), environment.toStdString(),
-                                                    DesktopSettings::serviceAddress().toStdString()));
     try {
         setServiceInterface(parseServiceInterface(DesktopSettings::serviceInterface().toStdString()));
     } catch (const HostError&) {
         setServiceInterface(ServiceInterface::Rdb);  // a name this version does not know
     }
+    setServiceBaseAddress(resolveServiceBaseAddress(commandLine.toStdString(), environment.toStdString(),
+                                                    DesktopSettings::serviceAddress().toStdString(), serviceInterface()));
     applyApiKey(DesktopSettings::apiKey());
 }
 

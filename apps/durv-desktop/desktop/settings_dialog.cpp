@@ -29,7 +29,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     address_->setObjectName("serviceAddress");
     address_->setPlaceholderText("http://127.0.0.1:8080");
     address_->setMinimumWidth(320);
-    address_->setToolTip(tr("The data service's base address: http or https, a host and an optional port.\n"
+    address_->setToolTip(tr("The data service's base address: http or https, a host and an optional port;\n"
+                            "for the features interface its API root, which may have a path (https://host/ogcapi/v0).\n"
                             "The command line's --service and DURV_SERVICE take precedence."));
     const std::string current = serviceBaseAddress();
     address_->setText(current.empty() ? DesktopSettings::serviceAddress() : QString::fromStdString(current));
@@ -128,7 +129,9 @@ void SettingsDialog::accept() {
     try {
         // Both checked before anything is saved.
         const QString address = address_->text().trimmed();
-        if (!address.isEmpty()) normalServiceBaseAddress(address.toStdString());
+        if (!address.isEmpty())
+            normalServiceBaseAddress(address.toStdString(),
+                                     parseServiceInterface(interface_->currentData().toString().toStdString()));
         DesktopSettings::setApiKey(apiKey_->text());
         DesktopSettings::setServiceAddress(address);
         DesktopSettings::setServiceInterface(interface_->currentData().toString());

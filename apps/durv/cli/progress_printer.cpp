@@ -47,6 +47,13 @@ void ProgressPrinter::gageDone(const GageProgress& gage) {
     shown.siteNumber = escapeControls(gage.siteNumber);
     shown.failure = escapeControls(gage.failure);
     err_ << describeGage(shown) << std::endl;
+    if (verbosity_ == Verbosity::Verbose && gage.outsidePeriod > 0)
+        err_ << "durv: gage " << shown.siteNumber << ": the service sent " << gage.outsidePeriod
+             << " values of days outside the period; they were left out" << std::endl;
+}
+
+void ProgressPrinter::serviceFound(const std::string& line) {
+    if (verbosity_ == Verbosity::Verbose) err_ << "durv: " << escapeControls(line) << std::endl;
 }
 
 // After a run that stopped at a used-up quota: how to go on from where it stopped.

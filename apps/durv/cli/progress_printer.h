@@ -25,6 +25,8 @@ public:
     void reportShowing(const RunReport& report) override;
     void requestPlanned(const GageProgress& gage, const std::string& url) override;
     void runCancelled(const RunCancelled& cancel) override;
+    // --verbose: what the run found out about the features interface's server.
+    void serviceFound(const std::string& line) override;
     // A message box as it is shown: the report to stdout, everything else to stderr.
     void message(const ui::MessageBoxRequest& request);
 

@@ -106,7 +106,8 @@ Command runDeclaration() {
          {{"tstype", "N", "the TSTypeID of the data (default: the smallest free identifier)"}}},
         {"Service",
          {{"service", "URL",
-           "the data service's base address, http or https, e.g. http://127.0.0.1:8080; default: the environment "
+           "the data service's base address, http or https, e.g. http://127.0.0.1:8080 (with --interface features "
+           "its API root, which may have a path, e.g. https://host/ogcapi/v0); default: the environment "
            "variable DURV_SERVICE; without either, durv stops before the dialogs and says how to set one (exit "
            "status 2)"},
           {"interface", "rdb|features",

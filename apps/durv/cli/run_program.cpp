@@ -147,7 +147,11 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
             *refusal + "; give --interface features to ask for it");
     std::string service;
     try {
-        service = resolveServiceBaseAddress(options_.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "");
+        // The features interface's API root may have a path; the rdb interface takes a base address.
+        const ServiceInterface interface =
+            options_.interface ? parseServiceInterface(*options_.interface) : ServiceInterface::Rdb;
+        service = resolveServiceBaseAddress(options_.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "",
+                                            interface);
     } catch (const HostError& e) {
         throw UsageError(e.description());  // it names its source: --service or DURV_SERVICE
     }

@@ -38,8 +38,8 @@ const char* outcomeName(GageOutcome outcome) {
 Json reasonOf(const GageProgress& g) {
     switch (g.outcome) {
         case GageOutcome::Skipped: return "no site number or feature ID";
-        case GageOutcome::DownloadFailed: return downloadFailure(g);
-        case GageOutcome::NoDataLines: return "the service sent no data for it in the period (unknown site or no record)";
+        case GageOutcome::DownloadFailed:
+        case GageOutcome::NoDataLines: return gageReason(g);
         case GageOutcome::WriteFailed: return "its rows were not all written";
         case GageOutcome::EndRun: return "the run ended at this gage";
         case GageOutcome::NotVisited: return g.failure;

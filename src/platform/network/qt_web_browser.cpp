@@ -1,6 +1,8 @@
 // The Qt Network browser.
 #include "platform/network/qt_web_browser.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -207,10 +209,11 @@ void QtWebBrowser::navigate(const std::string& url) {
     QNetworkRequest request(target);
     // Qt follows redirects to http and https only, and never from https down to http.
     // A header of the caller's own (an API key) never goes to another host: only redirects within
-    // the same scheme, host and port are followed while one is set.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, headers_.empty()
-                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                       : QNetworkRequest::SameOriginRedirectPolicy);
+    // the same scheme, host and port are followed while one is set. Accept tells no secret.
+    const bool ownHeader = std::any_of(headers_.begin(), headers_.end(),
+                                       [](const auto& h) { return h.first.compare("Accept", Qt::CaseInsensitive) != 0; });
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, ownHeader ? QNetworkRequest::SameOriginRedirectPolicy
+                                                                             : QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers_) request.setRawHeader(name, value);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     // Qt's own guard against compressed pages that expand enormously fails them without a

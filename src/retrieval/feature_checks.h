@@ -1,0 +1,67 @@
+// Every feature of a gage's features pages checked against what the request asked for,
+// whatever the server made of the request: a server that ignores a filter (site, parameter,
+// statistic, period) must never make a run write a row that was not asked for. Separate from
+// the JSON reading, so that any parser of the pages hands its features to the same checks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "retrieval/series_choice.h"
+
+namespace durv {
+
+// What one gage's request asked for.
+struct FeaturesAsked {
+    std::string locationId;         // "USGS-01646500"
+    SeriesChoice series;            // parameter, statistic and the unit they come in
+    std::string firstDay, lastDay;  // the period, "YYYY-MM-DD"; empty: open
+};
+
+// One feature as read from a page: the members DURV reads, nullopt for those it does not carry.
+struct FeatureRecord {
+    std::string time;  // "YYYY-MM-DD" or a time stamp that begins with the day
+    std::optional<std::string> location, parameter, statistic, unit;
+    std::string value;  // as the rdb page shows it; empty for none
+    std::string code;   // approval letter and qualifiers, "P:ICE"
+};
+
+// The day's value kept for the page text.
+struct DayValue {
+    std::string value, code;
+};
+
+class FeatureCheck {
+public:
+    explicit FeatureCheck(FeaturesAsked asked);
+
+    // Takes one feature: kept when it is a day of the period not kept before; a day outside
+    // the period is left out and counted; the same value again for a day is taken once.
+    // Throws HostError (a refusal, in words for the gage line) for a feature whose time is not
+    // a day, of another site, parameter or statistic, in another unit, or a second different
+    // value for a day. Returns whether the feature brought a day not seen before (in or out
+    // of the period), which tells pages that repeat themselves.
+    bool take(FeatureRecord feature);
+
+    const FeaturesAsked& asked() const { return asked_; }
+    // The days kept, in day order.
+    const std::map<std::string, DayValue>& days() const { return days_; }
+    std::int64_t outsidePeriod() const { return outside_; }
+    std::int64_t repeated() const { return repeated_; }
+
+private:
+    FeaturesAsked asked_;
+    std::map<std::string, DayValue> days_;
+    std::set<std::string> outsideDays_;
+    std::int64_t outside_ = 0;
+    std::int64_t repeated_ = 0;
+};
+
+// A text from a page made fit for a message or a tab-delimited line: control characters
+// become blanks, and it is cut after `length` characters.
+std::string pageWords(std::string_view text, std::size_t length = 40);
+
+}  // namespace durv
