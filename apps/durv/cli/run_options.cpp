@@ -8,8 +8,8 @@
 #include "gis/error.h"
 #include "gis/filesystem.h"
 #include "gis/host.h"
-#include "platform/postgres/pg_target.h"
 #include "retrieval/prefetch_setting.h"
+#include "targets/target_kinds.h"
 #include "retrieval/series_choice.h"
 
 namespace durv::cli {
@@ -194,19 +194,18 @@ RunOptions readRunOptions(const options::Arguments& a) {
     if (o.gdb.empty())
         throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb), or a PostgreSQL "
                          "connection string (PG:\"dbname=...\" or postgresql://...)");
-    if (platform::postgres::isConnectionString(o.gdb)) {
-        if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
-        try {
-            platform::postgres::parseTarget(o.gdb, o.schema.value_or(""));
-        } catch (const HostError& e) {
-            throw UsageError("--gdb: " + e.description());  // the description never repeats the text
-        }
-    } else {
-        if (geodatabaseExtensionOf(o.gdb).empty())
-            throw UsageError("--gdb: \"" + o.gdb +
-                             "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL "
-                             "database (PG:\"dbname=...\" or postgresql://...)");
-        if (o.schema) throw UsageError("--schema: only a PostgreSQL target (--gdb PG:... or postgresql://...) has schemas");
+    const auto* kind = targets::targetKindOf(o.gdb);
+    if (!kind)
+        throw UsageError("--gdb: \"" + o.gdb +
+                         "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL "
+                         "database (PG:\"dbname=...\" or postgresql://...)");
+    if (o.schema && !kind->hasSchemas)
+        throw UsageError("--schema: only a PostgreSQL target (--gdb PG:... or postgresql://...) has schemas");
+    if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
+    try {
+        kind->check(o.gdb, o.schema.value_or(""));
+    } catch (const HostError& e) {
+        throw UsageError("--gdb: " + e.description());  // the description never repeats the text
     }
     if (o.table.empty()) throw UsageError("--table is required: the time series table's name");
     return o;

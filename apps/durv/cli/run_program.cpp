@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "cli/database_target.h"
 #include "cli/dialog_answers.h"
 #include "cli/host_session.h"
 #include "cli/progress_printer.h"
@@ -23,7 +22,6 @@
 #include "platform/console/silent.h"
 #include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/ogr_handles.h"
-#include "platform/postgres/pg_target.h"
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
@@ -33,6 +31,7 @@
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "services/services_scope.h"
+#include "targets/target_kinds.h"
 
 namespace durv::cli {
 
@@ -76,15 +75,6 @@ void setServiceOptions(const RunOptions& options, std::ostream& err) {
     }
 }
 
-// The path made absolute; a UsageError naming the option when its folder does not exist, so
-// that nothing is downloaded for a result that cannot be written.
-std::filesystem::path pathInExistingFolder(const char* option, const std::string& path) {
-    auto absolute = std::filesystem::absolute(path).lexically_normal();
-    if (!std::filesystem::is_directory(absolute.parent_path()))
-        throw UsageError(std::string(option) + ": the folder \"" + absolute.parent_path().string() + "\" does not exist");
-    return absolute;
-}
-
 RunOutcome outcomeOf(ReportCase kind) {
     switch (kind) {
         case ReportCase::Success: return RunOutcome::Success;
@@ -111,10 +101,10 @@ RunOutcome worseOutcome(RunOutcome a, RunOutcome b) {
 }
 
 // The series of the table's recorded runs, when the geodatabase is there and records any.
-std::vector<SeriesChoice> recordedSeriesOf(const std::string& gdbPath, const std::string& table, bool database) {
+std::vector<SeriesChoice> recordedSeriesOf(const std::string& gdbPath, const std::string& table, bool isFile) {
     std::vector<SeriesChoice> series;
     try {
-        if (!database && !fileSystem().fileExists(gdbPath)) return series;
+        if (isFile && !fileSystem().fileExists(gdbPath)) return series;
         auto workspace = newAccessWorkspaceFactory()->openFromFile(gdbPath);
         for (const durv::RunRecord& r : lastRunOfEachSeries(*workspace, table)) series.push_back(*recordedSeries(r));
     } catch (const HostError&) {
@@ -160,18 +150,16 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     // Every process-wide setting of the run is made in this scope, and put back at its end.
     ServicesScope processSettings;
     setServiceOptions(options_, err);
-    const bool toDatabase = platform::postgres::isConnectionString(options_.gdb);
-    std::string gdbPath;
-    if (!toDatabase) gdbPath = pathInExistingFolder("--gdb", options_.gdb).string();
+    const targets::TargetKind& kind = *targets::targetKindOf(options_.gdb);  // the options were read
+    const std::string extension = kind.prepareRun(options_.gdb, "--gdb");
     record_.service = service;
-    if (options_.saveMap) pathInExistingFolder("--save-map", *options_.saveMap);
-    if (options_.reportJson) pathInExistingFolder("--report-json", *options_.reportJson);
+    if (options_.saveMap) targets::pathInExistingFolder("--save-map", *options_.saveMap);
+    if (options_.reportJson) targets::pathInExistingFolder("--report-json", *options_.reportJson);
 
     setPrefetchDepth(options_.prefetch.value_or(kDefaultPrefetchDepth));
     setWaitForQuota(options_.waitForQuota);
-    // The geodatabase's location rules use the extension the user typed (.mdb or .gpkg); a
-    // database gets the stand-in's.
-    setGeodatabaseExtension(toDatabase ? ".mdb" : geodatabaseExtensionOf(options_.gdb));
+    // The geodatabase's location rules use the extension the target's kind says.
+    setGeodatabaseExtension(extension);
     // What GDAL says that matters, in the program's words, on stderr.
     processSettings.set(platform::gdal::setGdalMessageSink,
                         platform::gdal::GdalMessageSink([&err](const std::string& text, bool failure) {
@@ -183,14 +171,11 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     // The session's scope starts every run from fresh windows and drops them at its end.
     HostSession host(options_.map, options_.timeoutSeconds);
     setServiceBaseAddress(service);
-    // A database is reached before anything is downloaded; its workspace factory serves the run
-    // inside the session's scope (it goes before the session does).
-    std::optional<DatabaseTarget> database;
-    if (toDatabase) {
-        database.emplace(options_.gdb, options_.schema.value_or(""));
-        database->install();
-        gdbPath = database->standInPath();
-    }
+    // The target is reached before anything is downloaded (a database: connected to, its
+    // workspace factory serving the run inside the session's scope; it goes before the session
+    // does).
+    const auto target = kind.openRun(options_.gdb, options_.schema.value_or(""));
+    const std::string& gdbPath = target->dialogPath();
     if (options_.quiet) {
         hostServices().progressDialog = [](ICancelTracker&, WindowHandle) {
             return std::make_unique<platform::console::SilentProgressDialog>();
@@ -247,7 +232,7 @@ RunOutcome RunProgram::run(std::ostream& out, std::ostream& err) {
     // after another, each with its own report; the worst outcome is the program's.
     std::vector<SeriesChoice> series = {settings.series};
     if (options_.update && !options_.seriesGiven && !options_.tsType) {
-        const auto recorded = recordedSeriesOf(gdbPath, options_.table, toDatabase);
+        const auto recorded = recordedSeriesOf(gdbPath, options_.table, kind.isFile);
         if (!recorded.empty()) series = recorded;
     }
     for (const SeriesChoice& s : series)

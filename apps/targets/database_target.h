@@ -1,4 +1,4 @@
-// `durv run` into a PostgreSQL database: the target read from --gdb and --schema, a private
+// A run into a PostgreSQL database: the target read from its address and schema, a private
 // folder for the page file, and the stand-in geodatabase path the dialogs are answered with,
 // which the database's workspace factory serves for as long as this object lives.
 #pragma once
@@ -7,17 +7,18 @@
 #include <string>
 
 #include "gis/host.h"
+#include "targets/target_kinds.h"
 #include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_target.h"
 
-namespace durv::cli {
+namespace durv::targets {
 
-class DatabaseTarget {
+class DatabaseTarget final : public RunTarget {
 public:
     // Reads the connection string and connects once, so that an unreachable server or a
     // missing password stops the run before anything is downloaded. Throws HostError.
     DatabaseTarget(const std::string& connection, const std::string& schema);
-    ~DatabaseTarget();
+    ~DatabaseTarget() override;
     DatabaseTarget(const DatabaseTarget&) = delete;
     DatabaseTarget& operator=(const DatabaseTarget&) = delete;
 
@@ -26,6 +27,7 @@ public:
     void install();
     // "<private folder>/database.mdb": what the dialogs take as the geodatabase.
     const std::string& standInPath() const { return standInPath_; }
+    const std::string& dialogPath() const override { return standInPath_; }
     const platform::postgres::Target& target() const { return target_; }
 
 private:
@@ -37,4 +39,4 @@ private:
     std::function<std::unique_ptr<IWorkspaceFactory>()> previous_;
 };
 
-}  // namespace durv::cli
+}  // namespace durv::targets

@@ -1,5 +1,5 @@
-// The database target of `durv run`.
-#include "cli/database_target.h"
+// The database target of a run.
+#include "targets/database_target.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_workspace.h"
 
-namespace durv::cli {
+namespace durv::targets {
 
 namespace {
 
@@ -45,4 +45,4 @@ void DatabaseTarget::install() {
     };
 }
 
-}  // namespace durv::cli
+}  // namespace durv::targets
