@@ -39,8 +39,17 @@ public:
         : root_(std::move(root)), collection_(collectionName(series.collection)), fetch_(fetch) {}
 
     FeaturesDiscovery run() {
-        const std::string landingUrl = root_ + "/";
-        const json landing = document(landingUrl);
+        // The root as given, and with a closing "/": servers answer one or the other (QGIS
+        // Server "…/wfs3" only); a root without a path is "/".
+        const bool hasPath = root_.find('/', root_.find("://") + 3) != std::string::npos;
+        std::string landingUrl = hasPath ? root_ : root_ + "/";
+        json landing = document(landingUrl);
+        if (hasPath && (!landing.is_object() || !landing.contains("links"))) {
+            const std::string firstWords = lastWords_;
+            landingUrl = root_ + "/";
+            landing = document(landingUrl);
+            if (!landing.is_object() || !landing.contains("links")) lastWords_ = firstWords;
+        }
         if (!landing.is_object() || !landing.contains("links"))
             unusable("The data service at " + root_ + " did not answer with the landing page of an OGC API (" + lastWords_ +
                      "). Give the features interface's API root as the service address, for example "
@@ -135,17 +144,21 @@ private:
             out_.findings.push_back("queryables: not offered (" + lastWords_ + "); every feature's site is checked");
             return;
         }
+        queryablesKnown_ = true;
         std::string names;
         for (const auto& [name, schema] : doc["properties"].items()) names += (names.empty() ? "" : ", ") + pageWords(name, 60);
         out_.findings.push_back("queryables: " + names);
-        if (!doc["properties"].contains(kSiteProperty))
-            unusable("The data service at " + root_ + " cannot filter its collection \"" + collection_ + "\" by site: its "
-                     "queryables do not list " + kSiteProperty + ", so every gage would download the whole collection. "
-                     "Ask the service's keeper to publish " + kSiteProperty + ", or use the rdb interface.");
+        if (!doc["properties"].contains(kSiteProperty)) cannotFilterBySite("its queryables do not list");
+    }
+
+    [[noreturn]] void cannotFilterBySite(const std::string& source) {
+        unusable("The data service at " + root_ + " cannot filter its collection \"" + collection_ + "\" by site: " +
+                 source + " " + kSiteProperty + ", so every gage would download the whole collection. "
+                 "Ask the service's keeper to publish " + kSiteProperty + ", or use the rdb interface.");
     }
 
     // The parameters of the items operation: name -> schema (with $ref to components resolved).
-    static std::map<std::string, json> itemsParameters(const json& api, const std::string& collection) {
+    std::map<std::string, json> itemsParameters(const json& api, const std::string& collection) {
         std::map<std::string, json> out;
         if (!api.is_object() || !api.contains("paths") || !api["paths"].is_object()) return out;
         const json* operation = nullptr;
@@ -156,6 +169,7 @@ private:
             const bool generic = path.size() >= 6 && path.compare(path.size() - 6, 6, "/items") == 0 &&
                                  path.find("/collections/{") != std::string::npos;
             if ((ours || (generic && !operation)) && item.is_object() && item.contains("get")) operation = &item["get"];
+            if (ours && operation) collectionPathFound_ = true;
             if (ours) break;
         }
         if (!operation || !operation->contains("parameters") || !(*operation)["parameters"].is_array()) return out;
@@ -190,11 +204,14 @@ private:
                                     "; period by datetime, pages of " + std::to_string(form.limit));
             return;
         }
-        // The service's own time takes a period; a property filter named time takes a day.
-        if (const auto t = parameters.find("time"); t != parameters.end()) {
+        // The standard's datetime where the server declares it. Else the service's own time,
+        // which takes a period; a property filter named time (a date) takes one day only.
+        if (const auto t = parameters.find("time"); t != parameters.end() && !parameters.count("datetime")) {
             const std::string format = textOf(t->second, "format");
             if (format != "date" && format != "date-time") form.periodParameter = "time";
         }
+        // Without queryables, the collection's own items operation lists the properties it filters by.
+        if (!queryablesKnown_ && collectionPathFound_ && !parameters.count(kSiteProperty)) cannotFilterBySite("its API document does not list");
         if (const auto l = parameters.find("limit"); l != parameters.end() && l->second.is_object()) {
             const auto m = l->second.find("maximum");
             if (m != l->second.end() && m->is_number() && m->get<double>() >= 1) {
@@ -217,6 +234,8 @@ private:
     FeaturesDiscovery out_;
     std::string lastWords_;
     bool formatParameter_ = false;
+    bool queryablesKnown_ = false;
+    bool collectionPathFound_ = false;  // the API document has the collection's own items operation
 };
 
 }  // namespace

@@ -15,8 +15,11 @@
 
 namespace durv {
 
-// The documents are asked for with this Accept header, the features pages too.
+// The features pages are asked for with this Accept header; the documents of discovery (landing
+// page, conformance, collection, API document) with the other: a server may answer a page
+// type it cannot give them with 400 (QGIS Server does).
 inline constexpr const char* kFeaturesAccept = "application/geo+json, application/json";
+inline constexpr const char* kDocumentAccept = "application/json";
 
 // One document as fetched: its status and text, or why it was not fetched.
 struct FetchedDocument {

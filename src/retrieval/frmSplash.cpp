@@ -161,11 +161,12 @@ bool frmSplash::retryWithLargestLimit() {
     copyPage();
     const std::string body = ui::clipboard().text();
     if (body.find("limit") == std::string::npos) return false;
-    std::optional<int> largest = largestLimit_;
-    if (!largest) {
-        // The server's words, then: the largest number they name below the limit asked for.
-        const auto at = currentUrl_.find("limit=");
-        const long asked = at == std::string::npos ? 0 : std::strtol(currentUrl_.c_str() + at + 6, nullptr, 10);
+    // The largest number the server's words name below the limit asked for (its API document
+    // may say more than it takes), else the largest limit that document declares.
+    const auto at = currentUrl_.find("limit=");
+    const long asked = at == std::string::npos ? 0 : std::strtol(currentUrl_.c_str() + at + 6, nullptr, 10);
+    std::optional<int> largest;
+    {
         for (std::size_t i = 0; i < body.size();) {
             if (!std::isdigit(static_cast<unsigned char>(body[i]))) {
                 ++i;
@@ -176,6 +177,7 @@ bool frmSplash::retryWithLargestLimit() {
             while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i;
         }
     }
+    if (!largest && largestLimit_ && *largestLimit_ < asked) largest = largestLimit_;
     if (!largest) return false;
     limitRetried_ = true;
     currentUrl_ = withLimit(currentUrl_, *largest);

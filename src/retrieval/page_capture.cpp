@@ -67,7 +67,7 @@ FetchedDocument FetchServiceDocument(const std::string& url) {
         splash.URL(url);
         splash.Gage("(the data service)");
         splash.Interface(ServiceInterface::Rdb);  // the page's text as it comes
-        splash.Accept(kFeaturesAccept);
+        splash.Accept(kDocumentAccept);
         splash.LargestLimit(std::nullopt);
         splash.showModal();
         splash.hide();

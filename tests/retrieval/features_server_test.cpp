@@ -124,8 +124,9 @@ TEST_F(FeaturesServerTest, ItsDocumentsSayWhatAClientNeeds) {
     for (const auto& p : api.at("paths").at("/collections/daily/items").at("get").at("parameters"))
         parameters[p.at("name")] = p;
     EXPECT_EQ(parameters.at("limit").at("schema").at("maximum"), 500);
-    for (const char* name : {"datetime", "time", "skipGeometry", "properties", "monitoring_location_id"})
+    for (const char* name : {"time", "skipGeometry", "properties", "monitoring_location_id"})
         EXPECT_TRUE(parameters.count(name)) << name;
+    EXPECT_FALSE(parameters.count("datetime"));  // taken, but the document names the service's own
     // The service's own time takes a period; a property's filter (below) takes a day.
     EXPECT_FALSE(parameters.at("time").at("schema").contains("format"));
 
@@ -140,6 +141,7 @@ TEST_F(FeaturesServerTest, ItsDocumentsSayWhatAClientNeeds) {
         parameters[p.at("name")] = p;
     for (const char* name : {"skipGeometry", "properties", "monitoring_location_id"})
         EXPECT_FALSE(parameters.count(name)) << name;
+    EXPECT_TRUE(parameters.count("datetime"));
     EXPECT_EQ(parameters.at("time").at("schema").at("format"), "date");
     EXPECT_EQ(get(svc, "/ogcapi/v0/collections/nothing", 404).at("code"), "NotFound");
 }

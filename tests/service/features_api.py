@@ -234,11 +234,14 @@ def openapi_document(base, settings):
             {"name": "f", "in": "query", "required": False, "schema": {"type": "string", "enum": ["json"]}},
         ]
         if collection.time_property:
-            parameters.append({"name": "datetime", "in": "query", "required": False, "style": "form",
-                               "explode": False, "schema": {"type": "string"}})
+            # The service's own time in its document (datetime is taken too, undeclared); else
+            # the standard's datetime, time then being a property's filter like any other.
             if settings.own_time:
                 parameters.append({"name": "time", "in": "query", "required": False,
                                    "description": "the period, as datetime", "schema": {"type": "string"}})
+            else:
+                parameters.append({"name": "datetime", "in": "query", "required": False, "style": "form",
+                                   "explode": False, "schema": {"type": "string"}})
         if settings.skip:
             parameters += [
                 {"name": "skipGeometry", "in": "query", "required": False, "schema": {"type": "boolean"}},
