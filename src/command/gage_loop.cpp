@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "command/continuous_run.h"
+#include "command/gage_offer.h"
 #include "command/type_stage.h"
 #include "gis/error.h"
 #include "gis/filesystem.h"
@@ -149,6 +150,13 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     const std::string url = requestUrl(siteNumber, begin);
 
     if (run_.settings.dryRun) {
+        if (asksOffers()) {
+            if (const auto offer = askGageOffer(run_.serviceBase, siteNumber, run_.settings.series)) {
+                if (offer->listed && !offer->has) progress.seriesMissing = run_.settings.series.words();
+                progress.recordBegin = offer->begin;
+                progress.recordEnd = offer->end;
+            }
+        }
         if (run_.observer) run_.observer->requestPlanned(progress, url);
         return GageOutcome::Planned;
     }
@@ -190,6 +198,10 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
             ++run_.totals.successfulGages;
             return GageOutcome::UpToDate;
         }
+        if (!gageError_ && asksOffers()) {
+            const auto offer = askGageOffer(run_.serviceBase, siteNumber, run_.settings.series);
+            if (offer && offer->listed && !offer->has) progress.seriesMissing = run_.settings.series.words();
+        }
         return GageOutcome::NoDataLines;
     }
 
@@ -218,6 +230,12 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     if (gageError_) return GageOutcome::WriteFailed;
     ++run_.totals.successfulGages;
     return GageOutcome::Written;
+}
+
+// A chosen series asked of the features interface: what a gage offers can be asked of its
+// metadata. Today's run (the daily mean discharge, not chosen) asks nothing more.
+bool GageLoop::asksOffers() const {
+    return run_.interface == ServiceInterface::Features && (run_.settings.seriesChosen || !run_.settings.series.isDefault());
 }
 
 // The gage's request (the first page's, with the features interface).

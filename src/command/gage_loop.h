@@ -51,6 +51,7 @@ private:
     // The request URL of a feature read ahead, or none when it would be skipped.
     std::optional<std::string> aheadUrl(IRow& feature);
     std::string requestUrl(const std::string& siteNumber, const std::string& begin) const;
+    bool asksOffers() const;
     bool serviceIsSet();
     // The features server's discovery, once before the first gage; false when the run ends.
     bool discoverFeatures();

@@ -36,6 +36,7 @@ std::string gageReason(const GageProgress& gage) {
     if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
         return "the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
     if (gage.outcome == GageOutcome::DownloadFailed) return downloadFailure(gage);
+    if (gage.outcome == GageOutcome::NoDataLines && !gage.seriesMissing.empty()) return "has no " + gage.seriesMissing;
     if (gage.outcome == GageOutcome::NoDataLines) return "the service sent no data for it in the period (unknown site or no record)";
     return {};
 }
@@ -52,6 +53,9 @@ std::string describeGage(const GageProgress& gage) {
         line += outcomeText(gage.outcome);
     if (gage.outcome == GageOutcome::Written || gage.outcome == GageOutcome::WriteFailed)
         line += ", " + std::to_string(gage.rows) + " rows";
+    if (gage.outcome == GageOutcome::Planned && !gage.seriesMissing.empty()) line += "; it has no " + gage.seriesMissing;
+    if (gage.outcome == GageOutcome::Planned && !gage.recordBegin.empty())
+        line += "; its record: " + gage.recordBegin + " to " + gage.recordEnd;
     if (gage.update && gage.outcome == GageOutcome::Written)
         line += " (" + std::to_string(gage.added) + " added, " + std::to_string(gage.replaced) + " replaced)";
     return line;

@@ -41,6 +41,10 @@ struct GageProgress {
     bool quotaUsedUp = false;   // not visited: the window found the service's request quota used up
     bool refused = false;       // a download failure: features pages came with what was not asked for
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
+    // A chosen series the service's metadata does not list for the gage ("daily gage height"),
+    // or, in a dry run, the first and last day it lists.
+    std::string seriesMissing;
+    std::string recordBegin, recordEnd;
 };
 
 // Why a gage's page did not reach the reader, in the window's or the file system's words:

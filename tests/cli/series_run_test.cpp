@@ -21,6 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 cli::RunOptions parsed(std::vector<std::string> more) {
     std::vector<std::string> args = {"run", "--map", "m.gpkg", "--gdb", "g.gpkg", "--table", "T"};
@@ -228,6 +229,33 @@ TEST_F(SeriesRun, AGageWhoseUnitIsNotTheSeriesUnitFails) {
     EXPECT_THAT(err.str(), HasSubstr("gage 2/2 01638500: failed, "));
     EXPECT_THAT(err.str(), HasSubstr("gives gage height in m^3/s, not in ft (feet)"));
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 4);
+}
+
+TEST_F(SeriesRun, AGageWithoutTheSeriesSaysSoAndADryRunShowsThePeriodOfRecord) {
+    writePage(pages(), "01990000", 3);  // the test service's gage with discharge only
+    writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01990000"), 2002},
+                                 {std::string("01699999"), 2003}});
+    ask("gage-height", "mean");
+    options.dryRun = true;
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: would be requested (dry run); its record: 2000-01-01 to "
+                                     "2000-01-04\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01990000: would be requested (dry run); it has no daily gage height\n"));
+    EXPECT_FALSE(std::filesystem::exists(gdbPath()));
+
+    options.dryRun = false;
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/3 01646500: written, 4 rows\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01990000: failed, has no daily gage height\n"));
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period"));
+
+    // Today's run asks the service nothing more than its pages.
+    service->reset();
+    options.series = SeriesChoice{};
+    options.seriesGiven = false;
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period"));
+    for (const auto& request : service->requests()) EXPECT_THAT(request, Not(HasSubstr("time-series-metadata")));
 }
 
 // durv series: the service's daily series of each gage the run would visit.

@@ -105,7 +105,10 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
     // The items asked for (the discovery of the server before them asks for documents only).
     int items = 0;
     for (const auto& request : service->requests()) {
-        if (request.find("/items?") == std::string::npos) continue;
+        // The gages without data are asked what they offer; every download asks for gage height.
+        if (request.find("/items?") == std::string::npos ||
+            request.find("/collections/time-series-metadata/") != std::string::npos)
+            continue;
         ++items;
         EXPECT_THAT(request, HasSubstr("parameter_code=00065&statistic_id=00003"));
     }
