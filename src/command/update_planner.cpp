@@ -2,7 +2,10 @@
 // days the table holds, all or nothing.
 #include "command/update_planner.h"
 
+#include "command/continuous_run.h"
 #include "command/update_days.h"
+#include "command/update_instants.h"
+#include "gis/instant.h"
 #include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
 
@@ -48,7 +51,7 @@ ISeriesStore& UpdatePlanner::seriesStore() {
 }
 
 std::optional<std::string> UpdatePlanner::beginAhead(std::int32_t featureId) {
-    if (!run_.inputs.tableExists) return run_.beginDate;
+    if (!run_.inputs.tableExists) return isContinuousRun(run_) ? continuousBegin(run_) : run_.beginDate;
     if (!series_) return std::nullopt;  // the visit opens the table first
     bool hadRows = false, endRun = false;
     return beginDate(featureId, hadRows, endRun);
@@ -57,12 +60,14 @@ std::optional<std::string> UpdatePlanner::beginAhead(std::int32_t featureId) {
 std::optional<std::string> UpdatePlanner::beginDate(std::int32_t featureId, bool& hadRows, bool& endRun) {
     hadRows = false;
     const InputRecord& inputs = run_.inputs;
-    if (!inputs.tableExists) return run_.beginDate;  // a new table: every gage gets its whole period
+    if (!inputs.tableExists)  // a new table: every gage gets its whole period
+        return isContinuousRun(run_) ? continuousBegin(run_) : run_.beginDate;
     if (!series_ && !table_.open()) {
         endRun = true;
         return std::nullopt;
     }
     ISeriesStore& store = seriesStore();
+    if (isContinuousRun(run_)) return beginInstant(store, featureId, hadRows);
     const auto last = store.lastDay(featureId, run_.tsTypeId);
     hadRows = last.has_value();
     const auto provisional =
@@ -73,20 +78,43 @@ std::optional<std::string> UpdatePlanner::beginDate(std::int32_t featureId, bool
     return requestDate(*begin);
 }
 
+std::optional<std::string> UpdatePlanner::beginInstant(ISeriesStore& store, std::int32_t featureId, bool& hadRows) {
+    const auto last = store.lastInstant(featureId, run_.tsTypeId);
+    hadRows = last.has_value();
+    const auto provisional =
+        table_.codeField() >= 0 ? store.firstProvisionalInstant(featureId, run_.tsTypeId) : std::nullopt;
+    const auto begin =
+        updateBeginInstant(instantSeconds(continuousBegin(run_)), continuousEndSeconds(run_), last, provisional);
+    if (!begin) return std::nullopt;
+    return isoDateTimeText(fromEpochSeconds(*begin));
+}
+
 GageOutcome UpdatePlanner::write(std::int32_t featureId, const DataLines& lines, GageProgress& progress,
                                  bool& gageError) {
     ISeriesStore& store = seriesStore();
     GageSection section(store);
     const InputRecord& inputs = run_.inputs;
     const std::int32_t typeId = run_.tsTypeId;
-    const auto first = firstLineDate(lines);
-    const std::map<Date, bool> stored = first ? store.daysFrom(featureId, typeId, *first) : std::map<Date, bool>{};
-    PageChanges changes = sortOutPage(lines, stored, table_.codeField() >= 0);
+    const bool replaceProvisional = table_.codeField() >= 0;
+    PageChanges changes;
+    if (isContinuousRun(run_)) {
+        const auto first = firstLineInstant(lines);
+        const auto stored = first ? store.instantsFrom(featureId, typeId, *first) : std::map<std::int64_t, bool>{};
+        ReadingChanges readings = sortOutReadings(lines, stored, replaceProvisional);
+        store.removeInstants(featureId, typeId, readings.replacedInstants);
+        changes.lines = std::move(readings.lines);
+        changes.added = readings.added;
+        changes.replaced = readings.replaced;
+    } else {
+        const auto first = firstLineDate(lines);
+        const std::map<Date, bool> stored = first ? store.daysFrom(featureId, typeId, *first) : std::map<Date, bool>{};
+        changes = sortOutPage(lines, stored, replaceProvisional);
+        store.removeDays(featureId, typeId, changes.replacedDays);
+    }
     if (changes.lines.empty()) {
         section.keep();
         return GageOutcome::UpToDate;
     }
-    store.removeDays(featureId, typeId, changes.replacedDays);
     PopulateDURVSFTable(table_.table(), featureId, typeId, inputs.featureIdField, inputs.typeField, inputs.dateField,
                         inputs.valueField, changes.lines, gageError, run_.app, nullptr, table_.codeField());
     if (g_blnCancel || gageError) {

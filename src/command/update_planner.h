@@ -35,6 +35,9 @@ public:
 private:
     // The table's series store, with its index made sure of; made at the first need.
     ISeriesStore& seriesStore();
+    // For the continuous record: the request's first instant as text, from the instants the
+    // table holds.
+    std::optional<std::string> beginInstant(ISeriesStore& store, std::int32_t featureId, bool& hadRows);
 
     RunCommon& run_;
     RunTable& table_;

@@ -49,6 +49,14 @@ public:
     // Removes the series' rows of these days; gives the number of rows removed.
     virtual std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) = 0;
 
+    // The same for a table of instants (a date field with a time of day), each instant in
+    // seconds since 1970-01-01T00:00:00Z. By default a store has none: HostError.
+    virtual std::optional<std::int64_t> lastInstant(std::int32_t featureId, std::int32_t typeId);
+    virtual std::optional<std::int64_t> firstProvisionalInstant(std::int32_t featureId, std::int32_t typeId);
+    virtual std::map<std::int64_t, bool> instantsFrom(std::int32_t featureId, std::int32_t typeId, std::int64_t first);
+    virtual std::int64_t removeInstants(std::int32_t featureId, std::int32_t typeId,
+                                        const std::vector<std::int64_t>& instants);
+
     // One gage's removals and stored rows as a whole: after beginGage nothing is committed
     // until keepGage; undoGage takes all of it back. Throw HostError.
     virtual void beginGage() = 0;

@@ -90,6 +90,44 @@ TEST_F(ContinuousRun, APeriodLongerThanOneRequestIsAskedInWindowsInOrder) {
     EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT TSDateTime) FROM Flow15"), "105312 105312");
 }
 
+TEST_F(ContinuousRun, AnUpdateAddsOnlyTheNewReadings) {
+    options.select = "HydroID = 2001";
+    options.from = cli::TypedDate{"12", "1", "2026"};
+    options.to = cli::TypedDate{"12", "31", "2026"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    service->changeRecord("", 2);  // two more days of readings at the service
+    options.update = true;
+    options.to = cli::TypedDate{"1", "2", "2027"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: written, 192 rows (192 added, 0 replaced)\n"));
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT TSDateTime) || ' ' || max(TSDateTime) FROM Flow15"),
+              "3168 3168 2027-01-02T23:45:00Z");
+    // The request began the second after the last stored reading.
+    EXPECT_THAT(service->requests().back(), HasSubstr("time=2026-12-31T23%3A45%3A01Z/2027-01-02T23%3A59%3A59Z"));
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: up to date, nothing new"));
+    service->originalRecord();
+}
+
+TEST_F(ContinuousRun, AnUpdateReplacesTheProvisionalReadingsSentAgain) {
+    options.select = "HydroID = 2001";
+    options.keepCodes = true;
+    options.from = cli::TypedDate{"12", "20", "2026"};
+    options.to = cli::TypedDate{"12", "31", "2026"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(sql("SELECT count(*) FROM Flow15 WHERE TSCode = 'P'"), "1152");  // the provisional tail
+    const std::string before = sql("SELECT TSValue FROM Flow15 WHERE TSDateTime = '2026-12-20T12:00:00Z'");
+    service->changeRecord("2026-12-25", 1);  // six days approved (revised), one day added
+    options.update = true;
+    options.to = cli::TypedDate{"1", "1", "2027"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: written, 1248 rows (96 added, 1152 replaced)\n"));
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT TSDateTime) FROM Flow15"), "1248 1248");
+    EXPECT_EQ(sql("SELECT count(*) FROM Flow15 WHERE TSCode = 'A'"), "576");
+    EXPECT_NE(sql("SELECT TSValue FROM Flow15 WHERE TSDateTime = '2026-12-20T12:00:00Z'"), before);
+    service->originalRecord();
+}
+
 TEST_F(ContinuousRun, ADailyTableIsNeverGivenContinuousReadings) {
     options.select = "HydroID = 2001";
     options.collection = "daily";

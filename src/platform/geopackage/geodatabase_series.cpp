@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gis/instant.h"
 #include "gis/value_parse.h"
 
 namespace durv::platform::geopackage {
@@ -34,6 +35,11 @@ public:
     std::optional<Date> firstProvisionalDay(std::int32_t featureId, std::int32_t typeId) override;
     std::map<Date, bool> daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) override;
     std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) override;
+    std::optional<std::int64_t> lastInstant(std::int32_t featureId, std::int32_t typeId) override;
+    std::optional<std::int64_t> firstProvisionalInstant(std::int32_t featureId, std::int32_t typeId) override;
+    std::map<std::int64_t, bool> instantsFrom(std::int32_t featureId, std::int32_t typeId, std::int64_t first) override;
+    std::int64_t removeInstants(std::int32_t featureId, std::int32_t typeId,
+                                const std::vector<std::int64_t>& instants) override;
     void beginGage() override;
     void keepGage() override;
     void undoGage() noexcept override;
@@ -48,6 +54,7 @@ private:
     sqlite3_stmt* series(sqlite::StatementPtr& cache, const std::string& text, std::int32_t featureId,
                          std::int32_t typeId, const std::string& what);
     std::optional<Date> oneDay(sqlite3_stmt* stmt, const std::string& what);
+    std::optional<std::int64_t> oneInstant(sqlite3_stmt* stmt, const std::string& what);
 
     std::shared_ptr<GeodatabaseFile> file_;
     std::string table_, featureId_, type_, date_, code_;
@@ -155,6 +162,75 @@ std::int64_t GeodatabaseSeries::removeDays(std::int32_t featureId, std::int32_t 
         sqlite3_stmt* stmt =
             series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
         const std::string text = isoDateText(day);
+        sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
+        removed += sqlite3_changes(file_->db());
+    }
+    return removed;
+}
+
+// Instants are stored as "YYYY-MM-DDTHH:MM:SSZ", whose text order is their time order, so the
+// day queries' max, min and comparisons serve them as they are.
+std::optional<std::int64_t> GeodatabaseSeries::oneInstant(sqlite3_stmt* stmt, const std::string& what) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) sqlite::throwSqlite(file_->db(), rc, what);
+    std::optional<std::int64_t> instant;
+    if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+        if (const auto t = parseStoredInstant(text)) instant = epochSeconds(*t);
+    sqlite3_reset(stmt);
+    return instant;
+}
+
+std::optional<std::int64_t> GeodatabaseSeries::lastInstant(std::int32_t featureId, std::int32_t typeId) {
+    const std::string what = "find the last instant stored in " + table_;
+    return oneInstant(series(last_, "SELECT max(" + q(date_) + ")" + seriesWhere(), featureId, typeId, what), what);
+}
+
+std::optional<std::int64_t> GeodatabaseSeries::firstProvisionalInstant(std::int32_t featureId, std::int32_t typeId) {
+    if (code_.empty()) return std::nullopt;
+    const std::string what = "find the provisional readings stored in " + table_;
+    return oneInstant(series(firstProvisional_,
+                             "SELECT min(" + q(date_) + ")" + seriesWhere() + " AND substr(" + q(code_) + ", 1, 1) = 'P'",
+                             featureId, typeId, what),
+                      what);
+}
+
+std::map<std::int64_t, bool> GeodatabaseSeries::instantsFrom(std::int32_t featureId, std::int32_t typeId,
+                                                             std::int64_t first) {
+    const std::string what = "read the instants stored in " + table_;
+    const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
+    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " + q(date_) +
+                                               " >= ?3", featureId, typeId, what);
+    const std::string from = isoDateTimeText(fromEpochSeconds(first));
+    sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
+    std::map<std::int64_t, bool> instants;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const auto instant = text ? parseStoredInstant(text) : std::nullopt;
+        if (!instant) continue;
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        const bool provisional = code && code[0] == 'P';
+        auto [it, added] = instants.emplace(epochSeconds(*instant), provisional);
+        if (!added) it->second = it->second && provisional;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
+    return instants;
+}
+
+std::int64_t GeodatabaseSeries::removeInstants(std::int32_t featureId, std::int32_t typeId,
+                                               const std::vector<std::int64_t>& instants) {
+    if (instants.empty()) return 0;
+    const std::string what = "remove the readings sent again from " + table_;
+    file_->beginStore();
+    std::int64_t removed = 0;
+    for (const std::int64_t instant : instants) {
+        sqlite3_stmt* stmt =
+            series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
+        const std::string text = isoDateTimeText(fromEpochSeconds(instant));
         sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
