@@ -294,5 +294,35 @@ TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
     EXPECT_TRUE(service.requests().empty());
 }
 
+TEST_F(PgRunTest, TheContinuousRecordGoesIntoATablePartitionedByYear) {
+    const std::string gdb = pgServer().connection(database);
+    const std::vector<std::string> period = {"--collection", "continuous", "--from", "12/31/2023 23:00", "--to",
+                                             "1/1/2024 00:59", "--schema", "hydro"};
+    const Said first = run(gdb, "Flow15", period);
+    ASSERT_EQ(first.status, 3) << first.output;  // the sample's unknown gages
+    EXPECT_THAT(first.output, HasSubstr("Data for 9 gages were downloaded successfully."));
+    EXPECT_EQ(sql("SELECT relkind FROM pg_class WHERE relname = 'Flow15'"), "p\n");
+    EXPECT_EQ(sql("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'hydro.\"Flow15\"'::regclass "
+                  "AND attname = 'TSDateTime'"),
+              "timestamp with time zone\n");
+    // Eight readings a gage, four in each year's partition.
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"Flow15_2023\""), "36\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"Flow15_2024\""), "36\n");
+    EXPECT_EQ(sql("SELECT to_char(min(\"TSDateTime\") AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI') FROM hydro.\"Flow15\""),
+              "2023-12-31 23:00\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hydro' AND tablename = 'Flow15_2024' "
+                  "AND indexdef LIKE '%FeatureID%TSDateTime%'"),
+              "1\n");
+    // An update adds only the readings it lacks.
+    std::vector<std::string> later = period;
+    later[5] = "1/1/2024 01:59";
+    later.push_back("--update");
+    const Said update = run(gdb, "Flow15", later);
+    ASSERT_EQ(update.status, 3) << update.output;
+    EXPECT_THAT(update.output, HasSubstr("written, 4 rows (4 added, 0 replaced)"));
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT (\"FeatureID\", \"TSDateTime\")) FROM hydro.\"Flow15\""),
+              "108 108\n");
+}
+
 }  // namespace
 }  // namespace durv::test

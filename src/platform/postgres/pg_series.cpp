@@ -74,6 +74,62 @@ std::optional<Date> Series::firstProvisionalDay(std::int32_t featureId, std::int
                   featureId, typeId, "find the provisional days stored in " + table_);
 }
 
+// Instants as whole seconds since the epoch, which is what the readings hold.
+std::optional<std::int64_t> Series::oneInstant(const std::string& select, std::int32_t featureId, std::int32_t typeId,
+                                               const std::string& what) {
+    ResultPtr result = run(select, {std::to_string(featureId), std::to_string(typeId)}, what);
+    if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0)) return std::nullopt;
+    std::int64_t seconds = 0;
+    const std::string_view text = PQgetvalue(result.get(), 0, 0);
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds;
+}
+
+std::optional<std::int64_t> Series::lastInstant(std::int32_t featureId, std::int32_t typeId) {
+    return oneInstant("SELECT extract(epoch FROM max(" + date_ + "))::bigint" + seriesWhere(), featureId, typeId,
+                      "find the last instant stored in " + table_);
+}
+
+std::optional<std::int64_t> Series::firstProvisionalInstant(std::int32_t featureId, std::int32_t typeId) {
+    if (code_.empty()) return std::nullopt;
+    return oneInstant("SELECT extract(epoch FROM min(" + date_ + "))::bigint" + seriesWhere() + " AND left(" + code_ +
+                          ", 1) = 'P'",
+                      featureId, typeId, "find the provisional readings stored in " + table_);
+}
+
+std::map<std::int64_t, bool> Series::instantsFrom(std::int32_t featureId, std::int32_t typeId, std::int64_t first) {
+    if (inGage_) lockSeries(featureId, typeId);
+    const std::string code = code_.empty() ? "NULL" : code_;
+    ResultPtr result = run("SELECT extract(epoch FROM " + date_ + ")::bigint, left(" + code + ", 1) = 'P'" + seriesWhere() +
+                               " AND " + date_ + " >= to_timestamp($3::bigint)",
+                           {std::to_string(featureId), std::to_string(typeId), std::to_string(first)},
+                           "read the instants stored in " + table_);
+    std::map<std::int64_t, bool> instants;
+    for (int i = 0; i < PQntuples(result.get()); ++i) {
+        std::int64_t seconds = 0;
+        const std::string_view text = PQgetvalue(result.get(), i, 0);
+        std::from_chars(text.data(), text.data() + text.size(), seconds);
+        const bool provisional = !PQgetisnull(result.get(), i, 1) && PQgetvalue(result.get(), i, 1)[0] == 't';
+        auto [it, added] = instants.emplace(seconds, provisional);
+        if (!added) it->second = it->second && provisional;
+    }
+    return instants;
+}
+
+std::int64_t Series::removeInstants(std::int32_t featureId, std::int32_t typeId, const std::vector<std::int64_t>& instants) {
+    if (instants.empty()) return 0;
+    std::string list = "{";
+    for (const std::int64_t t : instants) list += (list.size() > 1 ? "," : "") + std::to_string(t);
+    list += "}";
+    ResultPtr result = run("DELETE" + seriesWhere() + " AND " + date_ + " = ANY (ARRAY(SELECT to_timestamp(t) FROM unnest($3::bigint[]) t))",
+                           {std::to_string(featureId), std::to_string(typeId), list},
+                           "remove the readings sent again from " + table_);
+    std::int64_t removed = 0;
+    const std::string_view count = PQcmdTuples(result.get());
+    std::from_chars(count.data(), count.data() + count.size(), removed);
+    return removed;
+}
+
 void Series::lockSeries(std::int32_t featureId, std::int32_t typeId) {
     session_->inTransaction("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
                             {qualified_ + "/" + std::to_string(featureId) + "/" + std::to_string(typeId)},

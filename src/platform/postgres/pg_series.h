@@ -37,6 +37,13 @@ public:
     // Removes the series' rows of these days (in the section, when one is open); the count.
     std::int64_t removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) override;
 
+    // The same by instant, for a table of instants (timestamptz).
+    std::optional<std::int64_t> lastInstant(std::int32_t featureId, std::int32_t typeId) override;
+    std::optional<std::int64_t> firstProvisionalInstant(std::int32_t featureId, std::int32_t typeId) override;
+    std::map<std::int64_t, bool> instantsFrom(std::int32_t featureId, std::int32_t typeId, std::int64_t first) override;
+    std::int64_t removeInstants(std::int32_t featureId, std::int32_t typeId,
+                                const std::vector<std::int64_t>& instants) override;
+
     void beginGage() override;
     void keepGage() override;
     void undoGage() noexcept override;
@@ -47,6 +54,8 @@ private:
     std::optional<Date> oneDay(const std::string& select, std::int32_t featureId, std::int32_t typeId,
                                const std::string& what);
     ResultPtr run(const std::string& sql, const Params& params, const std::string& what);
+    std::optional<std::int64_t> oneInstant(const std::string& select, std::int32_t featureId, std::int32_t typeId,
+                                           const std::string& what);
 
     std::shared_ptr<Session> session_;
     std::string table_, qualified_;

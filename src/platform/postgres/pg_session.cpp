@@ -57,7 +57,7 @@ PGconn* Session::connection(const std::string& what) {
     }
     PQsetNoticeProcessor(conn_.get(), quietNotices, nullptr);
     // Dates as YYYY-MM-DD and texts in UTF-8, whatever the server's or the user's defaults.
-    ResultPtr settings(PQexec(conn_.get(), "SET DateStyle = ISO, YMD; SET client_encoding = 'UTF8'"));
+    ResultPtr settings(PQexec(conn_.get(), "SET DateStyle = ISO, YMD; SET TimeZone = 'UTC'; SET client_encoding = 'UTF8'"));
     if (!succeeded(settings.get())) fail(settings.get(), "set up the connection to " + target_.display);
     return conn_.get();
 }

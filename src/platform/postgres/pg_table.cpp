@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gis/field_conversion.h"
+#include "gis/instant.h"
 #include "gis/value_parse.h"
 #include "platform/postgres/pg_series.h"
 
@@ -22,7 +23,8 @@ std::string columnsSql() {
     // and whether a NULL is refused. Generated columns take no values and are left out.
     return "SELECT a.attname, t.typname, a.atttypmod, a.attnotnull, a.attgenerated <> '', "
            "  EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
-           "          AND i.indnatts = 1 AND i.indkey[0] = a.attnum) "
+           "          AND ((i.indnatts = 1 AND i.indkey[0] = a.attnum) "
+           "               OR (a.attidentity <> '' AND a.attnum = ANY (i.indkey)))) "
            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
            "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
 }
@@ -78,6 +80,10 @@ Value valueFrom(const Field& field, std::string_view text) {
             break;
         }
         case FieldType::Date:
+            if (field.withTime) {
+                if (auto t = parseStoredInstant(text)) return *t;  // the session's time zone is UTC
+                break;
+            }
             if (auto d = parseIsoDate(text.substr(0, 10)); d && (text.size() == 10 || text[10] == ' ')) return *d;
             break;
         case FieldType::String:
@@ -189,7 +195,13 @@ public:
     }
     void setText(int index, std::string_view text) override {
         const Field& field = settableField(*table_, index);
-        if (field.type == FieldType::Date) {
+        if (field.type == FieldType::Date && field.withTime) {
+            // "YYYY-MM-DDTHH:MM:SSZ" as it comes: the server reads it as the instant it is.
+            if (text.size() == 20 && text[10] == 'T' && text[19] == 'Z' && parseStoredInstant(text)) {
+                cell(index).assign(text);
+                return;
+            }
+        } else if (field.type == FieldType::Date) {
             if (const std::optional<Date> date = parseIsoDate(text)) return setDate(index, *date);
         } else if (field.type == FieldType::String) {
             if (field.length <= 0 || text.size() <= static_cast<std::size_t>(field.length)) {
@@ -336,6 +348,7 @@ std::shared_ptr<Table> Table::open(std::shared_ptr<Session> session, const std::
         field.name = PQgetvalue(columns.get(), i, 0);
         const std::string_view type = PQgetvalue(columns.get(), i, 1);
         field.type = fieldTypeOf(type, !isFalse(PQgetvalue(columns.get(), i, 5)));
+        field.withTime = type == "timestamptz" || type == "timestamp";
         if (field.type == FieldType::OID && oidIndex < 0) oidIndex = i;
         else if (field.type == FieldType::OID) field.type = FieldType::Integer;
         if ((type == "varchar" || type == "bpchar")) {

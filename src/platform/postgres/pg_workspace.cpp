@@ -31,7 +31,7 @@ std::string columnType(const Field& field) {
         case FieldType::Double: return "double precision";
         case FieldType::String:
             return field.length > 0 ? "varchar(" + std::to_string(field.length) + ")" : "text";
-        case FieldType::Date: return "date";
+        case FieldType::Date: return field.withTime ? "timestamptz" : "date";
         case FieldType::Geometry: break;
     }
     throw HostError(err::InvalidArgument, "The field " + field.name + " cannot be created: only plain tables are.");
@@ -49,6 +49,47 @@ bool isSeriesTable(const Fields& fields) {
 
 // The field's name as the table spells it.
 std::string exactName(const Fields& fields, const char* name) { return fields.field(fields.findField(name)).name; }
+
+// A time series table of instants: its readings are many, and go into a table partitioned by
+// year.
+bool isContinuousSeriesTable(const Fields& fields) {
+    return isSeriesTable(fields) && fields.field(fields.findField("TSDateTime")).withTime;
+}
+
+// The continuous table: partitioned by range of TSDateTime, one partition a year from
+// kFirstPartitionYear to kLastPartitionYear (UTC) and a default partition for any other
+// reading; the object identifier an identity column, the primary key (OBJECTID, TSDateTime)
+// because a partitioned table's key must hold the partition key; the series index on the
+// parent, which every partition inherits.
+constexpr int kFirstPartitionYear = 1980;
+constexpr int kLastPartitionYear = 2050;
+
+std::vector<Statement> continuousTableDdl(const std::string& schema, const std::string& name,
+                                          const std::vector<Field>& ordered) {
+    const Fields fields(ordered);
+    const std::string qualified = qualifiedName(schema, name);
+    const std::string oid = quoteIdentifier(ordered.front().name), date = quoteIdentifier(exactName(fields, "TSDateTime"));
+    std::string columns;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        columns += (i ? ", " : "") + quoteIdentifier(ordered[i].name) + " " +
+                   (ordered[i].type == FieldType::OID ? std::string("bigint GENERATED ALWAYS AS IDENTITY NOT NULL")
+                                                      : columnType(ordered[i]));
+    std::vector<Statement> ddl;
+    ddl.push_back({"CREATE TABLE " + qualified + " (" + columns + ", PRIMARY KEY (" + oid + ", " + date +
+                       ")) PARTITION BY RANGE (" + date + ")",
+                   {}});
+    for (int year = kFirstPartitionYear; year <= kLastPartitionYear; ++year)
+        ddl.push_back({"CREATE TABLE " + qualifiedName(schema, name + "_" + std::to_string(year)) + " PARTITION OF " +
+                           qualified + " FOR VALUES FROM ('" + std::to_string(year) + "-01-01 00:00:00+00') TO ('" +
+                           std::to_string(year + 1) + "-01-01 00:00:00+00')",
+                       {}});
+    ddl.push_back({"CREATE TABLE " + qualifiedName(schema, name + "_default") + " PARTITION OF " + qualified + " DEFAULT",
+                   {}});
+    ddl.push_back({"CREATE INDEX ON " + qualified + " (" + quoteIdentifier(exactName(fields, "FeatureID")) + ", " +
+                       quoteIdentifier(exactName(fields, "TSTypeID")) + ", " + date + ")",
+                   {}});
+    return ddl;
+}
 
 class Workspace final : public IWorkspace {
 public:
@@ -94,9 +135,15 @@ std::shared_ptr<ITable> Workspace::createTable(const std::string& name, const Fi
     // table there (duplicate_table, "already exists") instead of a clash in the server's catalog.
     std::vector<Statement> ddl{
         {"SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {"durv create " + qualified}},
-        {"CREATE TABLE " + qualified + " (" + columns + ")", {}},
     };
-    if (const Fields created(ordered); isSeriesTable(created))
+    const Fields created(ordered);
+    if (isContinuousSeriesTable(created)) {
+        for (Statement& statement : continuousTableDdl(target.schema, name, ordered)) ddl.push_back(std::move(statement));
+        session_->transaction(ddl, what);
+        return Table::open(session_, name);
+    }
+    ddl.push_back({"CREATE TABLE " + qualified + " (" + columns + ")", {}});
+    if (isSeriesTable(created))
         ddl.push_back({"CREATE INDEX ON " + qualified + " (" + quoteIdentifier(exactName(created, "FeatureID")) + ", " +
                            quoteIdentifier(exactName(created, "TSTypeID")) + ", " +
                            quoteIdentifier(exactName(created, "TSDateTime")) + ")",
