@@ -188,7 +188,14 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     run_.step = "13";
     const auto readStart = Clock::now();
     DataLines lines;
-    SortData(pageFile_.path, gageError_, lines, run_.app);
+    if (featuresPages_) {
+        // The lines the rdb page of these features would hold, as the reader would take them.
+        lines.reserve(static_cast<std::size_t>(featuresPages_->records()), 0);
+        featuresPages_->forEachDataLine([&lines](std::string_view line) { lines.push_back(line); });
+        featuresPages_.reset();
+    } else {
+        SortData(pageFile_.path, gageError_, lines, run_.app);
+    }
     ui::DoEvents();
     if (g_blnCancel) return GageOutcome::EndRun;
     if (lines.empty()) {
@@ -335,7 +342,9 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
         request.windowUrls = continuousWindowUrls(run_, siteNumber, begin);
         request.maxRecords = continuousRecordsForPeriod(instantSeconds(begin), continuousEndSeconds(run_));
     }
+    request.pagesInMemory = true;
     DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, request);
+    featuresPages_ = std::move(notes.pages);
     progress.failure = std::move(notes.failure);
     progress.refused = notes.refused;
     progress.outsidePeriod = notes.outsidePeriod;

@@ -16,6 +16,7 @@
 #include "command/run_table.h"
 #include "command/update_planner.h"
 #include "gis/host.h"
+#include "retrieval/features_pages.h"
 #include "retrieval/page_file.h"
 #include "toolkit/page_prefetch.h"
 
@@ -75,6 +76,9 @@ private:
     bool gageError_ = false;
     PageFile pageFile_;  // claimed at the first download
     std::optional<std::string> unreachable_;
+    // The features interface's pages of the gage just downloaded, handed over in memory: their
+    // data lines go to the population without an rdb page written and read back.
+    std::unique_ptr<FeaturesPages> featuresPages_;
 };
 
 }  // namespace durv

@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "gis/error.h"
+#include "retrieval/features_json.h"
 
 namespace durv {
 
 namespace {
-
-using nlohmann::json;
 
 [[noreturn]] void badPage(const std::string& why) { throw HostError(err::TypeMismatch, "The service's page " + why + "."); }
 
@@ -26,43 +23,25 @@ std::string lineSafe(std::string text) {
     return text;
 }
 
-const json* member(const json& object, const char* name) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::string textOf(const json* value) { return value && value->is_string() ? value->get<std::string>() : std::string(); }
-
-// A member the feature carries as text; nullopt when it does not carry it (or not as text).
-std::optional<std::string> optionalText(const json* value) {
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
-}
-
-// The value as the rdb page would show it: the number's text; empty for null.
-std::string valueText(const json* value, const std::string& day) {
-    if (!value || value->is_null()) return {};
-    if (value->is_number()) return value->dump();
-    if (value->is_string()) {
-        std::string text = value->get<std::string>();
-        if (!isLineSafe(text)) badPage("has a value with a control character on " + day);
-        return text;
+// The value as the rdb page would show it: the number in its shortest form; empty for null.
+std::string valueText(const FeatureJson& feature, const std::string& day) {
+    switch (feature.valueKind) {
+        case JsonKind::Missing:
+        case JsonKind::Null: return {};
+        case JsonKind::Number:
+        case JsonKind::Integer: return feature.value;
+        case JsonKind::String:
+            if (!isLineSafe(feature.value)) badPage("has a value with a control character on " + day);
+            return feature.value;
+        case JsonKind::Other: break;
     }
     badPage("has a value on " + day + " that is neither a number nor null");
 }
 
 // The approval letter and the qualifiers ("P:ICE"), as the rdb page's code column.
-std::string codeText(const json& properties) {
-    const std::string approval = textOf(member(properties, "approval_status"));
-    std::string code = approval.empty() ? "" : std::string(1, approval.front());
-    const json* qualifier = member(properties, "qualifier");
-    std::vector<std::string> qualifiers;
-    if (qualifier && qualifier->is_string()) qualifiers.push_back(qualifier->get<std::string>());
-    if (qualifier && qualifier->is_array())
-        for (const auto& q : *qualifier)
-            if (q.is_string()) qualifiers.push_back(q.get<std::string>());
-    for (const auto& q : qualifiers) code += (code.empty() ? "" : ":") + q;
+std::string codeText(const FeatureJson& feature) {
+    std::string code = feature.approval.empty() ? "" : std::string(1, feature.approval.front());
+    for (const auto& q : feature.qualifiers) code += (code.empty() ? "" : ":") + q;
     return lineSafe(code);
 }
 
@@ -76,38 +55,44 @@ FeaturesPages::FeaturesPages(std::string agency, std::string siteNumber, std::st
       paging_(std::move(firstUrl), limits) {}
 
 std::string FeaturesPages::addPage(std::string_view text) {
-    const json page = json::parse(text.begin(), text.end(), nullptr, false);
-    if (page.is_discarded() || textOf(member(page, "type")) != "FeatureCollection")
-        badPage("is not a GeoJSON feature collection");
-    const json* features = member(page, "features");
-    if (!features || !features->is_array()) badPage("has no list of features");
-    std::optional<std::int64_t> matched;
-    if (const json* m = member(page, "numberMatched"); m && m->is_number_integer()) matched = m->get<std::int64_t>();
+    const auto page = readFeaturesPage(text);
+    if (!page || page->type != "FeatureCollection") badPage("is not a GeoJSON feature collection");
+    if (!page->hasFeatures) badPage("has no list of features");
 
     bool newDay = false;
-    for (const json& feature : *features) {
-        const json* properties = member(feature, "properties");
-        if (!properties || !properties->is_object()) badPage("has a feature without properties");
+    for (const FeatureJson& feature : page->features) {
+        if (!feature.hasProperties) badPage("has a feature without properties");
         FeatureRecord record;
-        record.time = textOf(member(*properties, "time"));
-        record.location = optionalText(member(*properties, "monitoring_location_id"));
-        record.parameter = optionalText(member(*properties, "parameter_code"));
-        record.statistic = optionalText(member(*properties, "statistic_id"));
-        record.unit = optionalText(member(*properties, "unit_of_measure"));
-        record.value = valueText(member(*properties, "value"), record.time.substr(0, 10));
-        record.code = codeText(*properties);
+        record.time = feature.time;
+        record.location = feature.location;
+        record.parameter = feature.parameter;
+        record.statistic = feature.statistic;
+        record.unit = feature.unit;
+        record.value = valueText(feature, record.time.substr(0, 10));
+        record.code = codeText(feature);
         newDay = check_.take(std::move(record)) || newDay;
     }
 
     std::optional<std::string> next;
-    if (const json* links = member(page, "links"); links && links->is_array()) {
-        for (const json& link : *links) {
-            if (textOf(member(link, "rel")) != "next") continue;
-            next = textOf(member(link, "href"));
-            break;
-        }
+    for (const LinkJson& link : page->links) {
+        if (link.rel != "next") continue;
+        next = link.href;
+        break;
     }
-    return paging_.pageRead(next, newDay, matched);
+    return paging_.pageRead(next, newDay, page->numberMatched);
+}
+
+void FeaturesPages::dataLine(const std::string& day, const DayValue& d, std::string& line) const {
+    line.clear();
+    line += agency_;
+    line += '\t';
+    line += site_;
+    line += '\t';
+    line += day;
+    line += '\t';
+    line += d.value;
+    line += '\t';
+    line += d.code;
 }
 
 std::string FeaturesPages::pageText() const {
@@ -121,16 +106,10 @@ std::string FeaturesPages::pageText() const {
             series.unitWords + "\r\n";
     text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
+    std::string line;
     for (const auto& [day, d] : days) {
-        text += agency_;
-        text += '\t';
-        text += site_;
-        text += '\t';
-        text += day;
-        text += '\t';
-        text += d.value;
-        text += '\t';
-        text += d.code;
+        dataLine(day, d, line);
+        text += line;
         text += "\r\n";
     }
     return text;

@@ -1,5 +1,5 @@
 // One gage's series of daily values from the service's features interface: its pages of
-// GeoJSON features read (nlohmann::json), every feature checked against what was asked
+// GeoJSON features read (simdjson, features_json.h), every feature checked against what was asked
 // (FeatureCheck), the next links followed (FeaturesPaging), and the days turned into the same
 // rdb page text the rdb interface answers, in day order. The reader and the table population
 // then take the page as they take the rdb answer, so both interfaces write the same rows.
@@ -43,8 +43,21 @@ public:
     // ("USGS\t<site>\t<day>\t<value>\t<code>"; a null value is empty, the code is the approval
     // letter and the qualifiers).
     std::string pageText() const;
+    // Each data line of that text, without its CR LF, in the same order; the view is valid
+    // during the call only. The run hands these to the population, without the page text.
+    template <class Visit>
+    void forEachDataLine(Visit&& visit) const {
+        std::string line;
+        for (const auto& [day, d] : check_.days()) {
+            dataLine(day, d, line);
+            visit(std::string_view(line));
+        }
+    }
 
 private:
+    // "USGS\t<site>\t<day>\t<value>\t<code>" into `line`.
+    void dataLine(const std::string& day, const DayValue& d, std::string& line) const;
+
     std::string agency_;
     std::string site_;
     FeatureCheck check_;

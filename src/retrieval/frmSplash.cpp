@@ -57,6 +57,7 @@ void frmSplash::onLoad() {
         tries_ = 0;
         pages_.reset();
         continuous_.reset();
+        keptPages_.reset();
         if (interface_ == ServiceInterface::Features && series_.collection == SeriesCollection::Continuous) {
             std::vector<std::string> windows = windowUrls_.empty() ? std::vector<std::string>{url_} : windowUrls_;
             continuous_ = std::make_unique<ContinuousPages>(kAgency, gage_, std::move(windows), maxRecords_, series_);
@@ -201,7 +202,12 @@ void frmSplash::featuresPageComplete() {
     else
         lblProg.setCaption(std::to_string(pages_->pages()) + (pages_->pages() == 1 ? " page" : " pages") + " received");
     if (next.empty()) {
-        ui::clipboard().setText(pages_->pageText());
+        if (keepPages_) {
+            ui::clipboard().clear();
+            keptPages_ = std::move(pages_);
+        } else {
+            ui::clipboard().setText(pages_->pageText());
+        }
         return captured();
     }
     currentUrl_ = next;

@@ -64,6 +64,12 @@ public:
     // tried once more with it.
     void LargestLimit(std::optional<int> vNewValue) { largestLimit_ = vNewValue; }
 
+    // With the features interface: keep the pages captured for takePages() instead of leaving
+    // their rdb page text on the clipboard.
+    void KeepPages(bool vNewValue) { keepPages_ = vNewValue; }
+    // The pages the window captured and kept; none when it kept none.
+    std::unique_ptr<FeaturesPages> takePages() { return std::move(keptPages_); }
+
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
     const std::string& failureText() const { return failure_; }
@@ -134,6 +140,8 @@ private:
     int tries_ = 0;           // of the current page
     std::unique_ptr<FeaturesPages> pages_;
     std::unique_ptr<ContinuousPages> continuous_;
+    bool keepPages_ = false;
+    std::unique_ptr<FeaturesPages> keptPages_;
     std::unique_ptr<ui::ITimer> wait_;
     std::chrono::milliseconds waitLeft_{0};
     std::string waitReason_;

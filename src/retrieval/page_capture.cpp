@@ -24,6 +24,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         splash.Series(request.series);
         splash.Accept(request.interface == ServiceInterface::Features ? kFeaturesAccept : "");
         splash.LargestLimit(request.largestLimit);
+        splash.KeepPages(request.pagesInMemory);
         splash.showModal();
         splash.hide();
         if (notes) notes->outsidePeriod = splash.outsidePeriod();
@@ -42,6 +43,13 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // under the name is never followed. Only this run reads it back, at once, so it
             // need not reach the disk.
             if (notes) notes->httpStatus = splash.httpStatus();
+            if (notes && request.pagesInMemory) {
+                if (auto pages = splash.takePages()) {
+                    notes->pages = std::move(pages);
+                    splash.unload();
+                    return;
+                }
+            }
             try {
                 fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);
             } catch (const HostError&) {

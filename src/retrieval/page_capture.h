@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "retrieval/features_discovery.h"
+#include "retrieval/features_pages.h"
 #include "retrieval/series_choice.h"
 #include "retrieval/service_setting.h"
 
@@ -21,6 +23,8 @@ struct DownloadNotes {
     bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)
     bool refused = false;   // features pages came that held what was not asked for
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
+    // With pagesInMemory, the features interface's pages captured (the file is not written).
+    std::unique_ptr<FeaturesPages> pages;
 };
 
 // How the page is asked for beyond its URL: the interface, the period and the series URL
@@ -34,6 +38,8 @@ struct DownloadRequest {
     std::vector<std::string> windowUrls;
     std::int64_t maxRecords = 0;
     std::optional<int> largestLimit;  // features: the most a page may hold, when the server says
+    // The features interface's pages go to `notes` as they are, not through the page file.
+    bool pagesInMemory = false;
 };
 
 // On return either the file holds the page text, or errorFlag is True (the gage was given up

@@ -55,6 +55,23 @@ TEST(FeaturesPages, PagesFollowedToTheEndComeOutInDayOrderAsRdbText) {
     EXPECT_EQ(text.front(), '#');
 }
 
+// Numbers of the page keep their value in the shortest form that reads back the same, and the
+// data lines handed over in memory are the page text's lines.
+TEST(FeaturesPages, NumbersKeepTheirValueAndTheLinesInMemoryAreThePageTexts) {
+    FeaturesPages pages("USGS", "01646500", kFirst, {});
+    pages.addPage(page({feature("2000-01-01", "1.5E2"), feature("2000-01-02", "-3"), feature("2000-01-03", "0.1"),
+                        feature("2000-01-04", "12345678901")}));
+    std::vector<std::string> lines;
+    pages.forEachDataLine([&lines](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"USGS\t01646500\t2000-01-01\t150\tA", "USGS\t01646500\t2000-01-02\t-3\tA",
+                                               "USGS\t01646500\t2000-01-03\t0.1\tA",
+                                               "USGS\t01646500\t2000-01-04\t12345678901\tA"}));
+    std::string joined;
+    for (const auto& line : lines) joined += line + "\r\n";
+    const std::string text = pages.pageText();
+    EXPECT_EQ(text.substr(text.size() - joined.size()), joined);
+}
+
 TEST(FeaturesPages, AnEmptyCollectionGivesTheHeadOnly) {
     FeaturesPages pages("USGS", "02035000", kFirst, {});
     EXPECT_EQ(pages.addPage(R"({"type":"FeatureCollection","features":[],"numberReturned":0,"numberMatched":0})"), "");
