@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <ctime>
+#include <deque>
+#include <map>
 
 #include "retrieval/features_pages.h"
 #include "retrieval/retry_policy.h"
@@ -22,6 +24,9 @@ constexpr std::int64_t kUnixTimeFloor = 1'000'000'000;
 
 struct QuotaState {
     QuotaAccount account;
+    std::uint64_t sent = 0;     // requests to the service sent so far
+    std::uint64_t counted = 0;  // the place of the request whose answer the counts are from
+    std::map<std::string, std::deque<std::uint64_t>> underWay;  // by address, in the order sent
     std::string origin;  // the service's whose answers are counted
     bool wait = false;
 };
@@ -71,9 +76,15 @@ void forgetServiceQuota() {
     state().account.underWay = underWay;
 }
 
-void noteQuotaAnswer(const QuotaAnswer& answer) {
+void noteQuotaAnswer(const QuotaAnswer& answer, std::uint64_t order) {
     QuotaAccount& a = state().account;
     a.answered = true;
+    if (order < state().counted) {
+        // Late: only a spent quota it tells of counts, when it reopens later than known.
+        if (answer.reopens && (!a.reopens || *answer.reopens > *a.reopens)) a.reopens = answer.reopens;
+        return;
+    }
+    if (order != UINT64_MAX) state().counted = order;
     if (answer.remaining) a.remaining = answer.remaining;
     if (answer.limit) a.limit = answer.limit;
     if (answer.reopens) {
@@ -134,16 +145,25 @@ QuotaWatch::QuotaWatch(std::string serviceBase) {
     if (origin != state().origin) forgetServiceQuota();
     state().origin = std::move(origin);
     state().account.underWay = 0;
+    state().underWay.clear();
     ui::RequestWatch watch;
     const auto ours = [](const std::string& url) { return !state().origin.empty() && urlOrigin(url) == state().origin; };
     watch.sent = [ours](const std::string& url) {
-        if (ours(url)) ++state().account.underWay;
+        if (!ours(url)) return;
+        ++state().account.underWay;
+        state().underWay[url].push_back(++state().sent);
     };
     watch.settled = [ours](const std::string& url, int status,
                            const std::function<std::string(const std::string&)>& header) {
         if (!ours(url)) return;
         state().account.underWay = std::max(0, state().account.underWay - 1);
-        if (status != 0) noteQuotaAnswer(readQuotaAnswer(status, header, QuotaClock::now()));
+        std::uint64_t order = UINT64_MAX;
+        if (auto it = state().underWay.find(url); it != state().underWay.end()) {
+            order = it->second.front();
+            it->second.pop_front();
+            if (it->second.empty()) state().underWay.erase(it);
+        }
+        if (status != 0) noteQuotaAnswer(readQuotaAnswer(status, header, QuotaClock::now()), order);
     };
     ui::setRequestWatch(std::move(watch));
 }
@@ -151,6 +171,7 @@ QuotaWatch::QuotaWatch(std::string serviceBase) {
 QuotaWatch::~QuotaWatch() {
     ui::setRequestWatch({});
     state().account.underWay = 0;
+    state().underWay.clear();
 }
 
 }  // namespace durv

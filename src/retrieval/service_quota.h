@@ -41,7 +41,10 @@ const QuotaAccount& serviceQuota();
 // Forgets what is known (a new service, a test).
 void forgetServiceQuota();
 // Takes an answer of the service into the account (the request watch does, for every answer).
-void noteQuotaAnswer(const QuotaAnswer& answer);
+// `order` is the place of its request among those sent: the answer of a request sent before
+// the one whose answer the account holds comes late, and its counts are older (requests under
+// way at once may be answered in any order).
+void noteQuotaAnswer(const QuotaAnswer& answer, std::uint64_t order = UINT64_MAX);
 
 // How long until the quota takes requests again; none when it takes them now.
 std::optional<std::chrono::milliseconds> quotaWait(QuotaClock::time_point now);

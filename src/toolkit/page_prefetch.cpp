@@ -50,6 +50,8 @@ public:
         for (const auto& [name, value] : headers_) real_->setRequestHeader(name, value);
         listen();
         real_->navigate(url);
+        // The pool's next requests go out after this one, which its gate then counts.
+        if (PagePrefetch* pool = PagePrefetch::current()) pool->resume();
     }
 
     void stop() override {
@@ -147,8 +149,12 @@ std::optional<PagePrefetch::Entry> PagePrefetch::take(const std::string& url) {
         if (stale->browser) silence(*stale->browser);
     Entry taken = std::move(*it);
     entries_.erase(entries_.begin(), it + 1);
-    if (taken.browser) silence(*taken.browser);
-    startNext();
+    if (taken.browser) {
+        silence(*taken.browser);
+        startNext();
+    }
+    // A page whose request has not gone out yet is sent by the window that took it first;
+    // the pool goes on once it has (resume()).
     return taken;
 }
 

@@ -40,6 +40,9 @@ public:
     bool hasStarted(const std::string& url) const;
     // Names the next page to fetch ahead; ignored when `depth` pages are held already.
     void prefetch(const std::string& url);
+    // Starts the next request the gate lets out, if one is waiting (after a window sent the page
+    // it took over itself).
+    void resume() { startNext(); }
     // Ends every transfer not taken over (Cancel All Gages, the end of the run).
     void cancelAll();
 

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_quota.h"
@@ -65,8 +64,8 @@ protected:
 TEST_F(QuotaRun, ABudgetOfAThirdStopsTheRunCleanlyAndUpdatesAfterTheWindowCompleteIt) {
     constexpr int kGages = 300;
     layerOf(kGages);
-    // 100 requests per window of an hour, which passes in 1.5 real seconds.
-    service->setQuota(100, 3600, 2400);
+    // 100 requests per window of an hour; the test opens the next windows itself.
+    service->setQuota(100);
 
     const ProgramResult first = runProgram(command({"--prefetch", "4"}));
     EXPECT_EQ(first.exitStatus, 3) << first.err;
@@ -89,7 +88,7 @@ TEST_F(QuotaRun, ABudgetOfAThirdStopsTheRunCleanlyAndUpdatesAfterTheWindowComple
     // the period's last day already.
     ProgramResult update;
     for (int window = 0; window < 2; ++window) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        service->openQuotaWindow();
         update = runProgram(command({"--prefetch", "4", "--update"}));
     }
     EXPECT_EQ(update.exitStatus, 0) << update.err;
@@ -135,19 +134,21 @@ protected:
 };
 
 TEST_F(WaitForQuota, WaitsForTheNextWindowWithACountdownAndGoesOn) {
-    layerOf(6);
-    service->setQuota(2, 1.2, 1);  // two requests per 1.2 s
+    layerOf(3);
+    // Two requests per 3 s: the wait for the third is longer than the cap even on a slow machine.
+    service->setQuota(2, 3, 1);
     options.waitForQuota = true;
     options.prefetch = 2;
+    options.verbose = true;  // the requests in the failure's text
     EXPECT_EQ(runDurv(options), cli::RunOutcome::Success) << err.str();
-    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 6 * kDays);
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3 * kDays);
     EXPECT_THAT(err.str(), HasSubstr("durv: waiting: the service's request quota is used up until "));
-    EXPECT_EQ(service->quotaCount().refused, 0);
+    EXPECT_EQ(service->quotaCount().refused, 0) << err.str();
 }
 
-TEST_F(WaitForQuota, WithoutItTheSameQuotaStopsTheVisits) {
+TEST_F(WaitForQuota, WithoutItAQuotaSpentForLongerThanTheCapStopsTheVisits) {
     layerOf(6);
-    service->setQuota(2, 1.2, 1);
+    service->setQuota(2);  // an hour's window: however slow the machine, it does not pass
     EXPECT_EQ(runDurv(options), cli::RunOutcome::Warning) << err.str();
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 2 * kDays);
     EXPECT_EQ(linesWith(err.str(), "not visited"), 4 + 1);  // four gage lines and how to go on

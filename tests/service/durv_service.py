@@ -57,7 +57,8 @@ Control endpoints (never logged, never reached by the real service's clients):
                               provisional days follow the last one (code "P", the last
                               day's value). Changes add up, for every site or one; the
                               fixture files are not touched
-  POST /_control/quota        form body: limit=<n>[&window=<seconds>][&speed=<x>]: a request
+  POST /_control/quota        form body: limit=<n>[&window=<seconds>][&speed=<x>], or open=1
+                              (every key's window ends now: its next request opens a new one): a request
                               budget per API key and window, as the real service keeps
                               (quota.py; limit=0 turns it off); every answer then carries
                               X-RateLimit-Limit, X-RateLimit-Remaining and X-RateLimit-Reset,
@@ -290,6 +291,9 @@ class Handler(BaseHTTPRequestHandler):
         if parsed.path == "/_control/encoding":
             with self.state.traffic.lock:
                 self.state.traffic.gzip = form.get("gzip", ["1"])[0] != "0"
+            return self.send_text(200, "ok\n")
+        if parsed.path == "/_control/quota" and form.get("open", [""])[0] == "1":
+            self.state.quota.open_window()
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/quota":
             try:

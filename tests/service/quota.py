@@ -36,6 +36,11 @@ class Quota:
             self.windows.clear()
             self.refused = 0
 
+    def open_window(self):
+        """Every key's next request opens a new window, as if the last one had passed."""
+        with self.lock:
+            self.windows.clear()
+
     def reset(self):
         self.configure(None, 3600.0, 1.0)
 

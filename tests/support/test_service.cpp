@@ -233,6 +233,8 @@ void TestService::setQuota(int limit, double windowSeconds, double speed) {
             "limit=" + std::to_string(limit) + "&window=" + std::to_string(windowSeconds) + "&speed=" + std::to_string(speed));
 }
 
+void TestService::openQuotaWindow() { control("POST", "/_control/quota", "open=1"); }
+
 TestService::QuotaCount TestService::quotaCount() const {
     std::istringstream in(control("GET", "/_control/quota"));
     QuotaCount count;

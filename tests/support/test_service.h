@@ -122,6 +122,8 @@ public:
     // it off. The clock is compressed: the window of `window` service seconds passes `speed`
     // times as fast, and the answers' headers (X-RateLimit-*, Retry-After) count service seconds.
     void setQuota(int limit, double windowSeconds = 3600, double speed = 1);
+    // Ends every key's window now, as if it had passed: the next request opens a new one.
+    void openQuotaWindow();
     // The requests the quota counted and those it refused, over every key.
     struct QuotaCount {
         int counted = 0, refused = 0;
