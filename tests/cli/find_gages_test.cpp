@@ -178,6 +178,23 @@ TEST_F(FindGages, ALocationWithoutAPointOrAnIdIsSkippedAndCounted) {
     EXPECT_THAT(r.err, HasSubstr("2 locations without a point geometry skipped"));
 }
 
+TEST_F(FindGages, ABusyServiceIsTriedAgainAndAPageThatNeverComesWritesNothing) {
+    FaultOptions once;
+    once.times = 1;
+    service.setFault(ServiceFault::Status503, once);
+    const auto failed = findGages(kSmallBox, {"--retries", "0"});
+    EXPECT_EQ(failed.exitStatus, 1) << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("503 Service Unavailable"));
+    EXPECT_THAT(failed.err, HasSubstr("nothing was written"));
+    EXPECT_FALSE(fs::exists(out()));
+
+    service.setFault(ServiceFault::Status503, once);
+    const auto retried = findGages(kSmallBox, {"--retries", "1"});
+    ASSERT_EQ(retried.exitStatus, 0) << retried.err;
+    EXPECT_THAT(retried.err, HasSubstr("waiting"));
+    EXPECT_EQ(siteNumbers(), kSmallBoxGages);
+}
+
 TEST_F(FindGages, ADryRunWritesNothing) {
     const auto r = findGages(kSmallBox, {"--dry-run"});
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;

@@ -26,6 +26,7 @@
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/event_wait.h"
 #include "retrieval/gage_finder.h"
+#include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
 #include "services/services_scope.h"
 
@@ -46,6 +47,7 @@ struct FindGagesOptions {
     bool dryRun = false;
     bool yes = false;  // write even more than the large-area limit
     bool quiet = false;
+    std::optional<int> retries;  // tries after the first of a page
 };
 
 // 0 written (or, in a dry run, would be), 1 failed, 2 refused: wrong usage, or more than the
@@ -179,6 +181,10 @@ options::Command findGagesDeclaration() {
            "write the area's locations even when they are more than " + thousands(kLargeAreaLocations) +
                " (without it, such an area is refused before anything is written)"},
           {"quiet", "", "print only errors (no progress and no summary on stderr)"}}},
+        {"Service",
+         {{"retries", "N",
+           "how often a page is tried again after a busy answer (429, 502, 503, 504), a refused or broken "
+           "connection, or no answer in time (default 3, at most 100; 0: never), as durv run does"}}},
     };
     c.epilogue = R"(Output:
   stdout               one line per location (text), or the JSON document
@@ -241,6 +247,7 @@ FindGagesOptions readFindGages(const options::Arguments& a) {
     o.dryRun = a.has("dry-run");
     o.yes = a.has("yes");
     o.quiet = a.has("quiet");
+    if (auto v = a.value("retries")) o.retries = parseRetries(*v);
     return o;
 }
 
@@ -262,6 +269,9 @@ int handleFindGages(const FindGagesOptions& options, std::ostream& out, std::ost
     platform::console::clearInterrupt();
     platform::network::installQtWebBrowser(platform::network::WebLimits{.timeout = kPageTimeout});
     setServiceBaseAddress(root);
+    RetrySettings retries = retrySettings();
+    retries.retries = options.retries.value_or(RetrySettings{}.retries);
+    setRetrySettings(std::move(retries));
     try {
         setServiceApiKey(fromEnvironment(kApiKeyEnvironmentVariable));
     } catch (const HostError& e) {

@@ -58,6 +58,15 @@ TypedDate parseDate(const std::string& option, const std::string& given, std::op
 
 }  // namespace
 
+int parseRetries(const std::string& text) {
+    int retries = -1;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, retries);
+    if (ec != std::errc() || ptr != end || retries < 0 || retries > kMostRetries)
+        throw UsageError("--retries: \"" + text + "\" is not a whole number from 0 to " + std::to_string(kMostRetries));
+    return retries;
+}
+
 std::array<std::string, 4> parseFieldNames(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 4)
@@ -99,17 +108,6 @@ std::size_t parsePrefetch(const std::string& text) {
         throw UsageError("--prefetch: \"" + text + "\" is not a number of pages from 0 to " +
                          std::to_string(kLargestPrefetchDepth));
     return depth;
-}
-
-constexpr int kMostRetries = 100;
-
-int parseRetries(const std::string& text) {
-    int retries = -1;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, retries);
-    if (ec != std::errc() || ptr != end || retries < 0 || retries > kMostRetries)
-        throw UsageError("--retries: \"" + text + "\" is not a whole number from 0 to " + std::to_string(kMostRetries));
-    return retries;
 }
 
 std::string parseInterface(const std::string& text) {

@@ -66,4 +66,9 @@ std::array<std::string, 4> parseFieldNames(const std::string& text);
 // empty for any other name.
 std::string geodatabaseExtensionOf(const std::string& path);
 
+// The most tries after the first that --retries takes.
+inline constexpr int kMostRetries = 100;
+// --retries N: a whole number from 0 to kMostRetries. Throws UsageError naming the option.
+int parseRetries(const std::string& text);
+
 }  // namespace durv::cli
