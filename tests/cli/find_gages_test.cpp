@@ -195,6 +195,14 @@ TEST_F(FindGages, ABusyServiceIsTriedAgainAndAPageThatNeverComesWritesNothing) {
     EXPECT_EQ(siteNumbers(), kSmallBoxGages);
 }
 
+TEST_F(FindGages, TakesAnApiRootWithAPath) {
+    const auto r = durv({"find-gages", "--service", service.baseUrl() + "/ogcapi/v0", "--out", out().string(),
+                         std::string("--bbox=") + kSmallBox});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(siteNumbers(), kSmallBoxGages);
+    EXPECT_THAT(service.requests().front(), HasSubstr("/ogcapi/v0/collections/monitoring-locations/items?"));
+}
+
 TEST_F(FindGages, ADryRunWritesNothing) {
     const auto r = findGages(kSmallBox, {"--dry-run"});
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;

@@ -254,7 +254,9 @@ FindGagesOptions readFindGages(const options::Arguments& a) {
 int handleFindGages(const FindGagesOptions& options, std::ostream& out, std::ostream& err) {
     std::string root;
     try {
-        root = resolveServiceBaseAddress(options.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "");
+        // The features interface's API root, which may have a path ("https://host/ogcapi/v0").
+        root = resolveServiceBaseAddress(options.service.value_or(""), fromEnvironment(kServiceEnvironmentVariable), "",
+                                         ServiceInterface::Features);
     } catch (const HostError& e) {
         throw UsageError(e.description());
     }
