@@ -476,6 +476,30 @@ TEST_F(MainWindowTest, SettingsKeepAValidServiceAddressAndRefuseOthers) {
     EXPECT_EQ(serviceBaseAddress(), "");
 }
 
+// The features interface's address is its API root, which may have a path; the rdb
+// interface's is a base address without one.
+TEST_F(MainWindowTest, SettingsTakeAnApiRootWithAPathForTheFeaturesInterfaceOnly) {
+    desktop::SettingsDialog dialog(window.get());
+    dialog.interfaceList()->setCurrentIndex(dialog.interfaceList()->findData("rdb"));
+    dialog.addressEdit()->setText("http://127.0.0.1:8089/ogcapi/v0");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted);
+    EXPECT_TRUE(dialog.problemLabel()->text().contains("path")) << dialog.problemLabel()->text().toStdString();
+
+    desktop::SettingsDialog features(window.get());
+    features.interfaceList()->setCurrentIndex(features.interfaceList()->findData("features"));
+    features.addressEdit()->setText("https://Example.org/ogcapi/v0/");
+    features.accept();
+    EXPECT_EQ(features.result(), QDialog::Accepted);
+    EXPECT_EQ(serviceBaseAddress(), "https://Example.org/ogcapi/v0");
+    setServiceBaseAddress("");
+    desktop::applyServiceAddress("");
+    EXPECT_EQ(serviceBaseAddress(), "https://Example.org/ogcapi/v0");
+    desktop::DesktopSettings::setServiceAddress("");
+    desktop::DesktopSettings::setServiceInterface("rdb");
+    setServiceInterface(ServiceInterface::Rdb);
+}
+
 TEST_F(MainWindowTest, TheTimeLimitForAPageIsNoneUntilOneIsSavedAndItIsKept) {
     desktop::SettingsDialog dialog(window.get());
     EXPECT_EQ(dialog.timeLimitBox()->value(), 0);
