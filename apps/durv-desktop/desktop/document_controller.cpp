@@ -116,10 +116,8 @@ bool DocumentController::addData(const QString& path, const QString& layerOrTabl
     if (busy()) return false;
     try {
         const std::string p = path.toStdString(), name = layerOrTable.toStdString();
-        if (isDatabaseConnection(p))
-            addDatabaseTable(*app_->mapDocument()->map(), p, name);
-        else if (isPersonalGeodatabase(p))
-            addGeodatabaseTable(*app_->mapDocument()->map(), p, name);
+        if (isDatabaseConnection(p) || isPersonalGeodatabase(p))
+            addTargetTable(*app_->mapDocument()->map(), p, name);
         else
             addVectorLayer(*app_->mapDocument()->map(), p, name);
         app_->document()->updateContents();
@@ -163,7 +161,7 @@ void DocumentController::askAddData() {
     DesktopSettings::setLastFolder(QFileInfo(path).absolutePath());
     QStringList names;
     try {
-        const auto list = isPersonalGeodatabase(path.toStdString()) ? geodatabaseTableNames(path.toStdString())
+        const auto list = isPersonalGeodatabase(path.toStdString()) ? targetTableNames(path.toStdString())
                                                                      : vectorLayerNames(path.toStdString());
         for (const auto& n : list) names << QString::fromStdString(n);
     } catch (const std::exception& e) {
@@ -198,7 +196,7 @@ void DocumentController::askAddDatabaseTable() {
     }
     QStringList names;
     try {
-        for (const auto& n : databaseTableNames(connection.toStdString())) names << QString::fromStdString(n);
+        for (const auto& n : targetTableNames(connection.toStdString())) names << QString::fromStdString(n);
     } catch (const HostError& e) {
         // The description names the database without any password.
         prompts_.tell(window_, title, QString::fromStdString(e.description()));

@@ -6,8 +6,7 @@
 #include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/map_document.h"
 #include "platform/gdal/ogr_handles.h"
-#include "platform/postgres/pg_target.h"
-#include "platform/postgres/pg_workspace.h"
+#include "targets/target_kinds.h"
 
 namespace durv::desktop {
 
@@ -41,22 +40,25 @@ void addVectorLayer(platform::gdal::Map& map, const std::string& path, const std
 
 bool isPersonalGeodatabase(const std::string& path) { return platform::geopackage::hasGeodatabaseExtension(path); }
 
-std::vector<std::string> geodatabaseTableNames(const std::string& path) {
-    return platform::geopackage::openGeodatabase(path)->tableNames();
+bool isDatabaseConnection(const std::string& text) {
+    const auto* kind = targets::targetKindOf(text);
+    return kind && !kind->isFile;
 }
 
-void addGeodatabaseTable(platform::gdal::Map& map, const std::string& path, const std::string& tableName) {
-    map.addTable(platform::geopackage::openGeodatabase(path)->openTable(tableName));
+namespace {
+
+std::shared_ptr<IWorkspace> targetWorkspace(const std::string& address) {
+    const auto* kind = targets::targetKindOf(address);
+    if (!kind) throw HostError(err::InvalidArgument, address + " names no geodatabase or database.");
+    return kind->openWorkspace(address, "");
 }
 
-bool isDatabaseConnection(const std::string& text) { return platform::postgres::isConnectionString(text); }
+}  // namespace
 
-std::vector<std::string> databaseTableNames(const std::string& connection) {
-    return platform::postgres::openWorkspace(platform::postgres::parseTarget(connection))->tableNames();
-}
+std::vector<std::string> targetTableNames(const std::string& address) { return targetWorkspace(address)->tableNames(); }
 
-void addDatabaseTable(platform::gdal::Map& map, const std::string& connection, const std::string& tableName) {
-    map.addTable(platform::postgres::openWorkspace(platform::postgres::parseTarget(connection))->openTable(tableName));
+void addTargetTable(platform::gdal::Map& map, const std::string& address, const std::string& tableName) {
+    map.addTable(targetWorkspace(address)->openTable(tableName));
 }
 
 }  // namespace durv::desktop

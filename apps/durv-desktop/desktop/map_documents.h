@@ -28,18 +28,19 @@ std::vector<std::string> vectorLayerNames(const std::string& path);
 // a desktop GIS adds data), one without as a standalone table. Throws HostError.
 void addVectorLayer(platform::gdal::Map& map, const std::string& path, const std::string& layerName);
 
-// Whether the file is one of our personal geodatabases by its name (".mdb").
+// Whether the file is one of our personal geodatabases by its name (".mdb"); Add Data opens
+// other files, GeoPackages among them, as GDAL sources.
 bool isPersonalGeodatabase(const std::string& path);
-std::vector<std::string> geodatabaseTableNames(const std::string& path);
-// Adds the personal geodatabase's table to the map as a standalone table. Throws HostError.
-void addGeodatabaseTable(platform::gdal::Map& map, const std::string& path, const std::string& tableName);
-
-// Whether the text names a PostgreSQL database ("PG:...", "postgresql://...") rather than a file.
+// Whether the text names a database ("PG:...", "postgresql://...") rather than a file: a
+// target of a kind that is not a file.
 bool isDatabaseConnection(const std::string& text);
-// The tables of the database's schema (GDAL's active_schema=, else public). Throws HostError:
-// a connection string with a password or one libpq does not read, a server out of reach.
-std::vector<std::string> databaseTableNames(const std::string& connection);
-// Adds the database's table to the map as a standalone table. Throws HostError.
-void addDatabaseTable(platform::gdal::Map& map, const std::string& connection, const std::string& tableName);
+
+// The tables of a run's target (a personal geodatabase file, or a database's schema: GDAL's
+// active_schema=, else public), through the kind of target its address is. Throws HostError:
+// an address of no kind, a connection string with a password or one libpq does not read, a
+// server out of reach.
+std::vector<std::string> targetTableNames(const std::string& address);
+// Adds the target's table to the map as a standalone table. Throws HostError.
+void addTargetTable(platform::gdal::Map& map, const std::string& address, const std::string& tableName);
 
 }  // namespace durv::desktop

@@ -86,9 +86,7 @@ void listFields(HostSession& host, const ListingOptions& o, std::ostream& out) {
 }
 
 int handleFields(const ListingOptions& options, std::ostream& out, std::ostream&) {
-    HostSession host(options.source, std::nullopt);
-    listFields(host, options, out);
-    return kExitSuccess;
+    return listMap(options, out, listFields);
 }
 
 }  // namespace

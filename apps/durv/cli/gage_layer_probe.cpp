@@ -82,6 +82,13 @@ DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
     return view;
 }
 
+int listMap(const ListingOptions& options, std::ostream& out,
+            void (*list)(HostSession& host, const ListingOptions& options, std::ostream& out)) {
+    HostSession host(options.source, std::nullopt);
+    list(host, options, out);
+    return kExitSuccess;
+}
+
 ApplicationInstalled::ApplicationInstalled(HostSession& host) { pApp = host.application(); }
 
 ApplicationInstalled::~ApplicationInstalled() { pApp.reset(); }

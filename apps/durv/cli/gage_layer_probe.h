@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
 };
 
 bool contains(const std::vector<std::string>& names, const std::string& name);
+
+// The handler of a listing of a map: opens the map's host session and lists into `out`.
+int listMap(const ListingOptions& options, std::ostream& out,
+            void (*list)(HostSession& host, const ListingOptions& options, std::ostream& out));
 
 // One feature of the gage layer as a run would take it, in the run's order.
 struct GageOfLayer {

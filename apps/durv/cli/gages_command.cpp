@@ -58,9 +58,7 @@ void listGages(HostSession& host, const ListingOptions& o, std::ostream& out) {
 }
 
 int handleGages(const ListingOptions& options, std::ostream& out, std::ostream&) {
-    HostSession host(options.source, std::nullopt);
-    listGages(host, options, out);
-    return kExitSuccess;
+    return listMap(options, out, listGages);
 }
 
 }  // namespace

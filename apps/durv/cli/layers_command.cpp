@@ -131,9 +131,7 @@ void listLayers(HostSession& host, const ListingOptions& o, std::ostream& out) {
 }
 
 int handleLayers(const ListingOptions& options, std::ostream& out, std::ostream&) {
-    HostSession host(options.source, std::nullopt);
-    listLayers(host, options, out);
-    return kExitSuccess;
+    return listMap(options, out, listLayers);
 }
 
 }  // namespace
