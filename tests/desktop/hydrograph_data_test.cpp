@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -16,6 +17,7 @@
 
 #include <set>
 
+#include "command/run_record.h"
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
 #include "desktop_fixture.h"
@@ -182,6 +184,39 @@ TEST_F(HydrographData, ATableWithFieldsOfItsOwnPlotsThroughTheFieldDialogsRoles)
                          field("Station", FieldType::Integer), field("TimeStamp", FieldType::Date),
                          field("Value", FieldType::Double)}));
     EXPECT_EQ(timeSeriesRoles(named->fields())->value, 4);
+}
+
+TEST_F(HydrographData, TheAxisNamesTheSeriesTheTableRecords) {
+    Fields f;
+    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+    f.addField({"FeatureID", FieldType::Integer, {}, 0});
+    f.addField({"TSTypeID", FieldType::Integer, {}, 0});
+    f.addField({"TSDateTime", FieldType::Date, {}, 0});
+    f.addField({"TSValue", FieldType::Double, {}, 0});
+    auto table = workspace->createTable("Heights", f);
+    EXPECT_EQ(recordedKind(*table), SeriesChoice{});  // no record: the words of discharge, as always
+
+    RunRecord run;
+    run.table = "Heights";
+    run.periodBegin = "2000-01-01";
+    run.periodEnd = "2000-12-31";
+    run.parameterCode = "00065";
+    run.statisticCode = "00003";
+    appendRunRecord(*workspace, run);
+    const SeriesChoice kind = recordedKind(*table);
+    EXPECT_EQ(kind, seriesFor("gage-height", "mean"));
+    HydrographWindow window("Heights", {GageSeries{2001, {{Date{2000, 1, 1}, 3.5}}}}, {}, kind);
+    const auto axes = window.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(axes.front()->titleText(), "Gage Height (ft)");
+    EXPECT_THAT(window.tooltipText(0, QPointF(static_cast<double>(QDateTime(QDate(2000, 1, 1), QTime(12, 0)).toMSecsSinceEpoch()), 3.5))
+                    .toStdString(),
+                ::testing::HasSubstr(": 3.5 ft"));
+
+    // A table that holds two series: no one series' words.
+    run.parameterCode = "00060";
+    appendRunRecord(*workspace, run);
+    EXPECT_EQ(recordedKind(*table), SeriesChoice{});
 }
 
 TEST(HydrographLegend, NamesTheGageWhenTheLayerGivesAName) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <sqlite3.h>
 
+#include "command/run_record.h"
 #include "desktop/sqlite_file.h"
 #include "gis/value_parse.h"
 #include "platform/geopackage/field_values.h"
@@ -236,6 +237,18 @@ std::optional<std::vector<GageSeries>> readFromSqliteFile(ITable& table, const T
 }
 
 }  // namespace
+
+SeriesChoice recordedKind(ITable& table) {
+    try {
+        auto workspace = newAccessWorkspaceFactory()->openFromFile(table.workspacePathName());
+        const auto runs = lastRunOfEachSeries(*workspace, table.name());
+        if (runs.size() == 1)
+            if (auto series = recordedSeries(runs.front())) return *series;
+    } catch (const HostError&) {
+        // No record to read: the words of the daily mean discharge, as always.
+    }
+    return {};
+}
 
 std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields) {
     // As the field dialog preselects: among the fields of the role's type, the one with the

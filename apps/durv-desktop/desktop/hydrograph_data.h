@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gis/host.h"
+#include "retrieval/series_choice.h"
 
 namespace durv::desktop {
 
@@ -39,6 +40,10 @@ bool isTimeSeriesTable(const ITable& table);
 std::vector<GageSeries> readHydrographs(ITable& table);
 // The same through the table's cursor, a row object for each row.
 std::vector<GageSeries> readHydrographsByCursor(ITable& table);
+
+// The series a table holds as its record of runs (DURV_Runs) says: the one series of every run
+// recorded into it; the daily mean discharge when it records none, several, or cannot be read.
+SeriesChoice recordedKind(ITable& table);
 
 // Gage names by feature ID, from the gage layer: the layer and feature ID field the last
 // retrieval used when the map still has them, otherwise every point layer with a HydroID or

@@ -209,7 +209,7 @@ HydrographWindow* MainWindow::openHydrograph(const EntryKey& key) {
         auto series = readHydrographs(*table);
         auto names = gageNames(*session().map());
         auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names),
-                                            SeriesChoice{}, this);
+                                            recordedKind(*table), this);
         window->show();
         return window;
     } catch (const std::exception& e) {
