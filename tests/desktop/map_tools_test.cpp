@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -313,6 +315,51 @@ TEST_F(MapToolsTest, ALayerKeepsItsColourThroughAReorderAndTheDocumentKeepsIt) {
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, HasSubstr("\"style\""));
     EXPECT_THAT(text, HasSubstr("#d62728"));
+}
+
+// Showing the identify panel leaves the map its width: the feature clicked stays where it was.
+TEST_F(MapToolsTest, TheIdentifyPanelLeavesTheMapItsWidth) {
+    auto* canvas = window->canvas();
+    const auto gage = desktop::shapeFromWkb(0, layer("Gages").featureLayer()->featureClass()->search()->nextRow()->shapeWkb());
+    const QPointF at = canvas->toScreen(gage.points.at(0));
+    const int width = canvas->width();
+    window->findChild<QAction*>("identifyTool")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    QApplication::processEvents();
+    ASSERT_TRUE(window->identifyPanel()->isVisible());
+    EXPECT_GT(window->identifyPanel()->topLevelItemCount(), 0);
+    EXPECT_EQ(canvas->width(), width);
+    EXPECT_LE((canvas->toScreen(gage.points.at(0)) - at).manhattanLength(), 1.0);
+}
+
+// What the user asked to see (properties, about) comes with the information icon, a failure
+// with the warning one.
+TEST_F(MapToolsTest, InformationShowsTheInformationIconAndAFailureTheWarning) {
+    desktop::QtPrompts qt;
+    for (const bool failure : {false, true}) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenModal("", [&](QWidget& box) {
+            icon = static_cast<QMessageBox&>(box).icon();
+            static_cast<QMessageBox&>(box).accept();
+        });
+        if (failure)
+            qt.tell(window.get(), "DURV Desktop", "The map could not be saved");
+        else
+            qt.inform(window.get(), "Properties", "Name: Gages");
+        EXPECT_EQ(icon, failure ? QMessageBox::Warning : QMessageBox::Information);
+    }
+}
+
+// Two entries of one name from two sources show their sources in the Display view.
+TEST_F(MapToolsTest, TwoEntriesOfOneNameShowTheirSources) {
+    const auto copy = dir.path() / "other.gpkg";
+    std::filesystem::copy_file(samplePath("gages.gpkg"), copy);
+    ASSERT_TRUE(window->addData(QString::fromStdString(copy.string()), "Gages"));
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(window->contents()->tree()); *it; ++it) texts << (*it)->text(0);
+    EXPECT_TRUE(texts.contains("Gages  (points, other.gpkg)")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Gages  (points, gages.gpkg)")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Rivers  (lines)")) << texts.join(" | ").toStdString();
 }
 
 // A colour that is no colour is refused with a message that names the layer.

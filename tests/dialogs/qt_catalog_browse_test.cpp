@@ -2,6 +2,7 @@
 // geodatabases and foreign files, a new geodatabase, Save and Cancel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <filesystem>
@@ -91,6 +92,39 @@ TEST_F(QtCatalogBrowse, EnterGoesToTheTypedLocationAndSavesOnlyFromTheNameBox) {
     EXPECT_EQ(shownAfterLocationEnter, QStringList{"Readings"});
     EXPECT_EQ(dialog->name(), "DailyFlow");
     EXPECT_EQ(dialog->finalLocationFullPath(), geodatabasePath("Flows"));
+}
+
+// A path typed into the location box and left with Tab is gone to; one that names nothing
+// leaves no table of the last place to pick or save into.
+TEST_F(QtCatalogBrowse, ATypedPathIsShownWhenTheBoxIsLeftAndOneThatNamesNothingShowsNothing) {
+    QStringList shownAfterTab, shownAfterNothing;
+    bool saveAfterNothing = true;
+    QString status;
+    whenModal("CatalogBrowseDialog", [&](QWidget& w) {
+        goTo(w, dir.path().string());
+        // The focus leaves a box of the active window only.
+        QApplication::setActiveWindow(&w);
+        auto& location = child<QLineEdit>(w, "txtLocation");
+        location.setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return location.hasFocus(); }, 2000));
+        location.setText(QString::fromStdString(geodatabasePath("Flows")));
+        QTest::keyClick(&location, Qt::Key_Tab);
+        shownAfterTab = entries(w);
+        child<QLineEdit>(w, "txtName").setText("DailyFlow");
+        location.setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return location.hasFocus(); }, 2000));
+        location.setText(QString::fromStdString((dir.path() / "Nowhere").string()));
+        QTest::keyClick(&location, Qt::Key_Tab);
+        shownAfterNothing = entries(w);
+        saveAfterNothing = child<QPushButton>(w, "cmdSave").isEnabled();
+        status = child<QLabel>(w, "lblStatus").text();
+        child<QPushButton>(w, "cmdCancel").click();
+    });
+    EXPECT_FALSE(dialog->doModalSave(nullptr));
+    EXPECT_EQ(shownAfterTab, QStringList{"Readings"});
+    EXPECT_TRUE(shownAfterNothing.isEmpty()) << shownAfterNothing.join(", ").toStdString();
+    EXPECT_FALSE(saveAfterNothing);
+    EXPECT_TRUE(status.contains("Nowhere")) << status.toStdString();
 }
 
 TEST_F(QtCatalogBrowse, ANewGeodatabaseIsNamedButNotCreated) {

@@ -1,6 +1,8 @@
 // The table of contents.
 #include "desktop/contents_panel.h"
 
+#include <set>
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -167,7 +169,7 @@ EntryKey ContentsPanel::keyOf(const QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
-                                         const std::map<EntryKey, LayerStyle>& styles) {
+                                         const std::map<EntryKey, LayerStyle>& styles, bool showSource) {
     const QString name = QString::fromStdString(entry.name());
     auto* item = new QTreeWidgetItem(parent);
     item->setData(0, kNameRole, name);
@@ -193,6 +195,12 @@ QTreeWidgetItem* ContentsPanel::addEntry(QTreeWidgetItem* parent, const Contents
         item->setIcon(0, symbolIcon(symbol->second));
     else
         item->setIcon(0, style()->standardIcon(entry.layer ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView));
+    // Entries of one name from different sources are told apart by their source's file.
+    if (showSource && !entry.sourcePath().empty()) {
+        const QString source = QString::fromStdString(entry.sourcePath());
+        const QString file = QFileInfo(source).fileName();
+        detail += (detail.isEmpty() ? "" : ", ") + (file.isEmpty() ? source : file);
+    }
     item->setText(0, detail.isEmpty() ? name : name + "  (" + detail + ")");
     // Only the layers of the "Display" view are dragged, and nothing is dropped onto an item.
     item->setFlags(item->flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
@@ -234,9 +242,15 @@ void ContentsPanel::refresh() {
         } else {
             // The map's item takes drops between its layers.
             root->setFlags((root->flags() | Qt::ItemIsDropEnabled) & ~Qt::ItemIsDragEnabled);
+            // A name that two entries of different sources share shows each one's source.
+            const auto layers = session_.layers(), tables = session_.standaloneTables();
+            std::map<std::string, std::set<std::string>> sources;
+            for (const auto& group : {layers, tables})
+                for (const auto& e : group) sources[e.name()].insert(e.sourcePath());
+            const auto shared = [&](const ContentsEntry& e) { return sources[e.name()].size() > 1; };
             int place = 0;
-            for (const auto& e : session_.layers()) addEntry(root, e, true, styles)->setData(0, kLayerRole, place++);
-            for (const auto& e : session_.standaloneTables()) addEntry(root, e, false, styles);
+            for (const auto& e : layers) addEntry(root, e, true, styles, shared(e))->setData(0, kLayerRole, place++);
+            for (const auto& e : tables) addEntry(root, e, false, styles, shared(e));
         }
     }
     tree_->expandAll();

@@ -54,7 +54,7 @@ signals:
 
 private:
     QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const ContentsEntry& entry, bool checkable,
-                              const std::map<EntryKey, LayerStyle>& styles);
+                              const std::map<EntryKey, LayerStyle>& styles, bool showSource = false);
     void showMenu(const QPoint& at);
 
     MapSession& session_;

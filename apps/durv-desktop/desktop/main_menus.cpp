@@ -155,7 +155,7 @@ void MainMenus::buildCommands() {
 
     auto* help = window_.menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&About DURV Desktop..."), this, [this] {
-            window_.prompts().tell(&window_, tr("About DURV Desktop"), aboutText());
+            window_.prompts().inform(&window_, tr("About DURV Desktop"), aboutText());
         })->setObjectName("aboutAction");
 }
 

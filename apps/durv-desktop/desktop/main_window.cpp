@@ -41,7 +41,10 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     identifyDock_ = new QDockWidget(tr("Identify"), this);
     identifyDock_->setObjectName("identifyDock");
     identifyDock_->setWidget(identify_);
-    addDockWidget(Qt::RightDockWidgetArea, identifyDock_);
+    // Below the contents, so that showing it leaves the map its width and the identified
+    // feature where it was clicked.
+    addDockWidget(Qt::LeftDockWidgetArea, identifyDock_);
+    splitDockWidget(dock, identifyDock_, Qt::Vertical);
     identifyDock_->hide();
 
     position_ = new QLabel(this);
@@ -84,7 +87,7 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     connect(contents_, &ContentsPanel::removeRequested, doc, [doc](const EntryKey& key) { doc->removeEntry(key); });
     connect(contents_, &ContentsPanel::moveRequested, doc, [doc](const EntryKey& key, int by) { doc->moveLayer(key, by); });
     connect(contents_, &ContentsPanel::propertiesRequested, this, [this](const EntryKey& key) {
-        prompts_->tell(this, tr("Properties"), document_->propertiesText(key));
+        prompts_->inform(this, tr("Properties"), document_->propertiesText(key));
     });
 
     // One run at a time, on the map it started with: the document's actions wait for it.

@@ -32,6 +32,10 @@ void QtPrompts::tell(QWidget* parent, const QString& title, const QString& text)
     QMessageBox::warning(parent, title, text);
 }
 
+void QtPrompts::inform(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
 SaveChanges QtPrompts::askSaveChanges(QWidget* parent, const QString& documentName) {
     const auto answer = QMessageBox::question(parent, QObject::tr("DURV Desktop"),
                                               QObject::tr("Save the changes to the map %1?").arg(documentName),

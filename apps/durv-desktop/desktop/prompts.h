@@ -22,8 +22,10 @@ public:
     virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
     // A line of text, or the empty text when cancelled.
     virtual QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) = 0;
-    // A failure or a notice, with an OK button.
+    // A failure or a warning, with an OK button.
     virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Information the user asked for (properties, about), with an OK button.
+    virtual void inform(QWidget* parent, const QString& title, const QString& text) { tell(parent, title, text); }
     // Whether the changed map is saved before it is put away.
     virtual SaveChanges askSaveChanges(QWidget* parent, const QString& documentName) = 0;
 };
@@ -36,6 +38,7 @@ public:
     QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, const QString& text) override;
     void tell(QWidget* parent, const QString& title, const QString& text) override;
+    void inform(QWidget* parent, const QString& title, const QString& text) override;
     SaveChanges askSaveChanges(QWidget* parent, const QString& documentName) override;
 };
 

@@ -93,6 +93,10 @@ public:
         layout->addLayout(bottom);
 
         connect(location_, &QLineEdit::returnPressed, this, [this] { goTo(location_->text()); });
+        // A path typed and left (Tab, a click elsewhere) is gone to as Enter would.
+        connect(location_, &QLineEdit::editingFinished, this, [this] {
+            if (location_->text() != shownLocation()) goTo(location_->text());
+        });
         connect(up_, &QPushButton::clicked, this, [this] { goUp(); });
         connect(newGeodatabase_, &QPushButton::clicked, this, [this] { askNewGeodatabase(); });
         connect(contents_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { picked(item); });
@@ -183,7 +187,16 @@ private:
             openGeodatabase(info.absoluteFilePath());
         else
             status_->setText(tr("There is no folder or file %1.").arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+        // The list shows what the box names: a location that could not be shown leaves
+        // nothing of the last one to pick or save into.
+        if (location_->text() != shownLocation()) {
+            contents_->clear();
+            geodatabase_.clear();
+            updateSaveEnabled();
+        }
     }
+
+    QString shownLocation() const { return QDir::toNativeSeparators(geodatabase_.isEmpty() ? folder_ : geodatabase_); }
 
     void goUp() {
         if (!geodatabase_.isEmpty()) {
