@@ -19,6 +19,7 @@
 
 #include "command/run_record.h"
 #include "desktop/hydrograph_data.h"
+#include "gis/instant.h"
 #include "desktop/hydrograph_window.h"
 #include "desktop_fixture.h"
 #include "platform/geopackage/geodatabase.h"
@@ -87,6 +88,40 @@ TEST_F(HydrographData, OneSeriesPerFeatureIdInDateOrderWithoutEmptyDays) {
     EXPECT_EQ(series[1].points[0].day, (Date{1999, 1, 1}));
     EXPECT_EQ(series[1].points[1].day, (Date{1999, 1, 3}));
     EXPECT_DOUBLE_EQ(series[1].points[1].value, 30.5);
+}
+
+// A table of instants: its readings keep their time of day, in time order, and a week of
+// 15-minute readings is drawn whole, while a year of them is thinned to each pixel column's
+// lowest and highest reading.
+TEST_F(HydrographData, ReadingsOfATableOfInstantsKeepTheirTimeOfDay) {
+    Fields fields = timeSeriesFields();
+    std::vector<Field> all = fields.all();
+    all[3].withTime = true;
+    auto table = workspace->createTable("Flow15", Fields(all));
+    const std::int64_t start = epochSeconds(DateTime{Date{2024, 1, 1}, 0, 0, 0});
+    constexpr int kYear = 366 * 96;
+    for (int i = kYear - 1; i >= 0; --i)  // out of order on purpose
+        addRow(*table, std::int32_t{2001}, fromEpochSeconds(start + i * 900LL), 100.0 + (i % 96));
+    table->flush();
+    const auto series = readHydrographs(*table);
+    ASSERT_EQ(series.size(), 1u);
+    const auto& points = series[0].points;
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(kYear));
+    EXPECT_EQ(points[1].day, (Date{2024, 1, 1}));
+    EXPECT_EQ(points[1].second, 900);
+    EXPECT_EQ(points[96].day, (Date{2024, 1, 2}));
+    EXPECT_EQ(points[96].second, 0);
+    EXPECT_NEAR(epochTime(points[97]) - epochTime(points[96]), 900.0 / 86400, 1e-9);
+    EXPECT_EQ(readHydrographsByCursor(*table).at(0).points.at(5).second, 5 * 900);
+
+    const double first = epochTime(points.front());
+    const auto week = drawnRuns(points, first, first + 7 - 1.0 / 96, 800, false);
+    ASSERT_EQ(week.size(), 1u);
+    EXPECT_GE(week[0].size(), 7u * 96);  // every reading, with the ones just beyond the edges
+    const auto year = drawnRuns(points, first, epochTime(points.back()), 400, false);
+    ASSERT_EQ(year.size(), 1u);
+    EXPECT_LE(year[0].size(), 2u * 400 + 3);
+    EXPECT_GE(year[0].size(), 400u);
 }
 
 // Rows written by another program, stored as SQLite lets any program store them: a feature ID

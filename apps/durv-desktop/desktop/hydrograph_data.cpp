@@ -13,6 +13,7 @@
 
 #include "command/run_record.h"
 #include "desktop/sqlite_file.h"
+#include "gis/instant.h"
 #include "gis/value_parse.h"
 #include "platform/geopackage/field_values.h"
 #include "runstate/modGlobals.h"
@@ -44,6 +45,21 @@ std::optional<Date> asDate(const Value& v) {
         };
         if (num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day)) return d;
     }
+    return std::nullopt;
+}
+
+// A day and the second of it: an instant's, or a day's (second 0).
+struct When {
+    Date day;
+    int second = 0;
+};
+
+std::optional<When> asWhen(const Value& v) {
+    if (auto* t = std::get_if<DateTime>(&v)) return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
+    if (auto* s = std::get_if<std::string>(&v); s && s->size() >= 19 && (*s)[10] == 'T') {
+        if (auto t = parseStoredInstant(*s)) return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
+    }
+    if (auto d = asDate(v)) return When{*d, 0};
     return std::nullopt;
 }
 
@@ -82,12 +98,12 @@ void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std:
 // other, so the series of the row before is tried first.
 class SeriesCollector {
 public:
-    void add(std::int32_t id, const Date& day, double value) {
+    void add(std::int32_t id, const When& when, double value) {
         if (!current_ || current_->featureId != id) {
             current_ = &byId_[id];
             current_->featureId = id;
         }
-        current_->points.push_back({day, value});
+        current_->points.push_back({when.day, value, when.second});
     }
     // The series of rows that came after this collector's: appended to its own.
     void append(SeriesCollector&& later) {
@@ -107,7 +123,9 @@ public:
     std::vector<GageSeries> take() {
         std::vector<GageSeries> out;
         out.reserve(byId_.size());
-        const auto byDay = [](const SeriesPoint& a, const SeriesPoint& b) { return a.day < b.day; };
+        const auto byDay = [](const SeriesPoint& a, const SeriesPoint& b) {
+            return a.day != b.day ? a.day < b.day : a.second < b.second;
+        };
         for (auto& [id, series] : byId_) {
             if (!std::is_sorted(series.points.begin(), series.points.end(), byDay))
                 std::stable_sort(series.points.begin(), series.points.end(), byDay);
@@ -135,13 +153,18 @@ std::optional<std::int32_t> featureIdColumn(sqlite3_stmt* stmt, int column, Fiel
     return asFeatureId(platform::geopackage::sqliteColumnValue(stmt, column, type));
 }
 
-std::optional<Date> dateColumn(sqlite3_stmt* stmt, int column, FieldType type) {
-    if (type == FieldType::Date && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
+std::optional<When> dateColumn(sqlite3_stmt* stmt, int column, const Field& field) {
+    if (field.type == FieldType::Date && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        if (auto d = parseIsoDate(std::string_view(text, std::min<std::size_t>(size, 10)))) return d;
+        if (field.withTime) {
+            if (auto t = parseStoredInstant(std::string_view(text, size)))
+                return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
+        } else if (auto d = parseIsoDate(std::string_view(text, std::min<std::size_t>(size, 10)))) {
+            return When{*d, 0};
+        }
     }
-    return asDate(platform::geopackage::sqliteColumnValue(stmt, column, type));
+    return asWhen(platform::geopackage::sqliteColumnValue(stmt, column, field.type, field.withTime));
 }
 
 std::optional<double> valueColumn(sqlite3_stmt* stmt, int column, FieldType type) {
@@ -157,7 +180,7 @@ void collectRows(sqlite3* db, sqlite3_stmt* stmt, const Field& id, const Field& 
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         auto featureId = featureIdColumn(stmt, 0, id.type);
-        auto day = dateColumn(stmt, 1, date.type);
+        auto day = dateColumn(stmt, 1, date);
         auto number = valueColumn(stmt, 2, value.type);
         if (featureId && day && number) into.add(*featureId, *day, *number);
     }
@@ -296,7 +319,7 @@ std::vector<GageSeries> readHydrographsByCursor(ITable& table) {
     auto cursor = table.search();
     while (auto row = cursor->nextRow()) {
         auto id = asFeatureId(row->value(idField));
-        auto day = asDate(row->value(dateField));
+        auto day = asWhen(row->value(dateField));
         auto value = asNumber(row->value(valueField));
         if (id && day && value) collector.add(*id, *day, *value);
     }
@@ -348,12 +371,25 @@ double epochDays(const Date& d) {
     return static_cast<double>(era) * 146097 + doe - 719468;
 }
 
+double epochTime(const SeriesPoint& p) { return epochDays(p.day) + p.second / 86400.0; }
+
 std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
                                                              double toDay, int columns, bool logAxis) {
     using Point = std::pair<double, double>;
     std::vector<std::vector<Point>> runs;
     if (toDay < fromDay || columns <= 0) return runs;
     const double daysPerColumn = (toDay - fromDay + 1) / columns;
+    // The spacing of the points, in days: one for days; for readings at times of day the
+    // smallest step among the first ones (a 15-minute record: 1/96), so that a record with
+    // more readings than pixel columns is thinned as a daily one with more days is.
+    double step = 1;
+    if (std::any_of(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(points.size(), 200)),
+                    [](const SeriesPoint& p) { return p.second != 0; })) {
+        for (std::size_t i = 1; i < std::min<std::size_t>(points.size(), 200); ++i) {
+            const double gap = epochTime(points[i]) - epochTime(points[i - 1]);
+            if (gap > 0) step = std::min(step, gap);
+        }
+    }
     std::vector<Point> run;
     const auto add = [&](const Point& p) {
         if (run.empty() || run.back() != p) run.push_back(p);
@@ -382,7 +418,7 @@ std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<
     double previous = 0;
     bool any = false;
     for (const auto& p : points) {
-        const double day = epochDays(p.day);
+        const double day = epochTime(p);
         // One day either side of the range, so that the line runs to the plot's edges.
         if (day < fromDay - 1 || day > toDay + 1) {
             if (any && day > toDay + 1) break;
@@ -398,7 +434,7 @@ std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<
         any = true;
         const Point point{day, p.value};
         last = point;
-        if (daysPerColumn <= 1) {
+        if (daysPerColumn <= step) {
             add(point);
             continue;
         }

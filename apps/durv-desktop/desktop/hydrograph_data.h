@@ -16,6 +16,7 @@ namespace durv::desktop {
 struct SeriesPoint {
     Date day;
     double value = 0;
+    int second = 0;  // of the day, UTC: the reading's time in a table of instants; 0 for days
 };
 
 struct GageSeries {
@@ -60,8 +61,9 @@ std::map<std::int32_t, std::string> gageNames(IMap& map);
 // value).
 std::vector<std::vector<std::pair<double, double>>> drawnRuns(const std::vector<SeriesPoint>& points, double fromDay,
                                                              double toDay, int columns, bool logAxis);
-// Days since 1970-01-01 of a date.
+// Days since 1970-01-01 of a date, and of a point (with its time of day as a fraction).
 double epochDays(const Date& d);
+double epochTime(const SeriesPoint& p);
 
 // "2001 Potomac River at Point of Rocks MD", or "FeatureID 2001" without a name.
 std::string legendLabel(std::int32_t featureId, const std::map<std::int32_t, std::string>& names);

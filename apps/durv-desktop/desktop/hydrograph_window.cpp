@@ -166,11 +166,14 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     firstDay_ = std::numeric_limits<double>::max();
     lastDay_ = std::numeric_limits<double>::lowest();
     const QSignalBlocker quiet(list_);
+    instants_ = std::any_of(series_.begin(), series_.end(), [](const GageSeries& g) {
+        return std::any_of(g.points.begin(), g.points.end(), [](const SeriesPoint& p) { return p.second != 0; });
+    });
     for (std::size_t i = 0; i < series_.size(); ++i) {
         const auto& gage = series_[i];
         if (!gage.points.empty()) {
-            firstDay_ = std::min(firstDay_, epochDays(gage.points.front().day));
-            lastDay_ = std::max(lastDay_, epochDays(gage.points.back().day));
+            firstDay_ = std::min(firstDay_, epochTime(gage.points.front()));
+            lastDay_ = std::max(lastDay_, epochTime(gage.points.back()));
         }
         auto* item = new QListWidgetItem(swatch(linePen(i)), QString::fromStdString(legendLabel(gage.featureId, names_)), list_);
         item->setData(Qt::UserRole, gage.featureId);
@@ -247,9 +250,11 @@ void HydrographWindow::rebuild() {
     // the discharge axis follow it once the zoom is over.
     connect(time_, &QDateTimeAxis::rangeChanged, this, [this](const QDateTime& from, const QDateTime& to) {
         if (redrawing_) return;
-        time_->setFormat(from.daysTo(to) < 240 ? "d MMM yy" : "MMM yyyy");
-        const double a = toDay(static_cast<double>(from.toMSecsSinceEpoch()));
-        const double b = toDay(static_cast<double>(to.toMSecsSinceEpoch()));
+        // Zoomed in to a few days of readings, the axis shows the time of day (UTC).
+        const qint64 days = from.daysTo(to);
+        time_->setFormat(days < 4 ? "d MMM hh:mm" : days < 240 ? "d MMM yy" : "MMM yyyy");
+        const double a = dayOf(static_cast<double>(from.toMSecsSinceEpoch()));
+        const double b = dayOf(static_cast<double>(to.toMSecsSinceEpoch()));
         QTimer::singleShot(0, this, [this, a, b] { showPeriod(a, b); });
     });
 }
@@ -285,7 +290,7 @@ void HydrographWindow::redraw() {
             QList<QPointF>& points = runs[i].emplace_back();
             points.reserve(static_cast<qsizetype>(run.size()));
             for (const auto& [day, value] : run) {
-                points.append(QPointF(toMsecs(day), value));
+                points.append(QPointF(msecsOf(day), value));
                 if (shown && day >= fromDay_ && day <= toDay_) lo = std::min(lo, value), hi = std::max(hi, value);
             }
         }
@@ -298,8 +303,8 @@ void HydrographWindow::redraw() {
         lines.clear();
     }
     const auto setRanges = [&] {
-        time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(fromDay_)), Qt::UTC),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(toMsecs(toDay_)), Qt::UTC));
+        time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecsOf(fromDay_)), Qt::UTC),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecsOf(toDay_)), Qt::UTC));
         time_->setFormat(toDay_ - fromDay_ < 240 ? "d MMM yy" : "MMM yyyy");
         // The discharge axis fits the visible gages in the shown period.
         if (lo > hi) return;
@@ -368,12 +373,15 @@ std::pair<double, double> HydrographWindow::dischargeRange() const {
     return {0, 0};
 }
 
+double HydrographWindow::msecsOf(double day) const { return instants_ ? day * kDayMsecs : toMsecs(day); }
+double HydrographWindow::dayOf(double msecs) const { return instants_ ? msecs / kDayMsecs : toDay(msecs); }
+
 QString HydrographWindow::tooltipText(std::size_t gage, QPointF point) const {
-    const double day = toDay(point.x());
+    const double day = dayOf(point.x());
     // The nearest day the gage has a value for.
     const auto& points = series_.at(gage).points;
     auto at = std::lower_bound(points.begin(), points.end(), day,
-                               [](const SeriesPoint& p, double d) { return epochDays(p.day) < d; });
+                               [](const SeriesPoint& p, double d) { return epochTime(p) < d; });
     if (at == points.end() && at != points.begin()) --at;
     if (at == points.end()) return {};
     const QDate date(at->day.year, at->day.month, at->day.day);

@@ -83,6 +83,10 @@ private:
     // The chart's lines of each gage, by index in series_: one per run of days with values.
     std::vector<std::vector<QLineSeries*>> lines_;
     double firstDay_ = 0, lastDay_ = 0;  // the record
+    // A table of instants (readings at times of day) is drawn at its times; days at their noon.
+    bool instants_ = false;
+    double msecsOf(double day) const;
+    double dayOf(double msecs) const;
     double fromDay_ = 0, toDay_ = 0;     // shown
     bool redrawing_ = false;
     bool redrawPending_ = false;
