@@ -12,6 +12,7 @@
 #include "cli/run_program.h"
 #include "run_fixture.h"
 #include "support/foreign_geopackage.h"
+#include "support/sqlite_query.h"
 
 namespace durv::test {
 namespace {
@@ -34,9 +35,10 @@ protected:
         ASSERT_EQ(r.status, 0) << r.output;
     }
     cli::RunOutcome run() { return runDurv(options); }
-    std::vector<long long> storedFeatureIds() const {
+    std::vector<long long> storedFeatureIds() const { return storedFeatureIds(gdbPath()); }
+    std::vector<long long> storedFeatureIds(const std::string& gdb) const {
         std::vector<long long> ids;
-        for (const auto& row : readRows(gdbPath(), "DailyFlow"))
+        for (const auto& row : readRows(gdb, "DailyFlow"))
             if (ids.empty() || ids.back() != row.featureId) ids.push_back(row.featureId);
         return ids;
     }
@@ -97,6 +99,18 @@ TEST_F(GageSource, ALayerWithAMultipointIsRefusedSayingWhy) {
     EXPECT_THAT(err.str(), HasSubstr("durv: --map: the map has no point layer of gages the dialog can offer; the map "
                                      "has \"mixed\" (not only points, or no features to tell)"));
     EXPECT_THAT(requestedSites(), ::testing::IsEmpty());
+}
+
+TEST_F(GageSource, AGeoPackageInRollbackJournalModeIsBothTheGageLayerAndTheGeodatabase) {
+    // The cursor over the gage layer must not hold the file's read lock while the run writes
+    // its table into the same file (in write-ahead log mode the lock would not show).
+    ASSERT_EQ(queryValue(gpkg(), "PRAGMA journal_mode=DELETE", SqliteAccess::ReadWrite), "delete");
+    options.map = gpkg();
+    options.gdb = gpkg();
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(countRows(gpkg(), "DailyFlow"), 6);
+    EXPECT_THAT(storedFeatureIds(gpkg()), ElementsAre(2001, 2002));
+    EXPECT_EQ(queryValue(gpkg(), "PRAGMA journal_mode"), "delete");
 }
 
 }  // namespace
