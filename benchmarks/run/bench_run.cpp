@@ -8,15 +8,8 @@
 // and a commit for each gage.
 #include <benchmark/benchmark.h>
 
-#include <gdal.h>
 #include <libpq-fe.h>
-#include <ogr_api.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pull_parts.h"
 #include "support/pg_server.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
@@ -45,17 +39,8 @@ constexpr auto kDelay = std::chrono::milliseconds(100);
 constexpr int kManyGages = 1000;
 constexpr int kFewGages = 10;
 
-std::string siteNumber(int i) { return std::to_string(10000000 + i); }
-
-std::string dayText(int dayIndex) {
-    // Days from 2000-01-01 in the proleptic Gregorian calendar.
-    const auto day = std::chrono::sys_days{std::chrono::year{2000} / 1 / 1} + std::chrono::days{dayIndex};
-    const std::chrono::year_month_day ymd{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return text;
-}
+using durv::bench::benchDayText;
+using durv::bench::benchSiteNumber;
 
 // Everything the three benchmarks share: the pages, the gage layer and the service.
 struct Fixture {
@@ -64,53 +49,19 @@ struct Fixture {
     std::vector<std::string> days;
 
     Fixture() {
-        for (int d = 0; d < kDays; ++d) days.push_back(dayText(d));
+        for (int d = 0; d < kDays; ++d) days.push_back(benchDayText(d));
         const auto pages = tmp.path() / "pages";
-        std::filesystem::create_directories(pages);
-        for (int g = 0; g < kManyGages; ++g) {
-            std::ofstream page(pages / (siteNumber(g) + ".rdb"), std::ios::binary);
-            page << "# benchmark page\nagency_cd\tsite_no\tdatetime\tdischarge\tcd\n5s\t15s\t20d\t14n\t10s\n";
-            for (int d = 0; d < kDays; ++d)
-                page << "USGS\t" << siteNumber(g) << '\t' << days[static_cast<std::size_t>(d)] << '\t' << 100 + (d % 997)
-                     << "\tA\n";
-        }
+        durv::bench::writeBenchPages(pages, kManyGages, kDays);
         service = std::make_unique<durv::test::TestService>(pages);
         for (const int count : {kGages, kDelayedGages, kManyGages, kFewGages})
-            writeGageLayer(mapOf(count), count);
+            durv::bench::writeBenchGageLayer(mapOf(count), count);
     }
 
     // The map with the first `count` gages.
     std::string mapOf(int count) const { return tmp.file("gages" + std::to_string(count) + ".gpkg"); }
 
-    void writeGageLayer(const std::string& map, int count) {
-        GDALAllRegister();
-        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GPKG"), map.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-        if (!ds) throw std::runtime_error("cannot create the gage layer");
-        OGRLayerH layer = GDALDatasetCreateLayer(ds, "Gages", nullptr, wkbPoint, nullptr);
-        OGRFieldDefnH id = OGR_Fld_Create("HydroID", OFTInteger);
-        OGRFieldDefnH site = OGR_Fld_Create("GageID", OFTString);
-        OGR_L_CreateField(layer, id, TRUE);
-        OGR_L_CreateField(layer, site, TRUE);
-        OGR_Fld_Destroy(id);
-        OGR_Fld_Destroy(site);
-        if (OGR_L_StartTransaction(layer) != OGRERR_NONE) throw std::runtime_error("cannot start a transaction");
-        for (int g = 0; g < count; ++g) {
-            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-            OGR_F_SetFieldInteger(f, 0, g + 1);
-            OGR_F_SetFieldString(f, 1, siteNumber(g).c_str());
-            OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
-            OGR_G_SetPoint_2D(point, 0, -77 + g * 0.001, 39);
-            OGR_F_SetGeometryDirectly(f, point);
-            const OGRErr created = OGR_L_CreateFeature(layer, f);
-            OGR_F_Destroy(f);
-            if (created != OGRERR_NONE) throw std::runtime_error("cannot add a gage");
-        }
-        if (OGR_L_CommitTransaction(layer) != OGRERR_NONE) throw std::runtime_error("cannot commit the gages");
-        GDALClose(ds);
-    }
-
     std::string target(int g) const {
-        return "/durv/discharge?site_no=" + siteNumber(g) + "&agency_cd=USGS&begin_date=2000-01-01&end_date=" +
+        return "/durv/discharge?site_no=" + benchSiteNumber(g) + "&agency_cd=USGS&begin_date=2000-01-01&end_date=" +
                days.back() + "&set_logscale_y=1&format=rdb&date_format=YYYY-MM-DD&rdb_compression=&submitted_form=brief_list";
     }
 };
@@ -126,32 +77,10 @@ double g_runSeconds = 0, g_fetchSeconds = 0, g_insertSeconds = 0, g_pgRunSeconds
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct ProgramEnd {
-    int status = -1;
-    long peakKiB = 0;         // the program's peak resident memory
-    double cpuSeconds = 0;    // its user and system time, all threads
-};
+using durv::bench::ProgramEnd;
 
 // Runs the durv program itself, its output thrown away.
-ProgramEnd runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(DURV_PROGRAM));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, DURV_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {};
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {};
-    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return {WEXITSTATUS(status), usage.ru_maxrss, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
-}
+ProgramEnd runProgram(const std::vector<std::string>& args) { return durv::bench::runBenchProgram(DURV_PROGRAM, args); }
 
 // One whole run of the first `gages` gages into a new geodatabase; its seconds, or a
 // negative number after an error reported to the state.
