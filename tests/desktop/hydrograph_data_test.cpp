@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
@@ -503,3 +504,59 @@ TEST_F(GageNames, AMapWithoutAGageLayerGivesNone) {
 
 }  // namespace
 }  // namespace durv::desktop
+
+namespace durv::test {
+namespace {
+
+// Check All and Check None turn every gage's line at once; Space on a selection of several
+// turns all of them, as the current one goes.
+TEST(HydrographWindow, TheGageListChecksAllNoneAndTheSelectionAtOnce) {
+    std::vector<desktop::GageSeries> gages(5);
+    for (std::size_t g = 0; g < gages.size(); ++g) {
+        gages[g].featureId = 2000 + static_cast<std::int32_t>(g);
+        gages[g].points = {{Date{2000, 1, 1}, 10.0 + static_cast<double>(g)}, {Date{2000, 1, 2}, 12.0}};
+    }
+    desktop::HydrographWindow window("Flows", gages, {});
+    window.show();
+    QApplication::processEvents();
+    auto* list = window.gageList();
+    auto checked = [&] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i) n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    };
+    auto linesShown = [&] {
+        int n = 0;
+        for (auto* line : window.chart()->series()) n += line->isVisible() && line->name().startsWith("FeatureID");
+        return n;
+    };
+    ASSERT_EQ(checked(), 5);
+    const int allLines = linesShown();
+    window.setAllGagesShown(false);
+    EXPECT_EQ(checked(), 0);
+    EXPECT_LT(linesShown(), allLines);
+    window.setAllGagesShown(true);
+    EXPECT_EQ(checked(), 5);
+    EXPECT_EQ(linesShown(), allLines);
+
+    // Ctrl+A, Space: every gage turns, not only the current one.
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(list->selectedItems().size(), 5);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checked(), 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checked(), 5);
+    // Two of them unchecked from the selection.
+    list->clearSelection();
+    list->item(1)->setSelected(true);
+    list->item(3)->setSelected(true);
+    window.setSelectedGagesShown(false);
+    EXPECT_EQ(checked(), 3);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Unchecked);
+}
+
+}  // namespace
+}  // namespace durv::test

@@ -320,12 +320,14 @@ TEST_F(MapToolsTest, ALayerKeepsItsColourThroughAReorderAndTheDocumentKeepsIt) {
 // Showing the identify panel leaves the map its width: the feature clicked stays where it was.
 TEST_F(MapToolsTest, TheIdentifyPanelLeavesTheMapItsWidth) {
     auto* canvas = window->canvas();
+    // The window as the window manager left it, laid out.
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
     const auto gage = desktop::shapeFromWkb(0, layer("Gages").featureLayer()->featureClass()->search()->nextRow()->shapeWkb());
     const QPointF at = canvas->toScreen(gage.points.at(0));
     const int width = canvas->width();
     window->findChild<QAction*>("identifyTool")->trigger();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
     ASSERT_TRUE(window->identifyPanel()->isVisible());
     EXPECT_GT(window->identifyPanel()->topLevelItemCount(), 0);
     EXPECT_EQ(canvas->width(), width);

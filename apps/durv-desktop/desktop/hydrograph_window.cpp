@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -134,6 +136,20 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setGageShown(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     });
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(tr("Check &All"), this, [this] { setAllGagesShown(true); });
+        menu.addAction(tr("Check &None"), this, [this] { setAllGagesShown(false); });
+        menu.addSeparator();
+        const bool some = !list_->selectedItems().isEmpty();
+        menu.addAction(tr("&Check Selected"), this, [this] { setSelectedGagesShown(true); })->setEnabled(some);
+        menu.addAction(tr("&Uncheck Selected"), this, [this] { setSelectedGagesShown(false); })->setEnabled(some);
+        menu.exec(list_->viewport()->mapToGlobal(at));
+    });
+    // Space turns every selected gage as the current one turns (Ctrl+A, Space: all of them).
+    list_->installEventFilter(this);
 
     logBox_ = new QCheckBox(tr("&Logarithmic %1 axis").arg(words), this);
     logBox_->setObjectName("logScale");
@@ -389,6 +405,41 @@ QString HydrographWindow::tooltipText(std::size_t gage, QPointF point) const {
         .arg(QString::fromStdString(legendLabel(series_[gage].featureId, names_)), date.toString(Qt::ISODate))
         .arg(at->value, 0, 'g', 10)
         .arg(QString::fromStdString(kind_.units));
+}
+
+bool HydrographWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && list_->selectedItems().size() > 1) {
+        const auto* current = list_->currentItem();
+        setSelectedGagesShown(!current || current->checkState() != Qt::Checked);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HydrographWindow::setAllGagesShown(bool shown) {
+    for (const auto& gage : series_) {
+        if (shown)
+            hidden_.erase(gage.featureId);
+        else
+            hidden_.insert(gage.featureId);
+    }
+    const QSignalBlocker block(list_);
+    for (int i = 0; i < list_->count(); ++i) list_->item(i)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    redraw();  // once, for all of them
+}
+
+void HydrographWindow::setSelectedGagesShown(bool shown) {
+    const QSignalBlocker block(list_);
+    for (auto* item : list_->selectedItems()) {
+        const std::int32_t id = item->data(Qt::UserRole).toInt();
+        if (shown)
+            hidden_.erase(id);
+        else
+            hidden_.insert(id);
+        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
+    redraw();
 }
 
 void HydrographWindow::setGageShown(std::int32_t featureId, bool shown) {

@@ -49,6 +49,10 @@ public:
     QStringList legendLabels() const;
     // Hides or shows the line of one gage, as its check box in the list does.
     void setGageShown(std::int32_t featureId, bool shown);
+    // Shows or hides every gage's line (Check All, Check None), or those selected in the list
+    // (the list's context menu; Space on a selection turns all of it as its current gage turns).
+    void setAllGagesShown(bool shown);
+    void setSelectedGagesShown(bool shown);
     // Shows the days between these dates (days since the epoch), kept within the record.
     void showPeriod(double fromDay, double toDay);
     void resetZoom();
@@ -57,6 +61,10 @@ public:
     std::pair<double, double> dischargeRange() const;
     // The text of the tooltip at a chart point (msecs since the epoch, value) of a gage.
     QString tooltipText(std::size_t gage, QPointF point) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+public:
 
     // Exports; false (with nothing written) when the file cannot be written.
     bool exportImage(const QString& path);  // .png (or any raster format Qt writes) or .svg

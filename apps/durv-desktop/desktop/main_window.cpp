@@ -41,10 +41,10 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     identifyDock_ = new QDockWidget(tr("Identify"), this);
     identifyDock_->setObjectName("identifyDock");
     identifyDock_->setWidget(identify_);
-    // Below the contents, so that showing it leaves the map its width and the identified
-    // feature where it was clicked.
+    // A tab beside the contents, so that showing it leaves the map its width and the
+    // identified feature where it was clicked.
     addDockWidget(Qt::LeftDockWidgetArea, identifyDock_);
-    splitDockWidget(dock, identifyDock_, Qt::Vertical);
+    tabifyDockWidget(dock, identifyDock_);
     identifyDock_->hide();
 
     position_ = new QLabel(this);
@@ -176,6 +176,7 @@ void MainWindow::showIdentified(const std::vector<IdentifiedFeature>& features) 
     identify_->expandAll();
     identify_->resizeColumnToContents(0);
     identifyDock_->show();
+    identifyDock_->raise();
     statusBar()->showMessage(features.empty() ? tr("No feature here.") : (features.size() == 1 ? tr("1 feature identified.") : tr("%1 features identified.").arg(features.size())),
                              3000);
 }
