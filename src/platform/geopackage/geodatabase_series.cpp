@@ -55,6 +55,34 @@ private:
                          std::int32_t typeId, const std::string& what);
     std::optional<Date> oneDay(sqlite3_stmt* stmt, const std::string& what);
     std::optional<std::int64_t> oneInstant(sqlite3_stmt* stmt, const std::string& what);
+    // The series' stored dates (days or instants, as `keyOf` reads a row's first column) from
+    // the date text `from` on, each with whether it is provisional: one stored twice counts
+    // as provisional only when every row of it is.
+    template <class Key, class KeyOf>
+    std::map<Key, bool> storedFrom(std::int32_t featureId, std::int32_t typeId, const std::string& from,
+                                   const std::string& what, KeyOf keyOf) {
+        const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
+        sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " +
+                                                   q(date_) + " >= ?3",
+                                    featureId, typeId, what);
+        sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
+        std::map<Key, bool> stored;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const std::optional<Key> key = keyOf(stmt);
+            if (!key) continue;
+            const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            const bool provisional = code && isProvisionalCodeText(code);
+            auto [it, added] = stored.emplace(*key, provisional);
+            if (!added) it->second = it->second && provisional;
+        }
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
+        return stored;
+    }
+    // Removes the series' rows whose date text is one of these; the number removed.
+    std::int64_t removeStored(std::int32_t featureId, std::int32_t typeId, const std::vector<std::string>& texts,
+                              const std::string& what);
 
     std::shared_ptr<GeodatabaseFile> file_;
     std::string table_, featureId_, type_, date_, code_;
@@ -131,37 +159,24 @@ std::optional<Date> GeodatabaseSeries::firstProvisionalDay(std::int32_t featureI
 }
 
 std::map<Date, bool> GeodatabaseSeries::daysFrom(std::int32_t featureId, std::int32_t typeId, const Date& first) {
-    const std::string what = "read the days stored in " + table_;
-    const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
-    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " + q(date_) +
-                                               " >= ?3", featureId, typeId, what);
-    const std::string from = isoDateText(first);
-    sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
-    std::map<Date, bool> days;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto day = columnDate(stmt, 0);
-        if (!day) continue;
-        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const bool provisional = code && isProvisionalCodeText(code);
-        // A day stored twice counts as provisional only when every row of it is.
-        auto [it, added] = days.emplace(*day, provisional);
-        if (!added) it->second = it->second && provisional;
-    }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
-    return days;
+    return storedFrom<Date>(featureId, typeId, isoDateText(first), "read the days stored in " + table_,
+                            [](sqlite3_stmt* stmt) { return columnDate(stmt, 0); });
 }
 
 std::int64_t GeodatabaseSeries::removeDays(std::int32_t featureId, std::int32_t typeId, const std::vector<Date>& days) {
-    if (days.empty()) return 0;
-    const std::string what = "remove the days sent again from " + table_;
+    std::vector<std::string> texts;
+    for (const Date& day : days) texts.push_back(isoDateText(day));
+    return removeStored(featureId, typeId, texts, "remove the days sent again from " + table_);
+}
+
+std::int64_t GeodatabaseSeries::removeStored(std::int32_t featureId, std::int32_t typeId,
+                                             const std::vector<std::string>& texts, const std::string& what) {
+    if (texts.empty()) return 0;
     file_->beginStore();
     std::int64_t removed = 0;
-    for (const Date& day : days) {
+    for (const std::string& text : texts) {
         sqlite3_stmt* stmt =
             series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
-        const std::string text = isoDateText(day);
         sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -199,45 +214,19 @@ std::optional<std::int64_t> GeodatabaseSeries::firstProvisionalInstant(std::int3
 
 std::map<std::int64_t, bool> GeodatabaseSeries::instantsFrom(std::int32_t featureId, std::int32_t typeId,
                                                              std::int64_t first) {
-    const std::string what = "read the instants stored in " + table_;
-    const std::string codeColumn = code_.empty() ? "NULL" : q(code_);
-    sqlite3_stmt* stmt = series(daysFrom_, "SELECT " + q(date_) + ", " + codeColumn + seriesWhere() + " AND " + q(date_) +
-                                               " >= ?3", featureId, typeId, what);
-    const std::string from = isoDateTimeText(fromEpochSeconds(first));
-    sqlite3_bind_text(stmt, 3, from.c_str(), -1, SQLITE_TRANSIENT);
-    std::map<std::int64_t, bool> instants;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const auto instant = text ? parseStoredInstant(text) : std::nullopt;
-        if (!instant) continue;
-        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const bool provisional = code && code[0] == 'P';
-        auto [it, added] = instants.emplace(epochSeconds(*instant), provisional);
-        if (!added) it->second = it->second && provisional;
-    }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) sqlite::throwSqlite(file_->db(), rc, what);
-    return instants;
+    return storedFrom<std::int64_t>(featureId, typeId, isoDateTimeText(fromEpochSeconds(first)),
+                                    "read the instants stored in " + table_, [](sqlite3_stmt* stmt) {
+                                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                                        const auto instant = text ? parseStoredInstant(text) : std::nullopt;
+                                        return instant ? std::optional<std::int64_t>(epochSeconds(*instant)) : std::nullopt;
+                                    });
 }
 
 std::int64_t GeodatabaseSeries::removeInstants(std::int32_t featureId, std::int32_t typeId,
                                                const std::vector<std::int64_t>& instants) {
-    if (instants.empty()) return 0;
-    const std::string what = "remove the readings sent again from " + table_;
-    file_->beginStore();
-    std::int64_t removed = 0;
-    for (const std::int64_t instant : instants) {
-        sqlite3_stmt* stmt =
-            series(remove_, "DELETE" + seriesWhere() + " AND " + q(date_) + " = ?3", featureId, typeId, what);
-        const std::string text = isoDateTimeText(fromEpochSeconds(instant));
-        sqlite3_bind_text(stmt, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE) file_->throwWriteFailure(rc, what);
-        removed += sqlite3_changes(file_->db());
-    }
-    return removed;
+    std::vector<std::string> texts;
+    for (const std::int64_t instant : instants) texts.push_back(isoDateTimeText(fromEpochSeconds(instant)));
+    return removeStored(featureId, typeId, texts, "remove the readings sent again from " + table_);
 }
 
 void GeodatabaseSeries::beginGage() {
