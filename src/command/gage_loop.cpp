@@ -350,6 +350,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     progress.outsidePeriod = notes.outsidePeriod;
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;
+    progress.webPage = notes.webPage;
     progress.quotaUsedUp = notes.quotaUsedUp;
     run_.step = "10p";
     ui::DoEvents();

@@ -37,6 +37,9 @@ std::string gageReason(const GageProgress& gage) {
         return "the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
     if (gage.outcome == GageOutcome::DownloadFailed) return downloadFailure(gage);
     if (gage.outcome == GageOutcome::NoDataLines && !gage.seriesMissing.empty()) return "has no " + gage.seriesMissing;
+    if (gage.outcome == GageOutcome::NoDataLines && gage.webPage)
+        return "the service sent a web page (HTML), not a data page: check the service's address (--service or "
+               "DURV_SERVICE) and its interface";
     if (gage.outcome == GageOutcome::NoDataLines) return "the service sent no data for it in the period (unknown site or no record)";
     return {};
 }

@@ -39,6 +39,7 @@ struct GageProgress {
     int httpStatus = 0;         // the status of the page captured (an error page is one)
     bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
     bool quotaUsedUp = false;   // not visited: the window found the service's request quota used up
+    bool webPage = false;       // the page captured was a web page (HTML), not the service's data
     bool refused = false;       // a download failure: features pages came with what was not asked for
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
     // A chosen series the service's metadata does not list for the gage ("daily gage height"),

@@ -1,6 +1,9 @@
 // The page capture.
 #include "retrieval/page_capture.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "gis/error.h"
 #include "gis/filesystem.h"
 #include "retrieval/frmSplash.h"
@@ -8,6 +11,19 @@
 #include "toolkit/clipboard.h"
 
 namespace durv {
+
+namespace {
+// A page that starts, after blanks, with an HTML document's tag: a portal's or a login page
+// where the service was meant, never rdb text (whose lines start with "#" or a column name).
+bool looksLikeWebPage(std::string_view text) {
+    const auto start = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (start == std::string_view::npos || text[start] != '<') return false;
+    std::string head(text.substr(start, 15));
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.starts_with("<!doctype html") || head.starts_with("<html") ||
+           head.starts_with("<head") || head.starts_with("<body");
+}
+}  // namespace
 
 void DownloadGageData(const std::string& url, const std::string& tempPath, std::string siteNumber, bool& errorFlag,
                       DownloadNotes* notes, const DownloadRequest& request) {
@@ -43,6 +59,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // under the name is never followed. Only this run reads it back, at once, so it
             // need not reach the disk.
             if (notes) notes->httpStatus = splash.httpStatus();
+            if (notes) notes->webPage = looksLikeWebPage(ui::clipboard().text());
             if (notes && request.pagesInMemory) {
                 if (auto pages = splash.takePages()) {
                     notes->pages = std::move(pages);

@@ -20,6 +20,7 @@ struct DownloadNotes {
     std::string failure;  // why the gage was given up, when it was
     int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
     bool notSaved = false;  // the page came, but the temporary page file could not be written
+    bool webPage = false;   // the page came as a web page (HTML), which holds no data lines
     bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)
     bool refused = false;   // features pages came that held what was not asked for
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"HelpOfOneCommand", {"gages", "--help"}, 0, {"Usage: durv gages MAP", "--select WHERE"}, {}},
         CliCase{"HelpOfTheProgram", {"--help"}, 0, {"Commands:", "layers", "table", "durv COMMAND --help"}, {}},
         CliCase{"Version", {"--version"}, 0, {"durv " DURV_VERSION_TEXT "\n", "GDAL 3.", "SQLite 3.", "Qt 6."}, {}},
+        CliCase{"VersionShort", {"-V"}, 0, {"durv " DURV_VERSION_TEXT "\n", "GDAL 3.", "SQLite 3.", "Qt 6."}, {}},
         CliCase{"QuietAndVerboseTogether",
                 {"run", "--map", "{map}", "--gdb", "{dir}/x.mdb", "--table", "T", "--quiet", "--verbose"},
                 2,

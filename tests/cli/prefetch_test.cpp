@@ -132,7 +132,7 @@ TEST_P(PrefetchFault, FailsOnlyItsOwnGageWithTheSameLinesAsOneAtATime) {
 INSTANTIATE_TEST_SUITE_P(Cases, PrefetchFault,
                          ::testing::Values(FaultCase{"Status404", ServiceFault::Status404, "failed"},
                                            FaultCase{"Status503", ServiceFault::Status503, "failed"},
-                                           FaultCase{"Html", ServiceFault::Html, "failed"},
+                                           FaultCase{"Html", ServiceFault::Html, "failed, the service sent a web page (HTML), not a data page"},
                                            FaultCase{"Empty", ServiceFault::Empty, "failed"},
                                            FaultCase{"Truncate", ServiceFault::Truncate, "failed"},
                                            FaultCase{"Reset", ServiceFault::Reset, "failed"},

@@ -1,5 +1,6 @@
 // The Qt Network browser against the local test service: the notifications, the copied page
 // text, the service's faults, the limits, stop and the kept-open connections.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -241,9 +243,28 @@ TEST_F(QtBrowserTest, WithAHeaderSetARedirectToAnotherHostIsNotFollowed) {
     svc.setFault(ServiceFault::RedirectHost);
     b.setRequestHeader("X-Api-Key", "k");
     const Outcome out = load(b, svc.baseUrl() + kTarget);
-    EXPECT_TRUE(out.failure);
+    ASSERT_TRUE(out.failure);
+    EXPECT_THAT(*out.failure, ::testing::HasSubstr("redirected to another address (http://localhost:"));
+    EXPECT_THAT(*out.failure, ::testing::HasSubstr("not followed while an API key is set"));
     EXPECT_FALSE(out.copied);
     EXPECT_EQ(svc.apiKeys(), std::vector<std::string>{"k"});
+}
+
+// A proxy that is down is named as what failed, not the service.
+TEST_F(QtBrowserTest, AFailureOfTheProxyNamesTheProxy) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    // The proxy as the program's network has it (installQtWebBrowser's factory), and as set.
+    platform::network::setConfiguredProxy("http://127.0.0.1:" + port);
+    network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", closed.serverPort()));
+    QtWebBrowser b(network, {});
+    const Outcome out = load(b, svc.baseUrl() + kTarget);
+    platform::network::setConfiguredProxy("");
+    network.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    ASSERT_TRUE(out.failure);
+    EXPECT_THAT(*out.failure, ::testing::HasSubstr("failed at the proxy 127.0.0.1:" + port + ", not at the service"));
 }
 
 TEST_F(QtBrowserTest, AnAddressThatIsNotAWebAddressFailsOnceTheWindowWaits) {

@@ -23,7 +23,7 @@ const CommandEntry* findCommand(const std::string& name) {
 std::string programHelp() {
     std::string out = R"(Usage: durv COMMAND [options]
        durv COMMAND --help
-       durv --help | --version
+       durv --help | -V | --version
 
 Downloads the daily discharge of a map's stream gages from a data service into a time series
 table of a personal geodatabase, and lists beforehand what a run would use and visit.
@@ -38,7 +38,7 @@ Commands:
     out += R"(
 Options:
   -h, --help           print this help and exit
-  --version            print the version of durv and of the GDAL, SQLite and Qt it
+  -V, --version        print the version of durv and of the GDAL, SQLite and Qt it
                        runs on
 
 Run 'durv COMMAND --help' for a command's options.
@@ -54,7 +54,7 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
         invocation.help = programHelp();
         return invocation;
     }
-    if (name == "--version") {
+    if (name == "--version" || name == "-V") {  // -V as GDAL's utilities take it
         invocation.version = true;
         return invocation;
     }

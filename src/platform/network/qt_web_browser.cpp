@@ -90,6 +90,36 @@ ui::NavigateFailure failureKind(QNetworkReply::NetworkError error) {
     }
 }
 
+bool isProxyError(QNetworkReply::NetworkError error) {
+    return error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
+}
+
+// What failed, in words that name who failed: the proxy when it was the proxy, and why a
+// redirect was not followed.
+QString failureText(const QNetworkReply& reply, bool ownHeaders) {
+    if (isDecompressionFailure(reply)) return "The compressed page is damaged: it does not decompress.";
+    if (reply.error() == QNetworkReply::InsecureRedirectError) {
+        const QString target = QString::fromUtf8(reply.rawHeader("Location"));
+        if (ownHeaders)
+            return "The service redirected to another address (" + target +
+                   "), which is not followed while an API key is set: the key goes to the service's own address only.";
+        return "The service redirected to a less safe address (" + target + ", from https to http), which is not followed.";
+    }
+    // Through a proxy, the connection is the proxy's: a refused or unknown host is the proxy.
+    std::optional<ProxyAddress> proxy;
+    try {
+        proxy = proxyOf(reply.url());
+    } catch (const std::invalid_argument&) {
+    }
+    const bool proxyConnection = proxy && (reply.error() == QNetworkReply::ConnectionRefusedError ||
+                                           reply.error() == QNetworkReply::HostNotFoundError);
+    if (isProxyError(reply.error()) || proxyConnection) {
+        const std::string name = proxy ? "the proxy " + proxy->host + ":" + std::to_string(proxy->port) : "the proxy";
+        return QString::fromStdString("The request failed at " + name + ", not at the service: ") + reply.errorString();
+    }
+    return reply.errorString();
+}
+
 std::function<void(const RequestLogEntry&)>& requestLog() {
     static std::function<void(const RequestLogEntry&)> log;
     return log;
@@ -268,9 +298,7 @@ void QtWebBrowser::onReadyRead() {
 void QtWebBrowser::onFinished() {
     timeout_.stop();
     if (reply_->error() != QNetworkReply::NoError && !isCompleteErrorPage(*reply_)) {
-        fail(isDecompressionFailure(*reply_) ? QString("The compressed page is damaged: it does not decompress.")
-                                             : reply_->errorString(),
-             failureKind(reply_->error()));
+        fail(failureText(*reply_, !headers_.empty()), failureKind(reply_->error()));
         return;
     }
     httpStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
