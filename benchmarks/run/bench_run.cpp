@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/pull_parts.h"
+#include "retrieval/prefetch_setting.h"
 #include "support/pg_server.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
@@ -84,12 +86,15 @@ ProgramEnd runProgram(const std::vector<std::string>& args) { return durv::bench
 
 // One whole run of the first `gages` gages into a new geodatabase; its seconds, or a
 // negative number after an error reported to the state.
-double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB = nullptr, double* cpuSeconds = nullptr) {
+double timedRun(benchmark::State& state, int gages, int iteration, long* peakKiB = nullptr, double* cpuSeconds = nullptr,
+                const std::vector<std::string>& extra = {}) {
     auto& f = fixture();
     const std::string gdb = f.tmp.file("run" + std::to_string(gages) + "_" + std::to_string(iteration) + ".mdb");
     const auto start = std::chrono::steady_clock::now();
-    const ProgramEnd end = runProgram({"run", "--map", f.mapOf(gages), "--gdb", gdb, "--table", "DailyFlow", "--from",
-                                       "1/1/2000", "--to", "12/31/2010", "--service", f.service->baseUrl()});
+    std::vector<std::string> args{"run", "--map", f.mapOf(gages), "--gdb", gdb, "--table", "DailyFlow", "--from",
+                                  "1/1/2000", "--to", "12/31/2010", "--service", f.service->baseUrl()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramEnd end = runProgram(args);
     const double elapsed = seconds(std::chrono::steady_clock::now() - start);
     if (end.status != 0) {
         state.SkipWithError(("durv run ended with status " + std::to_string(end.status)).c_str());
@@ -172,6 +177,27 @@ void BM_DurvRunDelayed(benchmark::State& state) {
 void BM_RawFetchDelayed(benchmark::State& state) {
     const ServiceDelay delay(kDelay);
     g_delayedFetchSeconds = meanFetchSeconds(state, kDelayedGages);
+}
+
+// The run at a service whose answers come late, for each prefetch depth: how much fetching
+// ahead gains, and where it stops gaining (Qt Network opens at most six HTTP/1.1 connections
+// to one host).
+constexpr int kCurveGages = kDelayedGages;
+const int kCurveDepths[] = {0, 1, 2, 4, 5, 8, 16};
+std::map<int, double> g_curveSeconds;
+
+void BM_PrefetchCurve(benchmark::State& state) {
+    const ServiceDelay delay(kDelay);
+    const int depth = static_cast<int>(state.range(0));
+    int iteration = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const double elapsed =
+            timedRun(state, kCurveGages, 1000 + depth * 10 + iteration++, nullptr, nullptr, {"--prefetch", std::to_string(depth)});
+        if (elapsed < 0) return;
+        total += elapsed;
+    }
+    g_curveSeconds[depth] = total / static_cast<double>(state.iterations());
 }
 
 void BM_PeakMemory(benchmark::State& state) {
@@ -357,6 +383,8 @@ BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 BENCHMARK(BM_DurvRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawFetchDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DurvRunDelayed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PrefetchCurve)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(8)->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawCopyPerGage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -387,6 +415,19 @@ int main(int argc, char** argv) {
                     static_cast<double>(kDelayedGages) * kDays / g_delayedRunSeconds, g_delayedRunCpuSeconds);
         std::printf("raw parts:       %8.3f s  (fetch %.3f s + insert %.3f s)\n", raw, g_delayedFetchSeconds, insert);
         std::printf("ratio run / raw: %8.2f  (target: at most 0.35)\n", g_delayedRunSeconds / raw);
+    }
+    if (!g_curveSeconds.empty()) {
+        std::printf("\n%d gages x %d days, each answer %lld ms late, by --prefetch depth (seconds; ratio to the "
+                    "default %zu)\n",
+                    kCurveGages, kDays, static_cast<long long>(kDelay.count()), durv::kDefaultPrefetchDepth);
+        const auto base = g_curveSeconds.find(static_cast<int>(durv::kDefaultPrefetchDepth));
+        for (const int depth : kCurveDepths) {
+            const auto it = g_curveSeconds.find(depth);
+            if (it == g_curveSeconds.end()) continue;
+            std::printf("  --prefetch %2d: %8.3f s", depth, it->second);
+            if (base != g_curveSeconds.end() && base->second > 0) std::printf("  %5.2f", it->second / base->second);
+            std::printf("\n");
+        }
     }
     if (g_fewPeakKiB > 0 && g_manyPeakKiB > 0)
         std::printf("\npeak memory:     %d gages %.1f MiB, %d gages %.1f MiB, difference %.1f MiB  (target: at most 20)\n",

@@ -7,9 +7,12 @@
 
 namespace durv {
 
-inline constexpr std::size_t kDefaultPrefetchDepth = 4;
+// Qt Network opens at most six HTTP/1.1 connections to one host: with the current gage's page
+// and eight ahead, all six stay busy while a page is written, and more gains nothing (measured
+// by bench_run's prefetch curve at 100 ms a page: 16 no faster than 8, 8 about 0.83 of 4).
+inline constexpr std::size_t kDefaultPrefetchDepth = 8;
 // Pages held ahead are kept in memory (each up to the page size limit): a bound on both.
-inline constexpr std::size_t kLargestPrefetchDepth = 32;
+inline constexpr std::size_t kLargestPrefetchDepth = 8;
 
 // The process-wide value; setting clamps it to kLargestPrefetchDepth.
 void setPrefetchDepth(std::size_t depth);

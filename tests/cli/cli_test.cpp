@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
         UsageCase{"TimeoutBeyondADay", with({"--timeout", "1e300"}), "--timeout"},
         UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
-        UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
+        UsageCase{"PrefetchTooDeep", with({"--prefetch", "9"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
         UsageCase{"Stray", with({"extra"}), "extra"},
         UsageCase{"SchemaOfAFile", with({"--schema", "hydro"}), "--schema"},

@@ -122,11 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 {},
                 {"--quiet and --verbose"}},
-        CliCase{"ATableThatIsNotThere",
+        CliCase{"AGeodatabaseThatIsNotThere",
                 {"table", "{dir}/none.mdb", "DailyFlow"},
                 2,
                 {},
-                {"has no table \"DailyFlow\""}}),
+                {"GDB: \"", "/none.mdb\" does not exist"}},
+        CliCase{"ATableThatIsNotThere",
+                {"table", "{gpkg}", "NoSuchTable"},
+                2,
+                {},
+                {"has no table \"NoSuchTable\""}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Every file of a folder with its bytes.

@@ -560,9 +560,10 @@ TEST_F(MainWindowTest, SettingsKeepTheInterfaceAndTheApiKeyInAnOwnerOnlyFile) {
     desktop::DesktopSettings::setServiceAddress("");
 }
 
-TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsUseThem) {
+TEST_F(MainWindowTest, ThePagesFetchedAheadAreEightUntilOtherwiseSavedAndTheRunsUseThem) {
     desktop::SettingsDialog dialog(window.get());
-    EXPECT_EQ(dialog.prefetchBox()->value(), 4);
+    EXPECT_EQ(dialog.prefetchBox()->value(), 8);
+    EXPECT_EQ(dialog.prefetchBox()->maximum(), 8);
     dialog.addressEdit()->setText("http://127.0.0.1:8089");
     dialog.prefetchBox()->setValue(0);
     dialog.accept();
@@ -570,8 +571,8 @@ TEST_F(MainWindowTest, ThePagesFetchedAheadAreFourUntilOtherwiseSavedAndTheRunsU
     EXPECT_EQ(prefetchDepth(), 0u);  // the next run sends one request at a time
     desktop::SettingsDialog again(window.get());
     EXPECT_EQ(again.prefetchBox()->value(), 0);
-    desktop::DesktopSettings::setPrefetchDepth(4);
-    EXPECT_EQ(prefetchDepth(), 4u);
+    desktop::DesktopSettings::setPrefetchDepth(8);
+    EXPECT_EQ(prefetchDepth(), 8u);
     desktop::DesktopSettings::setServiceAddress("");
 }
 

@@ -130,8 +130,8 @@ Command runDeclaration() {
            "the longest wait for one try of a page (default 120, at most 86400); a gage whose page takes longer is "
            "given up and listed as failed"},
           {"prefetch", "N",
-           "request the pages of the next N gages while one is written (default 4, at most 32); 0 sends one request "
-           "at a time"},
+           "request the pages of the next N gages while one is written (default 8, at most 8: a service is asked "
+           "over at most six connections, so more gain nothing); 0 sends one request at a time"},
           {"wait-for-quota", "",
            "when the service's request quota is used up (X-RateLimit-Remaining 0, or 429 with a Retry-After beyond "
            "60 s), wait for it with a countdown and go on (Ctrl-C ends the run); without it the run stops asking: "

@@ -106,7 +106,8 @@ std::size_t parsePrefetch(const std::string& text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, depth);
     if (ec != std::errc() || ptr != end || depth > kLargestPrefetchDepth)
         throw UsageError("--prefetch: \"" + text + "\" is not a number of pages from 0 to " +
-                         std::to_string(kLargestPrefetchDepth));
+                         std::to_string(kLargestPrefetchDepth) +
+                         " (a service is asked over at most six connections: more pages ahead gain nothing)");
     return depth;
 }
 

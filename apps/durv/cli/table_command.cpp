@@ -137,6 +137,7 @@ int handleTable(const ListingOptions& o, std::ostream& out, std::ostream&) {
     if (extensionTyped.empty())
         throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
     setGeodatabaseExtension(extensionTyped);  // put back with the services
+    if (!fileSystem().fileExists(path)) throw UsageError("GDB: \"" + path + "\" does not exist");
     if (!TableExists(folder, name, o.table))
         throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
     auto table = OpenMdbTable(folder, name, o.table);
