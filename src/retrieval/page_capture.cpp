@@ -55,9 +55,9 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         } else if (g_blnCancel) {
             splash.unload();
         } else {
-            // Replaced whole, through a new file renamed over the old: a symbolic link planted
-            // under the name is never followed. Only this run reads it back, at once, so it
-            // need not reach the disk.
+            // Replaced whole, the run's claimed page file in place and any other through a new
+            // file renamed over the old: a symbolic link planted under the name is never
+            // followed. Only this run reads it back, at once, so it need not reach the disk.
             if (notes) notes->httpStatus = splash.httpStatus();
             if (notes) notes->webPage = looksLikeWebPage(ui::clipboard().text());
             if (notes && request.pagesInMemory) {
