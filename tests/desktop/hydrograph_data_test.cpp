@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QListWidget>
 #include <QTest>
 #include <QtCharts/QAbstractAxis>
@@ -425,7 +427,15 @@ TEST(HydrographWindow, ExportsTheChartAndTheShownValues) {
     QApplication::processEvents();
     const auto png = dir.file("h.png"), svg = dir.file("h.svg"), csv = dir.file("h.csv");
     ASSERT_TRUE(window.exportImage(QString::fromStdString(png)));
-    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+    const QImage picture(QString::fromStdString(png));
+    EXPECT_FALSE(picture.isNull());
+    // The picture names its gages in a legend at the right of the chart, in their lines' colour.
+    EXPECT_GT(picture.width(), window.chart()->scene()->views().front()->width());
+    const QColor lineColour = static_cast<QLineSeries*>(window.chart()->series().front())->pen().color();
+    bool swatch = false;
+    for (int x = window.chart()->scene()->views().front()->width(); x < picture.width() && !swatch; ++x)
+        for (int y = 0; y < 60 && !swatch; ++y) swatch = QColor(picture.pixel(x, y)) == lineColour;
+    EXPECT_TRUE(swatch);
     ASSERT_TRUE(window.exportImage(QString::fromStdString(svg)));
     QFile svgFile(QString::fromStdString(svg));
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));

@@ -1,5 +1,4 @@
 // The attribute table window.
-#include "desktop/window_places.h"
 #include "desktop/attribute_window.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 
 #include "desktop/hydrograph_data.h"
 #include "desktop/rows_model.h"
+#include "desktop/window_places.h"
 
 namespace durv::desktop {
 

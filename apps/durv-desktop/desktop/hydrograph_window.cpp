@@ -1,5 +1,4 @@
 // The hydrograph window, drawn with Qt Charts.
-#include "desktop/window_places.h"
 #include "desktop/hydrograph_window.h"
 
 #include <QCheckBox>
@@ -36,6 +35,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+
+#include "desktop/window_places.h"
 
 namespace durv::desktop {
 
@@ -474,7 +475,37 @@ bool HydrographWindow::exportImage(const QString& path) {
         view_->render(&painter);
         return painter.end() && QFile::exists(path);
     }
-    return view_->grab().save(path);
+    // A picture has no list beside it: the shown gages' lines are named in a legend at its right.
+    const QPixmap chart = view_->grab();
+    std::vector<std::pair<QPen, QString>> shown;
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        if (!hidden_.count(series_[i].featureId))
+            shown.emplace_back(linePen(i), QString::fromStdString(legendLabel(series_[i].featureId, names_)));
+    const QFontMetrics metrics(font());
+    const int line = metrics.height() + 4, swatchWidth = 28, margin = 10;
+    int textWidth = 0;
+    for (const auto& [pen, label] : shown) textWidth = std::max(textWidth, metrics.horizontalAdvance(label));
+    const int legendWidth = shown.empty() ? 0 : 2 * margin + swatchWidth + 6 + textWidth;
+    QImage picture(chart.width() + legendWidth,
+                   std::max(chart.height(), 2 * margin + line * static_cast<int>(shown.size())), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, chart);
+    painter.setFont(font());
+    painter.setRenderHint(QPainter::Antialiasing);
+    int y = margin;
+    for (const auto& [pen, label] : shown) {
+        QPen thick = pen;
+        thick.setWidthF(std::max(2.0, pen.widthF()));
+        painter.setPen(thick);
+        const int x = chart.width() + margin;
+        painter.drawLine(x, y + line / 2, x + swatchWidth, y + line / 2);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(x + swatchWidth + 6, y, textWidth + 2, line), Qt::AlignLeft | Qt::AlignVCenter, label);
+        y += line;
+    }
+    painter.end();
+    return picture.save(path);
 }
 
 bool HydrographWindow::exportCsv(const QString& path) {

@@ -1,5 +1,4 @@
 // The main window.
-#include "desktop/window_places.h"
 #include "desktop/main_window.h"
 
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include "desktop/hydrograph_window.h"
 #include "desktop/main_menus.h"
 #include "desktop/map_canvas.h"
+#include "desktop/window_places.h"
 
 namespace durv::desktop {
 
