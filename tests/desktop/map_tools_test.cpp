@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -350,6 +353,25 @@ TEST_F(MapToolsTest, InformationShowsTheInformationIconAndAFailureTheWarning) {
             qt.inform(window.get(), "Properties", "Name: Gages");
         EXPECT_EQ(icon, failure ? QMessageBox::Warning : QMessageBox::Information);
     }
+}
+
+// The file dialogs open inside the screen with their size and date columns as wide as their
+// contents.
+TEST_F(MapToolsTest, TheFileDialogsShowTheirSizeAndDateColumnsWhole) {
+    desktop::QtPrompts qt;
+    bool checked = false;
+    whenModal("fileDialog", [&](QWidget& dialog) {
+        EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.geometry()));
+        auto* files = dialog.findChild<QTreeView*>("treeView");
+        ASSERT_NE(files, nullptr);
+        auto* header = files->header();
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+        checked = true;
+        static_cast<QDialog&>(dialog).reject();
+    });
+    EXPECT_EQ(qt.openFile(window.get(), "Open Map Document", QString::fromStdString(samplePath("").string()), "*"), "");
+    EXPECT_TRUE(checked);
 }
 
 // Two entries of one name from two sources show their sources in the Display view.
