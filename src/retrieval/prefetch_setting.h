@@ -13,6 +13,9 @@ namespace durv {
 inline constexpr std::size_t kDefaultPrefetchDepth = 8;
 // Pages held ahead are kept in memory (each up to the page size limit): a bound on both.
 inline constexpr std::size_t kLargestPrefetchDepth = 8;
+// What --prefetch took before the bound was measured: scripts may still give up to this,
+// and a depth above kLargestPrefetchDepth is used as kLargestPrefetchDepth.
+inline constexpr std::size_t kLargestPrefetchAccepted = 32;
 
 // The process-wide value; setting clamps it to kLargestPrefetchDepth.
 void setPrefetchDepth(std::size_t depth);

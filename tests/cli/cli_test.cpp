@@ -24,6 +24,7 @@
 #include "cli/run_program.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/map_document.h"
+#include "retrieval/prefetch_setting.h"
 #include "retrieval/service_setting.h"
 #include "run_fixture.h"
 #include "support/temp_dir.h"
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
         UsageCase{"TimeoutBeyondADay", with({"--timeout", "1e300"}), "--timeout"},
         UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
-        UsageCase{"PrefetchTooDeep", with({"--prefetch", "9"}), "--prefetch"},
+        UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
         UsageCase{"Stray", with({"extra"}), "extra"},
         UsageCase{"SchemaOfAFile", with({"--schema", "hydro"}), "--schema"},
@@ -129,6 +130,16 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     EXPECT_EQ(o.timeoutSeconds, 2.5);
     EXPECT_EQ(o.prefetch, 0u);
     EXPECT_FALSE(std::filesystem::exists("/nowhere"));
+}
+
+TEST(CommandLine, APrefetchDeeperThanGainsAnythingIsTakenAsTheDeepestThatDoes) {
+    // Scripts written when up to 32 was offered keep working; the depth used is the bound.
+    for (const char* depth : {"9", "16", "32"}) {
+        const auto inv = parseCommandLine(with({"--prefetch", depth}));
+        ASSERT_TRUE(inv.optionsOf<cli::RunOptions>()) << depth;
+        EXPECT_EQ(inv.optionsOf<cli::RunOptions>()->prefetch, kLargestPrefetchDepth) << depth;
+    }
+    EXPECT_EQ(parseCommandLine(with({"--prefetch", "8"})).optionsOf<cli::RunOptions>()->prefetch, 8u);
 }
 
 TEST(CommandLine, TheGeodatabaseMayBeNamedMdbOrGpkgInAnyLetterCase) {

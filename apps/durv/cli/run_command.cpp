@@ -131,7 +131,8 @@ Command runDeclaration() {
            "given up and listed as failed"},
           {"prefetch", "N",
            "request the pages of the next N gages while one is written (default 8, at most 8: a service is asked "
-           "over at most six connections, so more gain nothing); 0 sends one request at a time"},
+           "over at most six connections, so more gain nothing; 9 to 32 are taken as 8); 0 sends one request at a "
+           "time"},
           {"wait-for-quota", "",
            "when the service's request quota is used up (X-RateLimit-Remaining 0, or 429 with a Retry-After beyond "
            "60 s), wait for it with a countdown and go on (Ctrl-C ends the run); without it the run stops asking: "

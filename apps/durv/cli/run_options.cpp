@@ -1,6 +1,7 @@
 // Parsing of the command line; no file is opened here.
 #include "cli/run_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -104,11 +105,12 @@ std::size_t parsePrefetch(const std::string& text) {
     std::size_t depth = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, depth);
-    if (ec != std::errc() || ptr != end || depth > kLargestPrefetchDepth)
+    if (ec != std::errc() || ptr != end || depth > kLargestPrefetchAccepted)
         throw UsageError("--prefetch: \"" + text + "\" is not a number of pages from 0 to " +
                          std::to_string(kLargestPrefetchDepth) +
                          " (a service is asked over at most six connections: more pages ahead gain nothing)");
-    return depth;
+    // Up to 32 was taken before the gain was measured; more than 8 is used as 8.
+    return std::min(depth, kLargestPrefetchDepth);
 }
 
 std::string parseInterface(const std::string& text) {
