@@ -11,6 +11,7 @@
 
 #include "cli/run_program.h"
 #include "run_fixture.h"
+#include "support/child_process.h"
 #include "support/foreign_geopackage.h"
 #include "support/sqlite_query.h"
 
@@ -69,6 +70,22 @@ TEST_F(GageSource, ACsvWithXAndYColumnsOpensWithOpenOptionsAndSkipsABlankSiteNum
     // Without the options the CSV has no geometry: no gage layer to offer.
     EXPECT_EQ(run(), cli::RunOutcome::Refused);
     EXPECT_THAT(err.str(), HasSubstr("durv: --map: the map has no point layer of gages the dialog can offer"));
+    EXPECT_THAT(err.str(), HasSubstr("a CSV file's rows become points with GDAL's open options for its coordinate "
+                                     "columns, e.g. --oo X_POSSIBLE_NAMES=lon --oo Y_POSSIBLE_NAMES=lat"));
+
+    // The listings open it as the run does, with the same options.
+    const ProgramResult plain = runProgram(durvCommand({"layers", options.map}));
+    EXPECT_THAT(plain.out, HasSubstr("no: "));
+    const ProgramResult layers =
+        runProgram(durvCommand({"layers", options.map, "--oo", "X_POSSIBLE_NAMES=lon", "--oo=Y_POSSIBLE_NAMES=lat"}));
+    EXPECT_EQ(layers.exitStatus, 0) << layers.err;
+    EXPECT_THAT(layers.out, HasSubstr("point"));
+    EXPECT_THAT(layers.out, HasSubstr("yes, preselected"));
+    const ProgramResult gages = runProgram(durvCommand({"gages", options.map, "--site-field", "GageID", "--oo",
+                                                        "X_POSSIBLE_NAMES=lon", "--oo", "Y_POSSIBLE_NAMES=lat"}));
+    EXPECT_EQ(gages.exitStatus, 0) << gages.err;
+    EXPECT_THAT(gages.out, HasSubstr("01638500"));
+    EXPECT_EQ(runProgram(durvCommand({"fields", options.map, "--oo", "lon"})).exitStatus, 2);
 
     options.openOptions = {"X_POSSIBLE_NAMES=lon", "Y_POSSIBLE_NAMES=lat"};
     options.siteField = "GageID";

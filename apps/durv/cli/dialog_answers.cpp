@@ -1,6 +1,9 @@
 // The scripted answers of `durv run`, one per window.
 #include "cli/dialog_answers.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "cli/layer_explanation.h"
 #include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVLayers.h"
@@ -106,11 +109,22 @@ std::string DialogAnswers::choicesText(const std::string& layer, const std::stri
     return text;
 }
 
+// GDAL opens a CSV file as a table without geometry unless it is told its coordinate columns.
+std::string DialogAnswers::csvHint() const {
+    const std::string& map = options_.map;
+    const bool csv = map.size() > 4 && std::equal(map.end() - 4, map.end(), ".csv", [](char a, char b) {
+                         return std::tolower(static_cast<unsigned char>(a)) == b;
+                     });
+    if (!csv || !options_.openOptions.empty()) return "";
+    return "; a CSV file's rows become points with GDAL's open options for its coordinate columns, e.g. "
+           "--oo X_POSSIBLE_NAMES=lon --oo Y_POSSIBLE_NAMES=lat";
+}
+
 std::string DialogAnswers::mapLayers() const {
     try {
         auto document = pApp ? pApp->document() : nullptr;
         auto map = document ? document->focusMap() : nullptr;
-        if (map) return explainMapLayers(*map);
+        if (map) return explainMapLayers(*map) + csvHint();
     } catch (const HostError&) {
     }
     return "the map's layers cannot be listed";

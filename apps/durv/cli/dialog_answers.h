@@ -60,6 +60,9 @@ private:
     // Records the refusal and cancels the form with its Cancel button.
     void refuse(ui::CommandButton& cancel, std::string line);
 
+    // For a CSV map opened without --oo: the options that make its rows points.
+    std::string csvHint() const;
+
     const RunOptions& options_;
     std::string gdbPath_;
     platform::scripted::ScriptedToolkit& toolkit_;

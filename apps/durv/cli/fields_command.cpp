@@ -97,7 +97,8 @@ CommandEntry fieldsCommand() {
             "fields", "list the gage layer's fields and which the dialog preselects",
             "Lists the fields of the gage layer with their types, whether the gage layer dialog offers each as the "
             "site number and as the feature ID field (if not, why), and which it preselects.",
-            {mapArgument()}, {"Options", {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}}}),
+            {mapArgument()},
+            withOpenOptions({"Options", {{"layer", "NAME", "the gage layer (default: the dialog's preselection)"}}})),
         readListingOptions, handleFields);
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/frmDURVLayers.h"
 #include "command/input_record.h"
 #include "gis/modUtilsGeneral.h"
+#include "platform/gdal/ogr_handles.h"
 #include "platform/scripted/scripted_toolkit.h"
 #include "runstate/modGlobals.h"
 #include "toolkit/control.h"
@@ -84,9 +85,14 @@ DialogView probeGageLayerDialog(HostSession& host, const ListingOptions& o) {
 
 int listMap(const ListingOptions& options, std::ostream& out,
             void (*list)(HostSession& host, const ListingOptions& options, std::ostream& out)) {
+    const OpenOptionsScope openOptions(options);
     HostSession host(options.source, std::nullopt);
     list(host, options, out);
     return kExitSuccess;
+}
+
+OpenOptionsScope::OpenOptionsScope(const ListingOptions& options) {
+    scope_.set(platform::gdal::setVectorOpenOptions, options.openOptions);
 }
 
 ApplicationInstalled::ApplicationInstalled(HostSession& host) { pApp = host.application(); }

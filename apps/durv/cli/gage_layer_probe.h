@@ -12,6 +12,7 @@
 #include "cli/host_session.h"
 #include "cli/listing_options.h"
 #include "gis/host.h"
+#include "services/services_scope.h"
 
 namespace durv::cli {
 
@@ -37,6 +38,15 @@ public:
     ~ApplicationInstalled();
     ApplicationInstalled(const ApplicationInstalled&) = delete;
     ApplicationInstalled& operator=(const ApplicationInstalled&) = delete;
+};
+
+// The listing's --oo, GDAL's open options for the map's source, while it lasts.
+class OpenOptionsScope {
+public:
+    explicit OpenOptionsScope(const ListingOptions& options);
+
+private:
+    ServicesScope scope_;
 };
 
 bool contains(const std::vector<std::string>& names, const std::string& name);

@@ -70,7 +70,7 @@ CommandEntry gagesCommand() {
             "Lists the gages a run would visit, in the run's order, with the site number as it would be sent "
             "(zero-filled) and the feature ID, and the features the run would skip, with the reason. Nothing is "
             "downloaded.",
-            {mapArgument()}, gageLayerOptions()),
+            {mapArgument()}, withOpenOptions(gageLayerOptions())),
         readListingOptions, handleGages);
 }
 

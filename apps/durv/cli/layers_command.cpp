@@ -143,7 +143,7 @@ CommandEntry layersCommand() {
             "Lists every layer and table of a map document or GDAL vector data source, in map order, with its kind, "
             "geometry type and feature count, and whether the gage layer dialog offers it as the gage layer; if not, "
             "why. The one the dialog preselects is marked.",
-            {mapArgument()}, {"Options", {}}),
+            {mapArgument()}, withOpenOptions({"Options", {}})),
         readListingOptions, handleLayers);
 }
 

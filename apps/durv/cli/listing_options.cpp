@@ -1,6 +1,8 @@
 // The listing commands' options and their shared declarations.
 #include "cli/listing_options.h"
 
+#include <algorithm>
+
 #include "cli/run_options.h"
 
 namespace durv::cli {
@@ -20,6 +22,7 @@ ListingOptions readListingOptions(const options::Arguments& a) {
     o.idField = a.value("id-field");
     o.select = a.value("select");
     if (auto v = a.value("fields")) o.fields = parseFieldNames(*v);
+    for (const auto& v : a.values("oo")) o.openOptions.push_back(parseOpenOption(v));
     if (auto v = a.value("format")) {
         if (*v == "json") o.json = true;
         else if (*v != "text") throw UsageError("--format: \"" + *v + "\" is neither text nor json");
@@ -41,6 +44,22 @@ const OptionGroup& gageLayerOptions() {
           "an attribute filter (SQL WHERE clause, e.g. \"HydroID < 2005\") that becomes the layer's selection: only the "
           "selected gages are visited (a filter that selects none is refused); without it, every gage is visited (in a "
           "map document: its saved selection, if it has one)"}}};
+    return group;
+}
+
+Option openOptionsOption() {
+    Option oo{"oo", "NAME=VALUE",
+              "a GDAL open option for the gage source, repeatable, e.g. --oo X_POSSIBLE_NAMES=lon --oo "
+              "Y_POSSIBLE_NAMES=lat for a CSV of points"};
+    oo.repeatable = true;
+    return oo;
+}
+
+OptionGroup withOpenOptions(OptionGroup group) {
+    const auto layerOptions = std::find_if(group.options.rbegin(), group.options.rend(), [](const Option& o) {
+        return o.name == "layer" || o.name == "site-field" || o.name == "id-field";
+    });
+    group.options.insert(layerOptions.base(), openOptionsOption());
     return group;
 }
 

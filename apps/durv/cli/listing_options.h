@@ -17,6 +17,7 @@ struct ListingOptions {
     std::string table;   // table: the time series table
     std::optional<std::string> layer, siteField, idField, select;
     std::optional<std::array<std::string, 4>> fields;  // table: feature ID, type, date, value
+    std::vector<std::string> openOptions;              // --oo NAME=VALUE: GDAL open options for the map's source
     bool json = false;
 };
 
@@ -25,6 +26,12 @@ ListingOptions readListingOptions(const options::Arguments& arguments);
 
 // The gage layer dialog's options: --layer, --site-field, --id-field, --select.
 const options::OptionGroup& gageLayerOptions();
+
+// --oo NAME=VALUE, repeatable: a GDAL open option for the map's source (durv run and the
+// listings of a map take it alike).
+options::Option openOptionsOption();
+// The group with --oo added after the gage layer dialog's options it has.
+options::OptionGroup withOpenOptions(options::OptionGroup group);
 
 // A listing command's declaration: its arguments and options, then --format; the synopsis
 // lists them all.

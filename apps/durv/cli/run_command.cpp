@@ -21,16 +21,6 @@ using options::Command;
 using options::Option;
 using options::OptionGroup;
 
-// The gage layer options of `durv run`, with GDAL's open options for the gage source.
-OptionGroup withOpenOptions(OptionGroup group) {
-    Option oo{"oo", "NAME=VALUE",
-              "a GDAL open option for the gage source, repeatable, e.g. --oo X_POSSIBLE_NAMES=lon --oo "
-              "Y_POSSIBLE_NAMES=lat for a CSV of points"};
-    oo.repeatable = true;
-    group.options.insert(group.options.begin() + 3, oo);
-    return group;
-}
-
 // The series options, their help listing the known codes and names.
 OptionGroup seriesGroup() {
     const SeriesChoice standard;

@@ -77,15 +77,14 @@ std::array<std::string, 4> parseFieldNames(const std::string& text) {
     return {parts[0], parts[1], parts[2], parts[3]};
 }
 
-namespace {
-
-// GDAL's open option form, NAME=VALUE, with a name.
 std::string parseOpenOption(const std::string& text) {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
         throw UsageError("--oo: \"" + text + "\" is not an open option as NAME=VALUE (e.g. X_POSSIBLE_NAMES=lon)");
     return text;
 }
+
+namespace {
 
 // At most a day: the download's timer counts milliseconds in an int.
 constexpr double kLongestTimeoutSeconds = 86400;

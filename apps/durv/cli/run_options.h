@@ -61,6 +61,8 @@ RunOptions readRunOptions(const options::Arguments& arguments);
 
 // FEATUREID,TYPE,DATE,VALUE: the four field names of --fields. Throws UsageError.
 std::array<std::string, 4> parseFieldNames(const std::string& text);
+// GDAL's open option form, NAME=VALUE, with a name; the text as given.
+std::string parseOpenOption(const std::string& text);
 
 // The extension of a geodatabase file name as typed: ".mdb" or ".gpkg" in any letter case;
 // empty for any other name.

@@ -55,6 +55,7 @@ int handleSeries(const SeriesOptions& options, std::ostream& out, std::ostream& 
     }
     if (root.empty()) throw UsageError(kServiceNotSetMessage);
 
+    const OpenOptionsScope openOptions(o);
     HostSession host(o.source, std::nullopt);
     const auto view = probeGageLayerDialog(host, o);
     bool selected = false;
@@ -132,7 +133,7 @@ int handleSeries(const SeriesOptions& options, std::ostream& out, std::ostream& 
 }  // namespace
 
 CommandEntry seriesCommand() {
-    options::OptionGroup group = gageLayerOptions();
+    options::OptionGroup group = withOpenOptions(gageLayerOptions());
     group.options.push_back({"service", "URL",
                              "the data service's base address, http or https; default: the environment variable "
                              "DURV_SERVICE"});
