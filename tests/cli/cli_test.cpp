@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Timeout", with({"--timeout", "soon"}), "--timeout"},
         UsageCase{"NegativeTimeout", with({"--timeout=-3"}), "--timeout"},
         UsageCase{"TimeoutBeyondADay", with({"--timeout", "1e300"}), "--timeout"},
+        UsageCase{"FromWithBlanksAfterTheDate", with({"--from", "1/1/2000   "}), "--from"},
         UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
         UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},

@@ -48,7 +48,9 @@ TypedDate parseDate(const std::string& option, const std::string& given, std::op
     std::string text = given;
     if (const auto blank = given.find(' '); blank != std::string::npos) {
         text = given.substr(0, blank);
-        minute = parseTimeOfDay(option, given.substr(given.find_first_not_of(' ', blank)));
+        // Blanks alone after the date are no time of day: refused as one.
+        const auto time = given.find_first_not_of(' ', blank);
+        minute = parseTimeOfDay(option, time == std::string::npos ? std::string() : given.substr(time));
     }
     const auto parts = split(text, '/');
     if (parts.size() != 3 || parts[0].empty() || parts[1].empty() || parts[2].empty())
