@@ -24,12 +24,12 @@ namespace {
 // even after gages were deleted.
 constexpr const char* kNextHydroIdItem = "DURV_NEXT_HYDROID";
 
-struct FieldSpec {
+struct LayerField {
     const char* name;
     OGRFieldType type;
     bool series;  // only in a layer with series
 };
-constexpr FieldSpec kFields[] = {
+constexpr LayerField kFields[] = {
     {"HydroID", OFTInteger, false},     {"HydroCode", OFTString, false},   {"AgencyCode", OFTString, false},
     {"Name", OFTString, false},         {"SiteType", OFTString, false},    {"HUC", OFTString, false},
     {"State", OFTString, false},        {"County", OFTString, false},      {"DrainageArea", OFTReal, false},
@@ -103,12 +103,15 @@ DatasetPtr openOrCreate(const std::string& path, bool dryRun, bool& created) {
     return ds;
 }
 
-void addField(OGRLayerH layer, const FieldSpec& spec) {
-    std::unique_ptr<std::remove_pointer_t<OGRFieldDefnH>, FieldDefnDestroyer> defn(OGR_Fld_Create(spec.name, spec.type));
+// A series field belongs only in a layer written with a series.
+bool wanted(const LayerField& field, const GageLayerTarget& target) { return !field.series || target.withSeries; }
+
+void addField(OGRLayerH layer, const LayerField& field) {
+    std::unique_ptr<std::remove_pointer_t<OGRFieldDefnH>, FieldDefnDestroyer> defn(OGR_Fld_Create(field.name, field.type));
     // Feature IDs are unique in the layer: the table says so itself.
-    if (std::string(spec.name) == "HydroID") OGR_Fld_SetUnique(defn.get(), TRUE);
+    if (std::string(field.name) == "HydroID") OGR_Fld_SetUnique(defn.get(), TRUE);
     if (OGR_L_CreateField(layer, defn.get(), TRUE) != OGRERR_NONE)
-        fail(err::GdbIo, std::string("Cannot add the field ") + spec.name + " to the gage layer");
+        fail(err::GdbIo, std::string("Cannot add the field ") + field.name + " to the gage layer");
 }
 
 OGRLayerH createLayer(GDALDatasetH ds, const GageLayerTarget& target) {
@@ -116,8 +119,8 @@ OGRLayerH createLayer(GDALDatasetH ds, const GageLayerTarget& target) {
     const char* const options[] = {"FID=OBJECTID", "SPATIAL_INDEX=YES", "GEOMETRY_NAME=Shape", nullptr};
     OGRLayerH layer = GDALDatasetCreateLayer(ds, target.layer.c_str(), srs.get(), wkbPoint, const_cast<char**>(options));
     if (!layer) fail(err::GdbBadName, "Cannot create the gage layer " + target.layer);
-    for (const FieldSpec& spec : kFields)
-        if (!spec.series || target.withSeries) addField(layer, spec);
+    for (const LayerField& field : kFields)
+        if (wanted(field, target)) addField(layer, field);
     return layer;
 }
 
@@ -133,16 +136,16 @@ void prepareLayer(OGRLayerH layer, const GageLayerTarget& target) {
                                                " is not in WGS 84 (EPSG:4326), the service's coordinates; give "
                                                "another --layer name");
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-    for (const FieldSpec& spec : kFields)
-        if ((!spec.series || target.withSeries) && OGR_FD_GetFieldIndex(defn, spec.name) < 0 && !target.dryRun)
-            addField(layer, spec);
+    for (const LayerField& field : kFields)
+        if (wanted(field, target) && OGR_FD_GetFieldIndex(defn, field.name) < 0 && !target.dryRun)
+            addField(layer, field);
 }
 
 struct Fields {
     std::map<std::string, int> index;
     explicit Fields(OGRLayerH layer) {
         OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-        for (const FieldSpec& spec : kFields) index[spec.name] = OGR_FD_GetFieldIndex(defn, spec.name);
+        for (const LayerField& field : kFields) index[field.name] = OGR_FD_GetFieldIndex(defn, field.name);
     }
     int operator[](const char* name) const { return index.at(name); }
 };
