@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -201,6 +202,23 @@ TEST_F(FindGages, TakesAnApiRootWithAPath) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(siteNumbers(), kSmallBoxGages);
     EXPECT_THAT(service.requests().front(), HasSubstr("/ogcapi/v0/collections/monitoring-locations/items?"));
+}
+
+TEST_F(FindGages, TheKeyOfAnApiKeyFileReachesTheServiceAndIsNeverShown) {
+    const std::string key = "find-KEY-0815";
+    const fs::path keyFile = dir.path() / "key.txt";
+    std::ofstream(keyFile, std::ios::binary) << key << "\n";
+    fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+    const auto r = findGages(kSmallBox, {"--api-key-file", keyFile.string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(siteNumbers(), kSmallBoxGages);
+    ASSERT_FALSE(service.apiKeys().empty());
+    EXPECT_EQ(service.apiKeys(), std::vector<std::string>(service.apiKeys().size(), key));
+    EXPECT_THAT(r.out + r.err, ::testing::Not(HasSubstr(key)));
+
+    const auto missing = findGages(kSmallBox, {"--api-key-file", (dir.path() / "none.txt").string()});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_THAT(missing.err, HasSubstr("--api-key-file: "));
 }
 
 TEST_F(FindGages, ADryRunWritesNothing) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/api_key_file.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/terminal_text.h"
@@ -48,6 +49,7 @@ struct FindGagesOptions {
     bool yes = false;  // write even more than the large-area limit
     bool quiet = false;
     std::optional<int> retries;  // tries after the first of a page
+    std::optional<std::string> apiKeyFile;  // the file holding the API key
 };
 
 // 0 written (or, in a dry run, would be), 1 failed, 2 refused: wrong usage, or more than the
@@ -182,7 +184,10 @@ options::Command findGagesDeclaration() {
                " (without it, such an area is refused before anything is written)"},
           {"quiet", "", "print only errors (no progress and no summary on stderr)"}}},
         {"Service",
-         {{"retries", "N",
+         {{"api-key-file", "PATH",
+           "a file holding the user's API key for the service (one line), sent to the service's own address only "
+           "and never shown, as durv run does; default: the environment variable DURV_API_KEY"},
+          {"retries", "N",
            "how often a page is tried again after a busy answer (429, 502, 503, 504), a refused or broken "
            "connection, or no answer in time (default 3, at most 100; 0: never), as durv run does"}}},
     };
@@ -248,6 +253,7 @@ FindGagesOptions readFindGages(const options::Arguments& a) {
     o.yes = a.has("yes");
     o.quiet = a.has("quiet");
     if (auto v = a.value("retries")) o.retries = parseRetries(*v);
+    o.apiKeyFile = a.value("api-key-file");
     return o;
 }
 
@@ -274,10 +280,13 @@ int handleFindGages(const FindGagesOptions& options, std::ostream& out, std::ost
     RetrySettings retries = retrySettings();
     retries.retries = options.retries.value_or(RetrySettings{}.retries);
     setRetrySettings(std::move(retries));
+    const char* keySource = options.apiKeyFile ? "--api-key-file" : kApiKeyEnvironmentVariable;
+    const std::string key =
+        options.apiKeyFile ? apiKeyFromFile(*options.apiKeyFile, err) : fromEnvironment(kApiKeyEnvironmentVariable);
     try {
-        setServiceApiKey(fromEnvironment(kApiKeyEnvironmentVariable));
+        setServiceApiKey(key);
     } catch (const HostError& e) {
-        throw UsageError(std::string(kApiKeyEnvironmentVariable) + ": " + e.description());
+        throw UsageError(std::string(keySource) + ": " + e.description());
     }
 
     LocationQuery query;

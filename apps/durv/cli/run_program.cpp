@@ -2,8 +2,6 @@
 // output and exit status.
 #include "cli/run_program.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/api_key_file.h"
 #include "cli/dialog_answers.h"
 #include "cli/host_session.h"
 #include "cli/progress_printer.h"
@@ -40,23 +39,6 @@ namespace {
 std::string fromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-// The key of --api-key-file: its one line, without the line end. No message shows the key.
-std::string apiKeyFromFile(const std::string& path, std::ostream& err) {
-    constexpr std::size_t kLongestKey = 4096;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("--api-key-file: \"" + path + "\" cannot be read");
-    std::string key(kLongestKey + 3, '\0');
-    in.read(key.data(), static_cast<std::streamsize>(key.size()));
-    key.resize(static_cast<std::size_t>(in.gcount()));
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
-    if (key.empty()) throw UsageError("--api-key-file: \"" + path + "\" holds no key");
-    if (key.size() > kLongestKey) throw UsageError("--api-key-file: \"" + path + "\" is too long for an API key");
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
-        err << "durv: --api-key-file: \"" << path << "\" can be read by other users; make it the owner's only (chmod 600)\n";
-    return key;
 }
 
 // The interface, the retries and the API key of the data service, for this run.
