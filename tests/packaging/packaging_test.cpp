@@ -236,6 +236,9 @@ const std::vector<std::string> kInstalledFiles = {
     "share/doc/durv/README.md",
     "share/doc/durv/changelog.gz",
     "share/doc/durv/copyright",
+    "share/doc/durv/docs/architecture.md",
+    "share/doc/durv/docs/formats.md",
+    "share/doc/durv/docs/usage.md",
     "share/icons/hicolor/scalable/apps/durv-desktop.svg",
     "share/man/man1/durv-desktop.1.gz",
     "share/man/man1/durv.1.gz",
@@ -254,6 +257,9 @@ TEST(Install, PutsEveryFileInPlaceAndTheProgramsRunFromThere) {
     const auto page = runProgram({"gzip", "-dc", (prefix.path() / "share/man/man1/durv.1.gz").string()});
     EXPECT_THAT(page.out, HasSubstr(".TH DURV 1"));
     EXPECT_EQ(readFile(prefix.path() / "share/doc/durv/README.md"), readFile(sourceDir() / "README.md"));
+    // The README's links into docs/ lead to the installed copies.
+    for (const char* doc : {"docs/usage.md", "docs/formats.md", "docs/architecture.md"})
+        EXPECT_EQ(readFile(prefix.path() / "share/doc/durv" / doc), readFile(sourceDir() / doc)) << doc;
 }
 
 TEST(DesktopEntry, IsValidAndStartsTheInstalledProgramWithItsIcon) {
