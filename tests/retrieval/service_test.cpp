@@ -198,6 +198,34 @@ TEST_F(FeaturesServiceTest, UnknownSitesGiveAnEmptyCollectionAndBadParametersAJs
     EXPECT_EQ(get(svc, items("01234567"), 503).at("code"), "ServiceUnavailable");
 }
 
+// A list of sites in monitoring_location_id gets every listed site's days (a site listed
+// twice once, an unknown one none), across pages; a server that does not take lists answers
+// the same list with nothing, while each site alone still has its days.
+TEST_F(FeaturesServiceTest, AListOfSitesGetsTheirDaysUnlessListsAreOff) {
+    writeFile(dir.path() / "07654321.rdb",
+              "agency_cd\tsite_no\tdatetime\tv\tv_cd\n5s\t15s\t20d\t14n\t10s\n"
+              "USGS\t07654321\t2000-01-31\t7\tP\n"
+              "USGS\t07654321\t2000-02-01\t8\tP\n");
+    TestService svc(dir.path());
+    svc.setPaging(4);
+    const std::string list = "01234567,USGS-99999999,USGS-07654321,USGS-01234567";
+    std::map<std::string, int> daysOf;
+    int pages = 0;
+    for (std::string target = items(list, "limit=100"); !target.empty(); ++pages) {
+        const auto page = get(svc, target);
+        for (const auto& f : page.at("features")) ++daysOf[f.at("properties").at("monitoring_location_id")];
+        target = nextOf(page);
+        if (!target.empty()) target = target.substr(target.find("/collections"));
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(daysOf, (std::map<std::string, int>{{"USGS-01234567", 4}, {"USGS-07654321", 2}}));
+    FeaturesServer noLists;
+    noLists.lists = false;
+    svc.setFeaturesServer(noLists);
+    EXPECT_TRUE(get(svc, items(list)).at("features").empty());
+    EXPECT_EQ(get(svc, items("07654321")).at("features").size(), 2u);
+}
+
 TEST_F(FeaturesServiceTest, LoopsUnitsAndTheMissingCount) {
     TestService svc(dir.path());
     svc.setPaging(2, false);

@@ -28,6 +28,9 @@ Control (POST, form bodies; /_control/reset puts everything back):
                                     (1); without it "time" is a filter on the property time
                       skip=0|1      whether skipGeometry and properties are offered (1)
                       empty=0|1     every other page empty, with a next link (0)
+                      lists=0|1     whether monitoring_location_id takes a comma-separated
+                                    list of sites (1); with 0 a list is one value no
+                                    feature has (an empty answer), as some servers answer
                       matched=0|1|wrong  as for /_control/paging
 """
 
@@ -75,6 +78,7 @@ class Settings:
             self.own_time = True
             self.skip = True
             self.empty = False
+            self.lists = True
 
     def snapshot(self):
         with self.lock:
@@ -162,6 +166,8 @@ def control(handler, path, form):
                 SETTINGS.matched = first["matched"] if first["matched"] in ("0", "wrong") else "1"
             if "empty" in first:
                 SETTINGS.empty = first["empty"] == "1"
+            if "lists" in first:
+                SETTINGS.lists = first["lists"] != "0"
     else:
         return False
     handler.send_text(200, "ok\n")

@@ -44,6 +44,9 @@ class ItemsRequest:
         self.query, self.site, self.mode, self.state = query, site, mode, state
         self.applied = applied  # queryable name -> value, for the filters applied
         self.period = period  # (first, last) day, "" for an open end; None: no period filter
+        # The site numbers monitoring_location_id asks for (a list, when the service takes
+        # lists); None when it does not filter by site.
+        self.sites = None
 
     def get(self, name, default=""):
         return self.query.get(name, [default])[0]

@@ -1,7 +1,10 @@
 """The items of a collection of the test service's features API: the faults as this interface
 shows them, the filters by queryable and period (datetime, and the service's own time), the
 page of features with its self and next links (cursor or offset, absolute or relative),
-numberMatched, skipGeometry and properties."""
+numberMatched, skipGeometry and properties. monitoring_location_id takes a comma-separated
+list of sites, as the real service's does, unless the control endpoint says lists=0: then the
+list is one value that no feature has, and the answer is empty, as a server's that does not
+take lists."""
 
 import json
 import re
@@ -10,6 +13,8 @@ import urllib.parse
 
 from features_collection import IGNORABLE, BadRequest, ItemsRequest
 
+# The queryables whose filter takes a comma-separated list of values.
+LIST_QUERYABLES = {"monitoring_location_id"}
 INSTANT_RE = re.compile(r"^(\d{4}-\d{2}-\d{2})(T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)?$")
 
 
@@ -20,8 +25,10 @@ def json_error(handler, status, code, description, headers=None):
 
 def answer(handler, parsed, collection, settings, moved, status_faults, html_page):
     query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
-    location = query.get("monitoring_location_id", [""])[0]
-    site = location[5:] if location.startswith("USGS-") else ""
+    sites = sites_asked(query.get("monitoring_location_id", [""])[0], settings)
+    # A fault of one site applies to a list that names it.
+    faulty = handler.state.fault.site
+    site = faulty if faulty in sites else (sites[0] if sites else "")
     fault = handler.state.fault_for(site)
     mode = fault.mode
     if moved and mode.startswith("redirect"):
@@ -55,6 +62,19 @@ def answer(handler, parsed, collection, settings, moved, status_faults, html_pag
     if mode == "gzip":
         return handler.send_gzip(200, "application/geo+json", body)
     handler.send_body(200, "application/geo+json", body)
+
+
+def values_of(name, value, settings):
+    """The values a filter of `name` takes: a list's items where the service takes lists."""
+    if name in LIST_QUERYABLES and settings.lists:
+        return {x for x in value.split(",") if x}
+    return {value}
+
+
+def sites_asked(location, settings):
+    """The site numbers a monitoring_location_id asks for, in the order given."""
+    items = [x for x in location.split(",") if x] if settings.lists else [location]
+    return [x[5:] for x in items if x.startswith("USGS-")]
 
 
 def day_of(text, what):
@@ -98,8 +118,8 @@ def filters(collection, settings, query):
 
 def matches(feature, applied, period, time_property):
     properties = feature.get("properties") or {}
-    for name, value in applied.items():
-        if str(properties.get(name)) != value:
+    for name, values in applied.items():
+        if str(properties.get(name)) not in values:
             return False
     if period is not None:
         day = str(properties.get(time_property, ""))[:10]
@@ -153,7 +173,10 @@ def items_page(handler, parsed, collection, settings, query, site, mode):
     """One page of the collection's items with its links; BadRequest for a bad parameter."""
     applied, period = filters(collection, settings, query)
     request = ItemsRequest(query, site, mode, handler.state, applied, period)
+    request.sites = sites_asked(applied["monitoring_location_id"], settings) \
+        if "monitoring_location_id" in applied else None
     selected = collection.select(request)
+    applied = {name: values_of(name, value, settings) for name, value in applied.items()}
     # A collection whose records are too long to make whole for every page (the continuous
     # record) filters them itself and hands over a sequence that makes only the page's slice.
     if getattr(selected, "filtered", False):

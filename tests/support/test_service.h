@@ -61,6 +61,8 @@ struct FeaturesServer {
     bool skip = true;                    // skipGeometry and properties offered
     bool emptyPages = false;             // every other page empty, with a next link
     std::string numberMatched = "1";     // "0": none, "wrong": not the count
+    bool lists = true;                   // monitoring_location_id takes a comma-separated list;
+                                         // false: a list matches nothing (an empty answer)
 };
 
 // An answer of the service as a plain HTTP/1.1 client sees it (no decoding of any kind).

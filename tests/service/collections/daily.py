@@ -6,7 +6,8 @@ statistic left out shows. The features of a site come in the order of a
 record id that is not the day's (a fixed shuffle per site), the mean of discharge first. A
 value that is not a number becomes null with its text as the qualifier ("Ice" gives
 ["ICE"]); a code with "P" is Provisional, else Approved. An unknown site matches nothing;
-a request without a site gets every site's features."""
+a request without a site gets every site's features; a list of sites gets theirs, site after
+site in the order of the list."""
 
 import random
 
@@ -90,11 +91,10 @@ class Daily(Collection):
                              "trs": "http://www.opengis.net/def/uom/ISO-8601/0/Gregorian"}}
 
     def select(self, request):
-        location = request.wanted("monitoring_location_id")
-        if location is None:
+        sites = request.sites
+        if sites is None:
             sites = sorted(path.stem for path in request.state.fixtures.glob("*.rdb"))
-        else:
-            sites = [location[5:]] if location.startswith("USGS-") else []
+        sites = list(dict.fromkeys(sites))  # a site listed twice is sent once
         parameter, statistic = request.wanted("parameter_code"), request.wanted("statistic_id")
         lo, hi = request.period or ("", "")
         unit = "m^3/s" if request.mode == "otherunit" else None  # None: the series' own
