@@ -131,6 +131,9 @@ const char* serviceInterfaceName(ServiceInterface value) {
 
 std::optional<std::string> seriesRefusal(ServiceInterface interface, const SeriesChoice& series) {
     if (interface != ServiceInterface::Rdb || series.isDefault()) return std::nullopt;
+    if (series.collection == SeriesCollection::Continuous)
+        return "the rdb interface serves the daily mean discharge only, not the continuous record of " +
+               series.parameterWords() + " (parameter " + series.parameterCode + ", collection continuous)";
     return "the rdb interface serves the daily mean discharge only, not the " + series.words() + " (parameter " +
            series.parameterCode + ", statistic " + series.statisticCode + ")";
 }

@@ -1,0 +1,188 @@
+// The desktop's "Get Continuous Values...": on the DURV toolbar and menu beside "Get DURV Data",
+// it asks for the parameter in its small dialog, then runs the dialogs and the download of
+// "Get DURV Data" with that parameter's continuous record from the features interface's
+// collection `continuous`: a new table of one row per reading at its instant (UTC).
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+#include <gmock/gmock.h>
+
+#include "command/clsContinuousValues.h"
+#include "desktop/desktop_settings.h"
+#include "desktop_fixture.h"
+#include "dialogs/frmContinuousValues.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "gis/instant.h"
+#include "platform/geopackage/geodatabase.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "retrieval/frmSplash.h"
+#include "retrieval/service_setting.h"
+#include "support/test_service.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::HasSubstr;
+using platform::qtwidgets::QtTestDriver;
+
+class DesktopContinuousValues : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        service = std::make_unique<TestService>(samplePath("service"));
+        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+        driver = std::make_unique<QtTestDriver>(services->toolkit());
+        openSample();
+        setServiceInterface(ServiceInterface::Features);
+        continuous = window->addCommand(std::make_unique<clsContinuousValues>());
+        std::filesystem::create_directories(outDir);
+        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
+            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+        });
+        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
+            shown.push_back(request.title + "|" + request.prompt);
+        });
+    }
+    void TearDown() override {
+        driver.reset();
+        setServiceInterface(ServiceInterface::Rdb);
+        setServiceBaseAddress("");
+        DesktopTest::TearDown();
+    }
+    // The dialogs of "Get DURV Data" for the week of 1/8/2024 to 1/14/2024 into a new
+    // out/flows.mdb and its table `table`.
+    void answerRunDialogs(const std::string& table) {
+        driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+        driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
+            QtTestDriver::type(w, form.txtBMonth, "1");
+            QtTestDriver::type(w, form.txtBDay, "8");
+            QtTestDriver::type(w, form.txtBYear, "2024");
+            QtTestDriver::type(w, form.txtEMonth, "1");
+            QtTestDriver::type(w, form.txtEDay, "14");
+            QtTestDriver::type(w, form.txtEYear, "2024");
+            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
+                auto* location = browse.findChild<QLineEdit*>("txtLocation");
+                location->setText(QString::fromStdString(outDir.string()));
+                emit location->returnPressed();
+                whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
+                    auto& input = static_cast<QInputDialog&>(ask);
+                    input.setTextValue("flows");
+                    input.accept();
+                });
+                browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
+                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
+                browse.findChild<QPushButton*>("cmdSave")->click();
+            });
+            QtTestDriver::click(w, form.cmdOK);
+        });
+    }
+    std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
+
+    std::filesystem::path outDir = dir.path() / "out";
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<QtTestDriver> driver;
+    QAction* continuous = nullptr;
+    std::vector<std::string> shown;
+};
+
+TEST_F(DesktopContinuousValues, AsksForTheParameterThenWritesEveryReadingAtItsInstant) {
+    ASSERT_NE(continuous, nullptr);
+    EXPECT_EQ(continuous->text(), QString::fromUtf8("Get Continuous Values\u2026"));
+    std::vector<std::string> parameters;
+    driver->onForm<frmContinuousValues>([&](frmContinuousValues& form, QDialog& w) {
+        for (int i = 0; i < form.cboParameter.listCount(); ++i) parameters.push_back(form.cboParameter.list(i));
+        EXPECT_EQ(form.cboParameter.text(), "00060  Discharge (ft^3/s)");  // preselected: Get DURV Data's parameter
+        QtTestDriver::click(w, form.cmdOK);
+    });
+    answerRunDialogs("Instants");
+    continuous->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_EQ(parameters.size(), knownParameters().size());
+
+    // Every download asks the continuous collection for the week, not the daily values.
+    int items = 0;
+    for (const auto& request : service->requests()) {
+        if (request.find("/items?") == std::string::npos ||
+            request.find("/collections/time-series-metadata/") != std::string::npos)
+            continue;
+        ++items;
+        EXPECT_THAT(request, HasSubstr("/collections/continuous/items?"));
+        EXPECT_THAT(request, HasSubstr("parameter_code=00060"));
+        EXPECT_THAT(request, HasSubstr("time=2024-01-08T00%3A00%3A00Z/2024-01-14T23%3A59%3A59Z"));
+    }
+    EXPECT_GT(items, 0);
+
+    auto table = platform::geopackage::openGeodatabase(gdbPath())->openTable("Instants");
+    const Fields fields = table->fields();
+    const int feature = fields.findField("FeatureID"), date = fields.findField("TSDateTime");
+    const int value = fields.findField("TSValue");
+    ASSERT_GE(date, 0);
+    EXPECT_EQ(fields.field(date).type, FieldType::Date);
+    EXPECT_TRUE(fields.field(date).withTime);
+    // Per gage: instants 15 minutes apart in time order, with times of day, within the week.
+    std::map<std::int32_t, std::vector<std::int64_t>> instants;
+    int nulls = 0;
+    auto cursor = table->search();
+    while (auto row = cursor->nextRow()) {
+        const Value d = row->value(date);
+        ASSERT_TRUE(std::holds_alternative<DateTime>(d)) << valueText(d);
+        instants[std::get<std::int32_t>(row->value(feature))].push_back(epochSeconds(std::get<DateTime>(d)));
+        if (isNull(row->value(value))) ++nulls;
+    }
+    ASSERT_GT(instants.size(), 1u);
+    const std::int64_t first = epochSeconds(DateTime{{2024, 1, 8}, 0, 0, 0});
+    const std::int64_t last = epochSeconds(DateTime{{2024, 1, 14}, 23, 45, 0});
+    bool gap = false;
+    for (auto& [id, times] : instants) {
+        std::sort(times.begin(), times.end());
+        EXPECT_EQ(times.front() % 900, 0) << id;
+        EXPECT_GE(times.front(), first) << id;
+        EXPECT_EQ(times.back(), last) << id;
+        EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end()) << id;  // no instant twice
+        // A whole week is 7 × 96 readings; the fixture gage with a gap misses 00:00 to 11:45 UTC of 1/10.
+        if (times.size() == 7 * 96 - 48) gap = true;
+        else EXPECT_EQ(times.size(), 7u * 96) << id;
+    }
+    EXPECT_TRUE(gap);
+    EXPECT_EQ(nulls, 96);  // the fixture gage's day of ice
+    auto runs = platform::geopackage::openGeodatabase(gdbPath())->openTable("DURV_Runs");
+    EXPECT_EQ(runs->rowCount(), 1);
+}
+
+TEST_F(DesktopContinuousValues, CancelRunsNothing) {
+    bool dialogs = false;
+    driver->onForm<frmContinuousValues>([](frmContinuousValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdCancel); });
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, form.cmdCancel);
+    });
+    continuous->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_FALSE(dialogs);
+    EXPECT_TRUE(service->requests().empty());
+}
+
+TEST_F(DesktopContinuousValues, TheRdbInterfaceSaysSoBeforeTheDialogs) {
+    setServiceInterface(ServiceInterface::Rdb);
+    bool dialogs = false;
+    driver->onForm<frmContinuousValues>([](frmContinuousValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, form.cmdCancel);
+    });
+    continuous->trigger();
+    EXPECT_FALSE(dialogs);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], HasSubstr("The rdb interface serves the daily mean discharge only, not the continuous record "
+                                    "of discharge (parameter 00060, collection continuous)"));
+    EXPECT_TRUE(service->requests().empty());
+}
+
+}  // namespace
+}  // namespace durv::test
