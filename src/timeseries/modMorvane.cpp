@@ -87,8 +87,11 @@ std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::str
 
 bool GetTSFields(const std::string& folder, const std::string& databaseName, const std::string& tableName,
                  int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex) {
-    const auto found =
-        findRequiredFields(tableFields(folder, databaseName, tableName), kTimeSeriesFields, kTimeSeriesMinimumFields);
+    return findTSFields(tableFields(folder, databaseName, tableName), featureIdIndex, typeIndex, dateIndex, valueIndex);
+}
+
+bool findTSFields(const Fields& fields, int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex) {
+    const auto found = findRequiredFields(fields, kTimeSeriesFields, kTimeSeriesMinimumFields);
     if (!found) return false;
     featureIdIndex = (*found)[0];
     typeIndex = (*found)[1];

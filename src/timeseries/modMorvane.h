@@ -22,6 +22,8 @@ std::shared_ptr<ITable> MakeTSTable(const std::string& tableName, const std::str
 
 bool GetTSFields(const std::string& folder, const std::string& databaseName, const std::string& tableName,
                  int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex);
+// The same check of a table's fields already read (a table of any target kind).
+bool findTSFields(const Fields& fields, int& featureIdIndex, int& typeIndex, int& dateIndex, int& valueIndex);
 
 // The field that keeps the day's code: TSCode, a text field; -1 when the table has none.
 inline constexpr const char* kCodeFieldName = "TSCode";

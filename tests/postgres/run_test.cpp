@@ -287,6 +287,38 @@ TEST_F(PgRunTest, AnUpdateRunAfterAFirstRunStoresNoDayTwice) {
     EXPECT_EQ(sql("SELECT count(DISTINCT \"TSCode\") > 0 FROM public.\"DailyFlow\""), "t\n");
 }
 
+TEST_F(PgRunTest, TheTableCommandSummarisesADatabaseTableAsItDoesTheFilesOne) {
+    const std::string target = pgServer().connection(database);
+    ASSERT_EQ(run(tmp.file("Potomac.gpkg"), "DailyFlow", {"--select", "HydroID <= 2003"}).status, 0);
+    ASSERT_EQ(run(target, "DailyFlow", {"--select", "HydroID <= 2003", "--schema", "hydro"}).status, 0);
+    const auto table = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {DURV_PROGRAM, "table"});
+        return said(runProgram(args));
+    };
+    const Said file = table({tmp.file("Potomac.gpkg"), "DailyFlow"});
+    ASSERT_EQ(file.status, 0) << file.output;
+    ASSERT_THAT(file.output, HasSubstr("2003 "));
+    EXPECT_EQ(table({target, "DailyFlow", "--schema", "hydro"}).output, file.output);
+    EXPECT_EQ(table({target + " active_schema=hydro", "DailyFlow"}).output, file.output);
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } refused[] = {
+        {{target, "DailyFlow"}, 2, "has no table \"DailyFlow\""},  // it is in hydro, not in public
+        {{target, "DailyFlow", "--schema", "elsewhere"}, 2, "--schema: The database"},
+        {{target, "DailyFlow", "--schema", ""}, 2, "the schema's name is empty"},
+        {{tmp.file("Potomac.gpkg"), "DailyFlow", "--schema", "hydro"}, 2, "only a PostgreSQL database"},
+        {{"PG:dbname=hydro host=/nonexistent/socket", "DailyFlow"}, 1, "Cannot connect to the database"},
+    };
+    for (const auto& c : refused) {
+        const Said out = table(c.args);
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_THAT(out.output, HasSubstr(c.says));
+    }
+}
+
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
     const Said out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
     EXPECT_EQ(out.status, 1);

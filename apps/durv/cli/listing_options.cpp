@@ -21,6 +21,7 @@ ListingOptions readListingOptions(const options::Arguments& a) {
     o.siteField = a.value("site-field");
     o.idField = a.value("id-field");
     o.select = a.value("select");
+    o.schema = a.value("schema");
     if (auto v = a.value("fields")) o.fields = parseFieldNames(*v);
     for (const auto& v : a.values("oo")) o.openOptions.push_back(parseOpenOption(v));
     if (auto v = a.value("format")) {

@@ -15,6 +15,7 @@ namespace durv::cli {
 struct ListingOptions {
     std::string source;  // the map (layers, fields, gages) or the geodatabase (table)
     std::string table;   // table: the time series table
+    std::optional<std::string> schema;  // table: a PostgreSQL database's schema
     std::optional<std::string> layer, siteField, idField, select;
     std::optional<std::array<std::string, 4>> fields;  // table: feature ID, type, date, value
     std::vector<std::string> openOptions;              // --oo NAME=VALUE: GDAL open options for the map's source

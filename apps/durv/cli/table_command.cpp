@@ -14,10 +14,10 @@
 #include "cli/run_options.h"
 #include "cli/text_table.h"
 #include "gis/filesystem.h"
-#include "gis/modUtilsGeneral.h"
 #include "platform/console/console_progress.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
+#include "targets/target_kinds.h"
 #include "timeseries/modMorvane.h"
 
 namespace durv::cli {
@@ -126,30 +126,60 @@ void summariseTable(ITable& table, const int (&f)[4], const ListingOptions& o, s
 }
 
 
-// Opens the geodatabase's table with the GIS host and finds its fields.
+// The target's workspace, as `durv run --gdb` names targets: a geodatabase file or a
+// PostgreSQL database (with --schema). Throws UsageError for what the user can mend.
+std::shared_ptr<IWorkspace> openTarget(const ListingOptions& o) {
+    const std::string& path = o.source;
+    const auto* kind = targets::targetKindOf(path);
+    if (!kind)
+        throw UsageError("GDB: \"" + path +
+                         "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL database "
+                         "(PG:\"dbname=...\" or postgresql://...)");
+    if (o.schema && !kind->hasSchemas)
+        throw UsageError("--schema: only a PostgreSQL database (PG:... or postgresql://...) has schemas");
+    if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
+    try {
+        kind->check(path, o.schema.value_or(""));
+    } catch (const HostError& e) {
+        throw UsageError("GDB: " + e.description());  // the description never repeats the text
+    }
+    if (kind->isFile) {
+        // The same file names as `durv run --gdb` takes: .mdb or .gpkg, in any letter case.
+        setGeodatabaseExtension(splitGeodatabasePath(path).extension);  // put back with the services
+        if (!fileSystem().fileExists(path)) throw UsageError("GDB: \"" + path + "\" does not exist");
+    }
+    try {
+        return kind->openWorkspace(path, o.schema.value_or(""));
+    } catch (const HostError& e) {
+        // A schema that is not there is the user's to mend; an unreachable server is a failure.
+        if (e.number() == err::GdbNotAGeodatabase && kind->hasSchemas) throw UsageError("--schema: " + e.description());
+        throw;
+    }
+}
+
+// Opens the target's table and finds its fields.
 int handleTable(const ListingOptions& o, std::ostream& out, std::ostream&) {
     ServicesScope services;
     platform::gdal::installGdalHost();
     platform::console::installConsoleHost();
     const std::string& path = o.source;
-    // The same file names as `durv run --gdb` takes: .mdb or .gpkg, in any letter case.
-    const auto [folder, name, extensionTyped] = splitGeodatabasePath(path);
-    if (extensionTyped.empty())
-        throw UsageError("GDB: \"" + path + "\" must name a personal geodatabase file ending in .mdb or .gpkg");
-    setGeodatabaseExtension(extensionTyped);  // put back with the services
-    if (!fileSystem().fileExists(path)) throw UsageError("GDB: \"" + path + "\" does not exist");
-    if (!TableExists(folder, name, o.table))
-        throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
-    auto table = OpenMdbTable(folder, name, o.table);
-    if (!table) throw UsageError("TABLE: \"" + o.table + "\" in \"" + path + "\" does not open");
+    const std::shared_ptr<IWorkspace> workspace = openTarget(o);
+    std::shared_ptr<ITable> table;
+    try {
+        table = workspace->openTable(o.table);
+    } catch (const HostError& e) {
+        if (e.number() != err::GdbTableNotFound) throw;
+    }
+    if (!table) throw UsageError("TABLE: \"" + path + "\" has no table \"" + o.table + "\"");
+    const Fields fields = table->fields();
     int f[4] = {-1, -1, -1, -1};
     if (o.fields) {
         for (int i = 0; i < 4; ++i) {
-            f[i] = FindFieldIndex(*table, (*o.fields)[static_cast<std::size_t>(i)]);
+            f[i] = fields.findField((*o.fields)[static_cast<std::size_t>(i)]);
             if (f[i] < 0)
                 throw UsageError("--fields: \"" + o.table + "\" has no field \"" + (*o.fields)[static_cast<std::size_t>(i)] + "\"");
         }
-    } else if (!GetTSFields(folder, name, o.table, f[0], f[1], f[2], f[3])) {
+    } else if (!findTSFields(fields, f[0], f[1], f[2], f[3])) {
         throw UsageError("TABLE: \"" + o.table + "\" has not the fields FeatureID, TSTypeID, TSDateTime and TSValue "
                          "of a time series table; name its fields with --fields FEATUREID,TYPE,DATE,VALUE");
     }
@@ -164,12 +194,16 @@ CommandEntry tableCommand() {
     return CommandEntry::make(
         listingDeclaration(
             "table", "summarise a time series table per feature ID and type",
-            "Summarises a time series table of a personal geodatabase per feature ID and type identifier: the days "
-            "stored, the first and the last day, the days without a value (stored as Null), the days missing between "
-            "the first and the last, and the mean value.",
-            {{"GDB", "the personal geodatabase (PATH.mdb or PATH.gpkg)"}, {"TABLE", "the time series table"}},
+            "Summarises a time series table of a personal geodatabase or a PostgreSQL database per feature ID and "
+            "type identifier: the days stored, the first and the last day, the days without a value (stored as "
+            "Null), the days missing between the first and the last, and the mean value.",
+            {{"GDB",
+              "the personal geodatabase (PATH.mdb or PATH.gpkg), or a PostgreSQL database (PG:\"dbname=...\" or "
+              "postgresql://...), the targets durv run writes into"},
+             {"TABLE", "the time series table"}},
             {"Options",
-             {{"fields", "FEATUREID,TYPE,DATE,VALUE",
+             {{"schema", "NAME", "a PostgreSQL database's schema of the table (default public)"},
+              {"fields", "FEATUREID,TYPE,DATE,VALUE",
                "the table's feature ID, type, date and value fields (default: FeatureID, TSTypeID, TSDateTime, "
                "TSValue)"}}}),
         readListingOptions, handleTable);
