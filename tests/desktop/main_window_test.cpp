@@ -38,10 +38,12 @@
 #include "desktop/map_canvas.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
+#include "platform/gdal/gdal_messages.h"
 #include "platform/geopackage/geodatabase.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_setting.h"
+#include "services/services_scope.h"
 
 namespace durv::test {
 namespace {
@@ -602,6 +604,23 @@ TEST_F(MainWindowTest, WhatGdalSaysShowsInTheStatusBarNotOnTheTerminal) {
     EXPECT_EQ(printed, "");
     EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
               "Note from GDAL: Value 'n/a' of field DrainArea parsed incompletely to real 0.");
+}
+
+TEST_F(MainWindowTest, WhatGdalSaysGoesBackToTheSinkBeforeOnceTheWindowHasGone) {
+    std::vector<std::string> before;
+    window.reset();
+    {
+        ServicesScope outer;
+        outer.set(platform::gdal::setGdalMessageSink,
+                  platform::gdal::GdalMessageSink([&](const std::string& text, bool) { before.push_back(text); }));
+        window = std::make_unique<desktop::MainWindow>(std::make_unique<clsDURV>());
+        CPLError(CE_Warning, CPLE_AppDefined, "while the window lives");
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Note from GDAL: while the window lives");
+        window.reset();
+        CPLError(CE_Warning, CPLE_AppDefined, "after the window");
+        CPLErrorReset();
+    }
+    EXPECT_THAT(before, ::testing::ElementsAre("after the window"));
 }
 
 TEST_F(MainWindowTest, SettingsKeepAProxyAndRefuseOneThatCannotBeUsed) {

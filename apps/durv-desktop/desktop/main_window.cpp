@@ -16,6 +16,7 @@
 #include "desktop/main_menus.h"
 #include "desktop/map_canvas.h"
 #include "desktop/window_places.h"
+#include "platform/gdal/gdal_messages.h"
 
 namespace durv::desktop {
 
@@ -103,14 +104,14 @@ MainWindow::MainWindow(std::unique_ptr<ICommand> command, std::unique_ptr<Prompt
     statusBar()->showMessage(tr("Ready"), 3000);
     placeWindow(*this, "main", {1100, 720}, nullptr);
     // What GDAL says that matters (a source it reads only in part, a failure) shows here.
-    previousGdalSink_ = platform::gdal::setGdalMessageSink([this](const std::string& text, bool failure) {
-        const QString message = failure ? tr("GDAL failed: %1") : tr("Note from GDAL: %1");
-        statusBar()->showMessage(message.arg(QString::fromStdString(text)), 10000);
-    });
+    settings_.set(platform::gdal::setGdalMessageSink,
+                  platform::gdal::GdalMessageSink([this](const std::string& text, bool failure) {
+                      const QString message = failure ? tr("GDAL failed: %1") : tr("Note from GDAL: %1");
+                      statusBar()->showMessage(message.arg(QString::fromStdString(text)), 10000);
+                  }));
 }
 
 MainWindow::~MainWindow() {
-    platform::gdal::setGdalMessageSink(std::move(previousGdalSink_));
     // The windows that follow the session go first: as children they would otherwise
     // outlive it, and the members they refer to, until QWidget's destructor.
     for (auto& [key, window] : tables_) delete window.data();

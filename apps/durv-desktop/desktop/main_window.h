@@ -17,8 +17,8 @@
 #include "desktop/document_controller.h"
 #include "desktop/map_session.h"
 #include "desktop/prompts.h"
-#include "platform/gdal/gdal_messages.h"
 #include "platform/gdal/map_model.h"
+#include "services/services_scope.h"
 
 class QLabel;
 class QMenu;
@@ -86,6 +86,9 @@ private:
     // The map document keeps the view as it is now.
     void keepViewInMap();
 
+    // The window's process-wide settings (GDAL's message sink into its status bar): first, so
+    // that they are put back after everything of the window that may cause a message.
+    ServicesScope settings_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<DocumentController> document_;
     std::unique_ptr<CommandActions> commands_;  // after the document: it goes first
@@ -98,7 +101,6 @@ private:
     QTreeWidget* identify_ = nullptr;
     class QDockWidget* identifyDock_ = nullptr;
     std::map<EntryKey, QPointer<AttributeWindow>> tables_;
-    platform::gdal::GdalMessageSink previousGdalSink_;
 };
 
 }  // namespace durv::desktop
