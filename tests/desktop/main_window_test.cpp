@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -594,6 +595,38 @@ TEST_F(MainWindowTest, TheRetriesAreThreeUntilOtherwiseSavedAndTheRunsUseThem) {
     EXPECT_EQ(retrySettings().retries, 3);
     EXPECT_FALSE(QSettings("DURV", "durv-desktop").contains("download/retries"));
     desktop::DesktopSettings::setServiceAddress("");
+}
+
+TEST_F(MainWindowTest, AWindowLeftMaximisedOpensMaximisedAndIsRestoredToItsNormalPlace) {
+    const QRect area = window->screen()->availableGeometry();
+    // A place well inside the screen, frame and all.
+    const QSize normal(area.width() * 3 / 4, area.height() * 3 / 4);
+    window->setGeometry(QRect(area.topLeft() + QPoint(40, 60), normal));
+    QApplication::processEvents();
+    window->showMaximized();
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, std::chrono::seconds(5)));
+    window->close();
+    QApplication::processEvents();
+    window.reset();
+
+    auto answers = std::make_unique<AnsweredPrompts>();
+    prompts = answers.get();
+    window = std::make_unique<desktop::MainWindow>(std::make_unique<clsDURV>(), std::move(answers));
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, std::chrono::seconds(5)));
+    window->showNormal();
+    ASSERT_TRUE(waitFor([&] { return !window->isMaximized() && window->size() == normal; }, std::chrono::seconds(5)))
+        << window->width() << "x" << window->height();
+
+    // Left in its normal state it opens so next time.
+    window->close();
+    QApplication::processEvents();
+    window = std::make_unique<desktop::MainWindow>(std::make_unique<clsDURV>(), std::make_unique<AnsweredPrompts>());
+    prompts = nullptr;
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->size(), normal);
 }
 
 TEST_F(MainWindowTest, WhatGdalSaysShowsInTheStatusBarNotOnTheTerminal) {

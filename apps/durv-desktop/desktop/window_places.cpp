@@ -14,16 +14,21 @@ namespace {
 
 namespace fit = platform::qtwidgets;
 
-// The settings key of a window on a screen: the screen by name and size, since the same
-// name may stand for another monitor tomorrow.
-QString placeKey(const QString& name, const QScreen* screen) {
+// The settings key of a window on a screen, in a group ("windows" for its place, "maximised"
+// for whether it was left so): the screen by name and size, since the same name may stand for
+// another monitor tomorrow.
+QString settingsKey(const char* group, const QString& name, const QScreen* screen) {
     const QString where =
         screen ? QString("%1 %2x%3").arg(screen->name()).arg(screen->size().width()).arg(screen->size().height())
                : QString("none");
-    return QString("windows/%1/%2").arg(name, QString(where).replace('/', '_'));
+    return QString("%1/%2/%3").arg(QLatin1String(group), name, QString(where).replace('/', '_'));
 }
 
-// Keeps the window's geometry when it is hidden or closed.
+QString placeKey(const QString& name, const QScreen* screen) { return settingsKey("windows", name, screen); }
+QString maximisedKey(const QString& name, const QScreen* screen) { return settingsKey("maximised", name, screen); }
+
+// Keeps the window's geometry (its normal one while maximised) and whether it was maximised
+// when it is hidden or closed; a minimised or full-screen window keeps what was there.
 class PlaceKeeper : public QObject {
 public:
     PlaceKeeper(QWidget& window, QString name) : QObject(&window), window_(window), name_(std::move(name)) {
@@ -33,8 +38,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &window_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close) &&
-            window_.isVisible() && !window_.isMinimized() && !window_.isMaximized() && !window_.isFullScreen())
-            QSettings().setValue(placeKey(name_, window_.screen()), window_.geometry());
+            window_.isVisible() && !window_.isMinimized() && !window_.isFullScreen()) {
+            QSettings settings;
+            const bool maximised = window_.isMaximized();
+            const QRect normal = maximised ? window_.normalGeometry() : window_.geometry();
+            if (normal.isValid()) settings.setValue(placeKey(name_, window_.screen()), normal);
+            settings.setValue(maximisedKey(name_, window_.screen()), maximised);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -53,6 +63,8 @@ void placeWindow(QWidget& window, const QString& name, QSize wanted, const QWidg
         window.setGeometry(kept);
     else
         fit::openOnScreen(window, wanted, owner);
+    if (QSettings().value(maximisedKey(name, screen), false).toBool())
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
     new PlaceKeeper(window, name);  // a child of the window
 }
 
