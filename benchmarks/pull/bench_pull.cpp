@@ -5,6 +5,9 @@
 // - 2,000 gages x 10 years from the features interface: the requests sent per gage and the bytes
 //   on the wire per stored row, as the service answered before (no compression, one gage per
 //   request) and as it answers now (gzip when asked, the run's defaults).
+// Each of the first three has an untimed run first: the service keeps the answers it made and
+// sends them again (tests/service/answer_cache.py), so the timed runs measure the client, not
+// the service's JSON and compression.
 // DURV_BENCH_NATIONAL_GAGES changes the 2,000 (a quick look: 200). The run into PostgreSQL
 // against a bare COPY is bench_run's.
 #include <benchmark/benchmark.h>
@@ -92,6 +95,9 @@ std::string typedDay(const std::string& day) {  // "2008-03-18" -> "3/18/2008"
 void measure(benchmark::State& state, Measured& into, const std::vector<std::string>& more) {
     int iteration = 0;
     Measured sum;
+    // A run before the timed ones: the service then sends the answers it made and kept for
+    // it, and the timed runs measure durv rather than the service's JSON and compression.
+    durvRun(kGages, typedDay(kLastDay), more, iteration++);
     for (auto _ : state) {
         const ProgramEnd end = durvRun(kGages, typedDay(kLastDay), more, iteration++);
         if (end.status != 0) return state.SkipWithError(("durv run ended with status " + std::to_string(end.status)).c_str());
@@ -108,11 +114,16 @@ void BM_PlainScript(benchmark::State& state) {
     auto& f = fixture();
     int iteration = 0;
     Measured sum;
-    for (auto _ : state) {
+    const auto plainPull = [&] {
         const std::string db = f.tmp.file("plain" + std::to_string(iteration++) + ".sqlite");
         const ProgramEnd end = runBenchProgram(
             "python3", {PLAIN_PULL_SCRIPT, f.service->baseUrl(), f.sitesFile, db, "2000-01-01", kLastDay});
         std::filesystem::remove(db);
+        return end;
+    };
+    plainPull();  // untimed, as for durv's runs: the service's answers made and kept
+    for (auto _ : state) {
+        const ProgramEnd end = plainPull();
         if (end.status != 0) return state.SkipWithError("the plain script failed");
         sum.seconds += end.seconds;
         sum.cpuSeconds += end.cpuSeconds;

@@ -242,6 +242,36 @@ TEST_F(FeaturesServiceTest, LoopsUnitsAndTheMissingCount) {
     EXPECT_EQ(get(svc, items("01234567")).at("features").at(0).at("properties").at("unit_of_measure"), "m^3/s");
 }
 
+// The service sends an answer it made before again (for the benchmarks' sake) only while the
+// fixture page, the record changes and the settings it was made from are the same.
+TEST_F(ServiceTest, AnswersSentAgainFollowTheirPageTheRecordAndTheSettings) {
+    const std::pair<std::string, bool> cases[] = {  // the target, whether the paging setting shapes it
+        {"/durv/discharge?site_no=01234567", false},
+        {"/collections/daily/items?monitoring_location_id=USGS-01234567&parameter_code=00060&statistic_id=00003&limit=100",
+         true}};
+    for (const auto& [target, paged] : cases) {
+        TestService svc(dir.path());
+        const auto body = [&] { return svc.fetch("GET", target).body; };
+        const std::string first = body();
+        EXPECT_EQ(body(), first) << target;
+        std::ofstream(dir.path() / "01234567.rdb", std::ios::app) << "USGS\t01234567\t2000-02-03\t13\tP\n";
+        EXPECT_NE(body().find("2000-02-03"), std::string::npos) << target;
+        svc.changeRecord("", 1);
+        EXPECT_NE(body().find("2000-02-04"), std::string::npos) << target;
+        // Back to the page, and another change: as many changes as before, not the same ones.
+        svc.originalRecord();
+        EXPECT_EQ(body().find("2000-02-04"), std::string::npos) << target;
+        svc.changeRecord("2000-12-31", 0);
+        const std::string approved = body();
+        EXPECT_EQ(approved.find("2000-02-04"), std::string::npos) << target;
+        EXPECT_NE(approved.find("14.3"), std::string::npos) << target;  // 13, approved and revised
+        svc.setPaging(2);
+        EXPECT_EQ(body().size() < approved.size(), paged) << target;
+        svc.originalRecord();
+        SetUp();  // the fixture page as it was, for the next target
+    }
+}
+
 TEST_F(ServiceTest, LogsTheApiKeyOfEachRequest) {
     TestService svc(dir.path());
     svc.fetch("GET", "/durv/discharge?site_no=01234567");

@@ -22,6 +22,10 @@ with "P" is Provisional, else Approved. An unknown site gives an empty collectio
 parameter gives 400 with a JSON {"code", "description"} body, as every error status of this
 interface does.
 
+The rdb pages and the daily collection's items are kept as they went on the wire and sent
+again while the fixture pages, record changes and settings they were made from are unchanged
+(answer_cache.py), so that a benchmark asking for them again measures its client.
+
 Binds 127.0.0.1 only, on a free port unless --port is given, and writes the port number as
 one line to stdout (and to --port-file, replaced atomically) once it is listening.
 
@@ -126,6 +130,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 import features_api
+from answer_cache import AnswerCache, making, note_read
 from fixture_pages import DATE_RE, SITE_RE, Changes, Page
 from quota import Quota
 from traffic import SMALLEST_COMPRESSED, CountingWriter, Traffic, accepts_gzip, compressed
@@ -159,6 +164,8 @@ class State:
         self.release = threading.Event()  # set to end stalls
         self.pages = {}  # site -> (mtime, number of changes, Page)
         self.changes = []  # Changes, oldest first
+        self.record_generation = 0  # counts the changes of `changes`, for the answer cache
+        self.answers = AnswerCache()
         self.delay = 0.0  # seconds each discharge answer is held back
         self.inflight = 0  # discharge requests being answered now
         self.inflight_peak = 0
@@ -168,19 +175,22 @@ class State:
     def page(self, site):
         path = self.fixtures / f"{site}.rdb"
         try:
-            mtime = path.stat().st_mtime_ns
+            stat = path.stat()
         except OSError:
+            note_read(site, None)
             return None
+        version = (stat.st_mtime_ns, stat.st_size)
+        note_read(site, version)
         with self.lock:
-            changes = list(self.changes)
+            changes, generation = list(self.changes), self.record_generation
             cached = self.pages.get(site)
-            if cached and cached[0] == mtime and cached[1] == len(changes):
+            if cached and cached[0] == version and cached[1] == generation:
                 return cached[2]
         page = Page(path.read_text(encoding="utf-8"))
         for change in changes:
             page = change.apply(page, site)
         with self.lock:
-            self.pages[site] = (mtime, len(changes), page)
+            self.pages[site] = (version, generation, page)
         return page
 
     def fault_for(self, site):
@@ -266,6 +276,7 @@ class Handler(BaseHTTPRequestHandler):
             if form.get("original", [""])[0] == "1":
                 with self.state.lock:
                     self.state.changes.clear()
+                    self.state.record_generation += 1
                 return self.send_text(200, "ok\n")
             until = form.get("approve", [""])[0]
             add = form.get("add", ["0"])[0]
@@ -273,6 +284,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_text(400, "approve=YYYY-MM-DD and add=<days> expected\n")
             with self.state.lock:
                 self.state.changes.append(Changes(until, int(add), form.get("site", [""])[0]))
+                self.state.record_generation += 1
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/fault":
             mode = form.get("mode", ["none"])[0]
@@ -426,6 +438,9 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "gzipbomb":
             return self.send_gzip_bomb(site, size)
 
+        if mode not in ("truncate", "stall", "chunked", "gzip", "brokengzip"):
+            key = ("rdb", site, query.get("begin_date", [""])[0], query.get("end_date", [""])[0])
+            return self.send_made(key, lambda: (*self.discharge_answer(query, site)[::-1], "text/plain; charset=utf-8"))
         body, status = self.discharge_answer(query, site)
         if mode == "truncate":
             return self.send_truncated(body)
@@ -435,11 +450,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.send_chunked(status, "text/plain; charset=utf-8", [body[i:i + 4096] for i in range(0, len(body), 4096)])
         if mode == "gzip":
             return self.send_gzip(status, "text/plain; charset=utf-8", body)
-        if mode == "brokengzip":
-            packed = bytearray(gzip.compress(body))
-            packed[10:len(packed) // 2] = bytes(len(packed) // 2 - 10)  # zero the deflate stream's first half
-            return self.send_body(status, "text/plain; charset=utf-8", bytes(packed), {"Content-Encoding": "gzip"})
-        self.send_body(status, "text/plain; charset=utf-8", body)
+        packed = bytearray(gzip.compress(body))  # brokengzip
+        packed[10:len(packed) // 2] = bytes(len(packed) // 2 - 10)  # zero the deflate stream's first half
+        self.send_body(status, "text/plain; charset=utf-8", bytes(packed), {"Content-Encoding": "gzip"})
 
     def retry_after(self, fault):
         header = fault.retry_after_header()
@@ -461,12 +474,31 @@ class Handler(BaseHTTPRequestHandler):
     def send_text(self, status, text):
         self.send_body(status, "text/plain; charset=utf-8", text.encode("utf-8"))
 
-    def send_body(self, status, content_type, body, headers=None):
-        # As the real service does: a page compressed when the client takes it.
+    def wire_form(self, status, body, headers=None):
+        """The body and headers as they go out: as the real service does, a page compressed
+        when the client takes it."""
         if self.gzip_answer and status == 200 and len(body) >= SMALLEST_COMPRESSED and \
                 "Content-Encoding" not in (headers or {}):
-            body = compressed(body)
-            headers = dict(headers or {}, **{"Content-Encoding": "gzip", "Vary": "Accept-Encoding"})
+            return compressed(body), dict(headers or {}, **{"Content-Encoding": "gzip", "Vary": "Accept-Encoding"})
+        return body, headers
+
+    def send_made(self, key, make):
+        """An answer that depends on nothing but `key` and the fixture pages and record changes
+        it reads: the one kept from before while those are unchanged (answer_cache.py), else
+        the one make() gives as (status, body, content type), kept when it is a 200."""
+        key = key + (self.gzip_answer,)
+        kept = self.state.answers.get(key, self.state)
+        if kept is not None:
+            return self.send_body(200, kept[2], kept[0], kept[1])
+        with making(self.state) as made_from:
+            status, body, content_type = make()
+        body, headers = self.wire_form(status, body)
+        if status == 200:
+            self.state.answers.put(key, made_from, (body, headers, content_type))
+        self.send_body(status, content_type, body, headers)
+
+    def send_body(self, status, content_type, body, headers=None):
+        body, headers = self.wire_form(status, body, headers)
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))

@@ -20,6 +20,10 @@ class Collection:
     title = ""
     description = ""
     time_property = "time"  # the property datetime (and time) filter on; None: no period filter
+    # Whether a page of items depends on nothing but its request, the settings, the fault mode
+    # and the fixture pages and record changes select() reads, so that the service may send it
+    # again as made before (answer_cache.py) while those are unchanged.
+    cacheable = False
 
     def queryables(self):
         """The properties a request may filter on, name -> JSON schema."""

@@ -18,9 +18,18 @@ LIST_QUERYABLES = {"monitoring_location_id"}
 INSTANT_RE = re.compile(r"^(\d{4}-\d{2}-\d{2})(T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)?$")
 
 
+def error_body(code, description):
+    return json.dumps({"code": code, "description": description}, separators=(",", ":")).encode("utf-8")
+
+
 def json_error(handler, status, code, description, headers=None):
-    body = json.dumps({"code": code, "description": description}, separators=(",", ":")).encode("utf-8")
-    handler.send_body(status, "application/json", body, headers)
+    handler.send_body(status, "application/json", error_body(code, description), headers)
+
+
+def settings_key(settings):
+    """The settings as a key of the answer cache."""
+    return tuple(sorted((name, frozenset(value) if isinstance(value, set) else value)
+                        for name, value in vars(settings).items()))
 
 
 def answer(handler, parsed, collection, settings, moved, status_faults, html_page):
@@ -48,11 +57,19 @@ def answer(handler, parsed, collection, settings, moved, status_faults, html_pag
     if mode == "redirectfile":
         return handler.redirect("file:///etc/hostname")
 
-    try:
-        page = items_page(handler, parsed, collection, settings, query, site, mode)
-    except BadRequest as error:
-        return json_error(handler, 400, "InvalidParameterValue", str(error))
-    body = json.dumps(page, separators=(",", ":")).encode("utf-8")
+    def made():
+        try:
+            page = items_page(handler, parsed, collection, settings, query, site, mode)
+        except BadRequest as error:
+            return 400, error_body("InvalidParameterValue", str(error)), "application/json"
+        return 200, json.dumps(page, separators=(",", ":")).encode("utf-8"), "application/geo+json"
+
+    if collection.cacheable and mode not in ("truncate", "stall", "chunked", "gzip"):
+        key = ("items", parsed.path, parsed.query, origin_of(handler), settings_key(settings), mode)
+        return handler.send_made(key, made)
+    status, body, content_type = made()
+    if status != 200:
+        return handler.send_body(status, content_type, body)
     if mode == "truncate":
         return handler.send_truncated(body)
     if mode == "stall":

@@ -75,6 +75,7 @@ class Daily(Collection):
     id = "daily"
     title = "Daily values"
     description = "Daily statistics of the measured parameters at monitoring locations."
+    cacheable = True
 
     def queryables(self):
         return QUERYABLES
