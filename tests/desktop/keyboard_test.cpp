@@ -16,9 +16,12 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
+#include "dialogs/frmDURVFields.h"
 #include "dialogs/frmDURVLayers.h"
 #include "dialogs/frmDURVinputs.h"
+#include "dialogs/frmHelpDURVFields.h"
 #include "dialogs/frmHelpDURVLayers.h"
+#include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
@@ -151,6 +154,65 @@ TEST_F(Keyboard, ThePeriodDialogAndTheCatalogBrowseTakeTabEnterAndEscape) {
         EXPECT_TRUE(g_blnCancel);
         EXPECT_TRUE(service->requests().empty());
     }
+}
+
+// The field dialog, shown for an existing table without the standard fields: Tab in its
+// design's order; Enter on Help opens its help window, whose OK takes Enter; Escape closes the
+// dialog as its close box does, which gives the run up before any request.
+TEST_F(Keyboard, TheFieldDialogWalksByTabAndTakesEnterOnHelpAndEscape) {
+    const auto outDir = dir.path() / "out";
+    std::filesystem::create_directories(outDir);
+    const auto gdbPath = outDir / "flows.mdb";
+    {
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(outDir.string(), "flows");
+        const auto field = [](const char* name, FieldType type) {
+            Field f;
+            f.name = name;
+            f.type = type;
+            return f;
+        };
+        workspace->createTable("Flows", Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
+                                                field("Kind", FieldType::Integer), field("Day", FieldType::Date),
+                                                field("Cfs", FieldType::Double)}));
+    }
+    int helps = 0, fieldDialogs = 0;
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
+    driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
+        whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
+            auto* location = browse.findChild<QLineEdit*>("txtLocation");
+            location->setText(QString::fromStdString(gdbPath.string()));
+            emit location->returnPressed();
+            browse.findChild<QLineEdit*>("txtName")->setText("Flows");
+            browse.findChild<QPushButton*>("cmdSave")->click();
+        });
+        QtTestDriver::click(w, form.cmdOK);
+        // The field dialog given up leaves the period dialog open; the user gives up there too.
+        EXPECT_TRUE(form.isShown());
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    driver->onForm<frmHelpDURVFields>([&](frmHelpDURVFields& form, QDialog& w) {
+        ++helps;
+        EXPECT_EQ(w.focusWidget(), &QtTestDriver::widget<QWidget>(w, form.cmdOK));
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(form.isShown());
+    });
+    driver->onForm<frmDURVFields>([&](frmDURVFields& form, QDialog& w) {
+        ++fieldDialogs;
+        for (auto* button : w.findChildren<QPushButton*>()) EXPECT_FALSE(button->isDefault());
+        EXPECT_EQ(w.focusWidget(), &QtTestDriver::widget<QWidget>(w, form.cboFld1));
+        EXPECT_THAT(tabWalk(w, 7),
+                    ElementsAre("cmdOK", "cmdCancel", "cboFld2", "cboFld3", "cboFld4", "cmdHelp", "cboFld1"));
+        pressOn(w, form.cmdHelp.name(), Qt::Key_Return);
+        EXPECT_TRUE(form.isShown());
+        pressOn(w, form.cboFld3.name(), Qt::Key_Escape);
+        EXPECT_FALSE(form.isShown());
+    });
+    window->commandAction()->trigger();
+    ASSERT_FALSE(driver->failure()) << *driver->failure();
+    EXPECT_EQ(fieldDialogs, 1);
+    EXPECT_EQ(helps, 1);
+    EXPECT_TRUE(g_blnCancel);
+    EXPECT_TRUE(service->requests().empty());
 }
 
 // The download window: Tab between its two buttons; Enter on Cancel All Gages ends the run, as
