@@ -22,16 +22,20 @@ enum Column {
 struct ColumnSpec {
     const char* name;
     FieldType type;
+    bool withTime = false;
 };
 
+// The types a new table's columns get. Tables of older versions keep theirs (RunTime as text,
+// the row counts as reals): values are written as their columns take them and read from either.
+
 constexpr ColumnSpec kColumns[kColumnCount] = {
-    {"RunTime", FieldType::String},      {"DurvVersion", FieldType::String},  {"Service", FieldType::String},
+    {"RunTime", FieldType::Date, true}, {"DurvVersion", FieldType::String},  {"Service", FieldType::String},
     {"Interface", FieldType::String},    {"PeriodBegin", FieldType::Date},    {"PeriodEnd", FieldType::Date},
     {"LayerSource", FieldType::String},  {"LayerName", FieldType::String},    {"SiteField", FieldType::String},
     {"IDField", FieldType::String},      {"Selection", FieldType::String},    {"TargetTable", FieldType::String},
     {"TableFields", FieldType::String},  {"TSTypeID", FieldType::Integer},    {"UpdateRun", FieldType::SmallInteger},
     {"GagesVisited", FieldType::Integer}, {"GagesWritten", FieldType::Integer}, {"GagesFailed", FieldType::Integer},
-    {"RowsAdded", FieldType::Double},    {"RowsReplaced", FieldType::Double}, {"Outcome", FieldType::String},
+    {"RowsAdded", FieldType::Integer},   {"RowsReplaced", FieldType::Integer}, {"Outcome", FieldType::String},
     {"ExitStatus", FieldType::SmallInteger}, {"ParameterCode", FieldType::String}, {"StatisticCode", FieldType::String},
 };
 
@@ -67,8 +71,15 @@ std::shared_ptr<ITable> openOrCreate(IWorkspace& workspace) {
     if (auto table = findRunsTable(workspace)) return table;
     Fields fields;
     fields.addField(Field{"OBJECTID", FieldType::OID, "OBJECTID", 0});
-    for (const ColumnSpec& c : kColumns) fields.addField(Field{c.name, c.type, {}, 0});
-    return workspace.createTable(kRunsTable, fields);
+    for (const ColumnSpec& c : kColumns) fields.addField(Field{c.name, c.type, {}, 0, c.withTime});
+    try {
+        return workspace.createTable(kRunsTable, fields);
+    } catch (const HostError& e) {
+        // Another run into the same database created it meanwhile.
+        if (e.number() != err::GdbTableExists) throw;
+        if (auto table = findRunsTable(workspace)) return table;
+        throw;
+    }
 }
 
 std::string text(const IRow& row, int index) {
@@ -124,7 +135,11 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     auto row = table->createRow();
     auto set = [&](Column c, Value v) {
         const int index = fields.findField(kColumns[c].name);
-        if (index >= 0) row->setValue(index, std::move(v));
+        if (index < 0) return;
+        // Nothing known (no time, no period) is Null where the column holds other than text.
+        const auto* text = std::get_if<std::string>(&v);
+        if (text && text->empty() && fields.field(index).type != FieldType::String) v = Null{};
+        row->setValue(index, v);
     };
     std::vector<std::string> selection;
     for (std::int64_t id : r.selection) selection.push_back(std::to_string(id));
@@ -146,8 +161,8 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     set(kGagesVisited, clamped(r.gagesVisited));
     set(kGagesWritten, clamped(r.gagesWritten));
     set(kGagesFailed, clamped(r.gagesFailed));
-    set(kRowsAdded, static_cast<double>(r.rowsAdded));
-    set(kRowsReplaced, static_cast<double>(r.rowsReplaced));
+    set(kRowsAdded, clamped(r.rowsAdded));
+    set(kRowsReplaced, clamped(r.rowsReplaced));
     set(kOutcome, r.outcome);
     set(kExitStatus, static_cast<std::int16_t>(r.exitStatus));
     set(kParameterCode, r.parameterCode);

@@ -3,6 +3,7 @@
 
 #include "command/run_record.h"
 #include "command/update_days.h"
+#include "gis/error.h"
 #include "gis/filesystem.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
@@ -31,11 +32,24 @@ std::shared_ptr<IWorkspace> openWorkspace(const InputRecord& inputs) {
     return newAccessWorkspaceFactory()->openFromFile(geodatabasePath(inputs));
 }
 
+// The geodatabase to record in, through the workspace factory (a file, or the database a
+// stand-in path names); none when it is not there: never created, or a file gone meanwhile.
+std::shared_ptr<IWorkspace> recordingWorkspace(const InputRecord& inputs) {
+    // A database's schema is created at the first gage written; its table says it was there.
+    if (!inputs.databaseExists && !inputs.tableExists) return nullptr;
+    try {
+        return openWorkspace(inputs);
+    } catch (const HostError& e) {
+        if (e.number() == err::FileNotFound) return nullptr;
+        throw;
+    }
+}
+
 }  // namespace
 
 std::optional<std::int32_t> RunRecorder::recordedTypeId() const {
     const InputRecord& inputs = run_.inputs;
-    if (!inputs.databaseExists || !inputs.tableExists) return std::nullopt;
+    if (!inputs.tableExists) return std::nullopt;
     const auto last = lastRunInto(*openWorkspace(inputs), inputs.tableName, &run_.settings.series);
     if (!last) return std::nullopt;
     return last->typeId;
@@ -45,10 +59,17 @@ void RunRecorder::record(const RunTable& table) {
     const InputRecord& inputs = run_.inputs;
     const RunSettings& settings = run_.settings;
     const RunTotals& totals = run_.totals;
-    // Nothing chosen, or nowhere to record (never created, or gone meanwhile); a dry run
-    // writes nothing.
-    if (settings.dryRun || !prepared_ || !inputs.databaseExists || !fileSystem().fileExists(geodatabasePath(inputs))) return;
+    // Nothing chosen; a dry run writes nothing.
+    if (settings.dryRun || !prepared_) return;
+    // A database that cannot be reached was told of as the run ended; its reason is not repeated.
+    if (table.table() && table.table()->unreachable()) {
+        ui::MsgBox("The run could not be recorded in " + std::string(kRunsTable) + ": the database cannot be reached.",
+                   ui::Icon::Exclamation, kRunsTable);
+        return;
+    }
     try {
+        const std::shared_ptr<IWorkspace> workspace = recordingWorkspace(inputs);
+        if (!workspace) return;
         RunRecord r;
         r.when = utcTimeText(startTime_);
         r.version = DURV_VERSION;
@@ -77,7 +98,7 @@ void RunRecorder::record(const RunTable& table) {
         r.rowsAdded = totals.rowsAdded;
         r.rowsReplaced = totals.rowsReplaced;
         std::tie(r.outcome, r.exitStatus) = outcomeOf(reportShown_, g_blnCancel && !errorReported_);
-        appendRunRecord(*openWorkspace(inputs), r);
+        appendRunRecord(*workspace, r);
     } catch (const std::exception& e) {
         const auto* host = dynamic_cast<const HostError*>(&e);
         ui::MsgBox("The run could not be recorded in " + std::string(kRunsTable) + ": " +

@@ -50,7 +50,7 @@ TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
     EXPECT_EQ(column("TSTypeID"), "0");
     EXPECT_EQ(column("UpdateRun"), "0");
     EXPECT_EQ(column("GagesVisited") + "/" + column("GagesWritten") + "/" + column("GagesFailed"), "2/1/1");
-    EXPECT_EQ(column("RowsAdded") + "/" + column("RowsReplaced"), "5.0/0.0");
+    EXPECT_EQ(column("RowsAdded") + "/" + column("RowsReplaced"), "5/0");
     EXPECT_EQ(column("Outcome") + "/" + column("ExitStatus"), "warning/3");
     EXPECT_EQ(column("ParameterCode") + "/" + column("StatisticCode"), "00060/00003");
 
@@ -60,7 +60,13 @@ TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
     EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 2);
     EXPECT_EQ(column("UpdateRun"), "1");
     EXPECT_EQ(column("Selection"), "");
-    EXPECT_EQ(column("RowsAdded"), "5.0");
+    EXPECT_EQ(column("RowsAdded"), "5");
+    // The columns have the types of what they hold: an instant, whole numbers.
+    EXPECT_THAT(queryColumn(gdbPath(), "SELECT name || ' ' || type FROM pragma_table_info('DURV_Runs') "
+                                       "WHERE name IN ('RunTime', 'RowsAdded', 'RowsReplaced') ORDER BY cid"),
+                ElementsAre("RunTime DATETIME", "RowsAdded MEDIUMINT", "RowsReplaced MEDIUMINT"));
+    EXPECT_EQ(queryValue(gdbPath(), "SELECT group_concat(DISTINCT typeof(RowsAdded) || typeof(RowsReplaced)) FROM DURV_Runs"),
+              "integerinteger");
 
     // An attribute table of the GeoPackage, which GDAL opens and lists.
     EXPECT_THAT(queryColumn(gdbPath(), "SELECT data_type FROM gpkg_contents WHERE table_name = 'DURV_Runs'"),
@@ -72,7 +78,14 @@ TEST_F(RunRecordTest, ARunLeavesOneRowOfWhatItWasAskedAndDid) {
     OGRLayerH layer = GDALDatasetGetLayerByName(ds, "DURV_Runs");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(OGR_L_GetFeatureCount(layer, TRUE), 2);
-    EXPECT_GE(OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "RowsReplaced"), 0);
+    OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
+    EXPECT_GE(OGR_FD_GetFieldIndex(definition, "RowsReplaced"), 0);
+    const auto typeOf = [&](const char* name) {
+        const int index = OGR_FD_GetFieldIndex(definition, name);
+        return index < 0 ? -1 : static_cast<int>(OGR_Fld_GetType(OGR_FD_GetFieldDefn(definition, index)));
+    };
+    EXPECT_EQ(typeOf("RunTime"), OFTDateTime);
+    EXPECT_EQ(typeOf("RowsAdded"), OFTInteger);
     GDALClose(ds);
 }
 
@@ -128,6 +141,50 @@ TEST_F(RunRecordTest, ARecordOfRunsWithoutSeriesFieldsTakesDischargeRunsOnly) {
         EXPECT_THAT(e.description(), ::testing::HasSubstr("has no ParameterCode and StatisticCode fields"));
     }
     EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 1);
+}
+
+TEST_F(RunRecordTest, AnOlderRecordOfRunsKeepsItsTypesAndIsReadAndAppendedTo) {
+    // DURV_Runs as the version before made it: RunTime as text, the row counts as reals, and a
+    // run it recorded.
+    {
+        auto workspace = newAccessWorkspaceFactory()->create(tmp.path().string(), "Potomac");
+        Fields f;
+        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+        for (const char* name : {"RunTime", "TargetTable", "Outcome", "ParameterCode", "StatisticCode"})
+            f.addField({name, FieldType::String, {}, 0});
+        for (const char* name : {"TSTypeID", "GagesWritten"}) f.addField({name, FieldType::Integer, {}, 0});
+        for (const char* name : {"RowsAdded", "RowsReplaced"}) f.addField({name, FieldType::Double, {}, 0});
+        workspace->createTable(kRunsTable, f);
+    }
+    queryValue(gdbPath(),
+               "INSERT INTO DURV_Runs (RunTime, TargetTable, Outcome, TSTypeID, GagesWritten, RowsAdded, RowsReplaced) "
+               "VALUES ('2026-05-04T03:02:01Z', 'DailyFlow', 'success', 0, 2, 12.0, 1.0)",
+               SqliteAccess::ReadWrite);
+    const auto declared = [&] {
+        return queryColumn(gdbPath(), "SELECT name || ' ' || type FROM pragma_table_info('DURV_Runs') ORDER BY cid");
+    };
+    const auto before = declared();
+
+    options.select = "HydroID >= 2002";
+    ASSERT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_EQ(declared(), before);  // never rewritten
+    EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), 2);
+    EXPECT_EQ(column("RowsAdded") + "/" + column("RowsReplaced"), "5.0/0.0");
+    EXPECT_THAT(column("RunTime"), ::testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9:]+Z"));
+
+    // Both rows read as the new table's rows are read.
+    auto workspace = newAccessWorkspaceFactory()->openFromFile(gdbPath());
+    const auto runs = lastRunOfEachSeries(*workspace, "DailyFlow");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].rowsAdded, 5);
+    EXPECT_EQ(runs[0].when, column("RunTime"));
+    queryValue(gdbPath(), "DELETE FROM DURV_Runs WHERE OBJECTID > 1", SqliteAccess::ReadWrite);
+    const auto first = lastRunInto(*workspace, "DailyFlow");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->when, "2026-05-04T03:02:01Z");
+    EXPECT_EQ(first->rowsAdded, 12);
+    EXPECT_EQ(first->rowsReplaced, 1);
+    EXPECT_EQ(first->gagesWritten, 2);
 }
 
 TEST(RunRecordAddress, KeepsNoUserInformationQueryOrFragment) {

@@ -319,6 +319,46 @@ TEST_F(PgRunTest, TheTableCommandSummarisesADatabaseTableAsItDoesTheFilesOne) {
     }
 }
 
+TEST_F(PgRunTest, RunsAreRecordedInTheDatabaseAndAnUpdateRepeatsEachRecordedSeries) {
+    const std::string target = pgServer().connection(database);
+    const std::vector<std::string> asked = {"--interface", "features", "--select", "HydroID <= 2002", "--schema", "hydro"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), asked.begin(), asked.end());
+        return more;
+    };
+    // A type table of the schema's own, as its users make it, so each series gets its type row.
+    sql("CREATE SCHEMA hydro; CREATE TABLE hydro.\"TSType\" (\"OBJECTID\" serial PRIMARY KEY, \"TSTypeID\" integer, "
+        "\"Variable\" text, \"Units\" text, \"IsRegular\" integer, \"TSInterval\" integer, \"DataType\" integer, "
+        "\"Origin\" integer)");
+    ASSERT_EQ(run(target, "Flows", with({"--from", "1/1/1998", "--to", "1/31/1998"})).status, 0);
+    ASSERT_EQ(run(target, "Flows", with({"--from", "1/1/1998", "--to", "1/20/1998", "--parameter", "gage-height"})).status, 0);
+    EXPECT_EQ(sql("SELECT \"TSTypeID\" || ':' || count(*) FROM hydro.\"Flows\" GROUP BY \"TSTypeID\" ORDER BY 1"), "1:62\n2:40\n");
+
+    // An update without a series brings each recorded one up to date, from each gage's last day.
+    const Said update = run(target, "Flows", with({"--update", "--from", "1/1/1998", "--to", "2/28/1998"}));
+    ASSERT_EQ(update.status, 0) << update.output;
+    EXPECT_THAT(update.output, HasSubstr("durv: updating the daily streamflow\n"));
+    EXPECT_THAT(update.output, HasSubstr("durv: updating the daily gage height\n"));
+    EXPECT_EQ(sql("SELECT \"TSTypeID\" || ':' || count(*) || ':' || count(DISTINCT (\"FeatureID\", \"TSDateTime\")) "
+                  "FROM hydro.\"Flows\" GROUP BY \"TSTypeID\" ORDER BY 1"),
+              "1:118:118\n2:118:118\n");
+
+    // The record: one row a run, the series of each, as the file's record has them.
+    EXPECT_EQ(sql("SELECT \"ParameterCode\" || '/' || \"StatisticCode\" || ' ' || \"TSTypeID\" || ' ' || \"UpdateRun\" || "
+                  "' ' || \"RowsAdded\" || ' ' || \"Outcome\" FROM hydro.\"DURV_Runs\" ORDER BY \"OBJECTID\""),
+              "00060/00003 1 0 62 success\n00065/00003 2 0 40 success\n"
+              "00060/00003 1 1 56 success\n00065/00003 2 1 78 success\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"DURV_Runs\" WHERE \"RunTime\" > now() - interval '1 hour' AND "
+                  "\"TargetTable\" = 'Flows' AND \"Interface\" = 'features' AND \"Service\" = '" + service.baseUrl() + "'"),
+              "4\n");
+    EXPECT_EQ(sql("SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = 'hydro' "
+                  "AND table_name = 'DURV_Runs' AND column_name IN ('RunTime', 'RowsAdded', 'PeriodBegin') "
+                  "ORDER BY column_name"),
+              "PeriodBegin date\nRowsAdded integer\nRunTime timestamp with time zone\n");
+    // Only in the run's schema.
+    EXPECT_EQ(sql("SELECT string_agg(schemaname, ',') FROM pg_tables WHERE tablename = 'DURV_Runs'"), "hydro\n");
+}
+
 TEST_F(PgRunTest, AnUnreachableServerStopsTheRunBeforeAnyDownload) {
     const Said out = run("PG:dbname=hydro host=/nonexistent/socket", "DailyFlow");
     EXPECT_EQ(out.status, 1);
