@@ -124,14 +124,18 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     auto table = openOrCreate(workspace);
     const Fields fields = table->fields();
     // A table made before runs had a series choice has no field for it: a run of another
-    // series than discharge recorded there would be repeated as discharge.
+    // series than discharge recorded there would be repeated as discharge, by this DURV and by
+    // the older one that reads it (which takes the last run into a table as a discharge run,
+    // whatever fields were added). So such a run is not recorded there, and the table is left
+    // as it is.
     const bool defaultSeries = (r.parameterCode.empty() || r.parameterCode == SeriesChoice{}.parameterCode) &&
                                (r.statisticCode.empty() || r.statisticCode == SeriesChoice{}.statisticCode);
     if (!defaultSeries && (fields.findField(kColumns[kParameterCode].name) < 0 ||
                            fields.findField(kColumns[kStatisticCode].name) < 0))
         throw HostError(err::GdbIo, std::string(kRunsTable) + " was made by an older DURV and has no " +
                                         kColumns[kParameterCode].name + " and " + kColumns[kStatisticCode].name +
-                                        " fields for the series asked for; rename it to start a new record of runs");
+                                        " fields for the series asked for, and an older DURV reading it would take "
+                                        "this run for one of discharge; rename it to start a new record of runs");
     auto row = table->createRow();
     auto set = [&](Column c, Value v) {
         const int index = fields.findField(kColumns[c].name);

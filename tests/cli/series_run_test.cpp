@@ -10,6 +10,7 @@
 #include "cli/command_table.h"
 #include "cli/run_options.h"
 #include "cli/run_program.h"
+#include "command/run_record.h"
 #include "run_fixture.h"
 #include "support/child_process.h"
 
@@ -167,6 +168,36 @@ TEST_F(SeriesRun, EachSeriesWritesItsRowsAndItsOwnTypeRowInOneTable) {
     EXPECT_THAT(requests.back(), HasSubstr("parameter_code=00010&statistic_id=00001"));
     EXPECT_EQ(queryValue(gdbPath(), "SELECT ParameterCode || '/' || StatisticCode FROM DURV_Runs ORDER BY OBJECTID DESC"),
               "00010/00001");
+}
+
+TEST_F(SeriesRun, AnOlderRecordOfRunsWithoutSeriesFieldsIsLeftAsItIsByARunOfAnotherSeries) {
+    // DURV_Runs as DURV 0.1.0 made it, which repeats the last run into a table as discharge.
+    makeTypeTable();
+    {
+        auto workspace = newAccessWorkspaceFactory()->openFromFile(gdbPath());
+        Fields f;
+        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+        for (const char* name : {"RunTime", "TargetTable", "Outcome"}) f.addField({name, FieldType::String, {}, 0});
+        f.addField({"TSTypeID", FieldType::Integer, {}, 0});
+        workspace->createTable(kRunsTable, f);
+    }
+    const auto declared = [&] {
+        return queryColumn(gdbPath(), "SELECT name || ' ' || type FROM pragma_table_info('DURV_Runs') ORDER BY cid");
+    };
+    const auto before = declared();
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // discharge: type 1, recorded
+    ask("gage-height", "mean");
+    run();  // type 2: its rows are written, the run is not recorded
+    EXPECT_THAT(err.str(), HasSubstr("The run could not be recorded in DURV_Runs: DURV_Runs was made by an older DURV"));
+    EXPECT_THAT(err.str(), HasSubstr("rename it"));
+    EXPECT_EQ(valuesOf(2).size(), 7u);
+    EXPECT_EQ(declared(), before);
+    EXPECT_THAT(queryColumn(gdbPath(), "SELECT TargetTable || ' ' || TSTypeID FROM DURV_Runs"), ElementsAre("DailyFlow 1"));
+    // The last run into the table, as the older DURV reads it, is still one of discharge.
+    auto workspace = newAccessWorkspaceFactory()->openFromFile(gdbPath());
+    const auto last = lastRunInto(*workspace, "DailyFlow");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->typeId, 1);
 }
 
 TEST_F(SeriesRun, AChosenSeriesIsFiledUnderTheTypeRowOfItsVariableAndUnits) {
