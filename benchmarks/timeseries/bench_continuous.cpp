@@ -1,9 +1,11 @@
 // bench_continuous: the continuous record of 100 gages × 3 years at 15 minutes (10.5 million
 // readings) from the service's features pages into a new GeoPackage table, each gage as a run
-// takes it: its pages read (50,000 readings each), the page text made, saved and read back,
+// takes it: its pages read (50,000 readings each, padded as the browser delivers them, so read
+// in place), the page text made, saved and read back,
 // the rows written; then the series index built after the load. Beside it, a bare SQLite
 // insert of the same rows in one transaction. Prints rows/s of the whole and of the writing,
 // and the peak memory after 10 and after 100 gages as a multiple of the largest page.
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "services/services_scope.h"
 #include "timeseries/modMorvane.h"
 #include "timeseries/modUSGSData.h"
+#include "toolkit/browser.h"
 
 namespace durv {
 namespace {
@@ -49,6 +52,16 @@ long long peakResidentBytes() {
     return 0;
 }
 
+// The resident memory at the start of the measured part, as the high-water mark from here on:
+// the memory glibc keeps of what was freed while the pages were made is given back first, and
+// the mark (which the making of the pages raised) is reset to the memory resident now, so that
+// every page the run touches counts.
+long long startPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peakResidentBytes();
+}
+
 // The pages of one window as the service sends them: features in Eastern standard time with
 // their offset, a value as text, approval and qualifier, linked by relative next links.
 std::vector<std::string> windowPages() {
@@ -70,7 +83,12 @@ std::vector<std::string> windowPages() {
         page += R"(],"numberReturned":)" + std::to_string(last - first) + R"(,"links":[)";
         if (last < kReadings) page += R"({"rel":"next","href":"?cursor=)" + std::to_string(last) + R"("})";
         page += "]}";
-        pages.push_back(std::move(page));
+        // As the browser hands a page over: one allocation of its size and the JSON parser's
+        // padding, so that it is read in place.
+        std::string delivered;
+        delivered.reserve(page.size() + 2 + ui::kPageTextPadding);
+        delivered = page;
+        pages.push_back(std::move(delivered));
     }
     return pages;
 }
@@ -134,7 +152,7 @@ void BM_ContinuousRecord(benchmark::State& state) {
         newAccessWorkspaceFactory()->create(folder, "Flows");
         auto table = MakeTSTable("Continuous", folder, "Flows", false, true);
         if (!table) return state.SkipWithError("no table");
-        f.peakBefore = peakResidentBytes();
+        f.peakBefore = startPeak();
         DataLines last;
         const auto start = Clock::now();
         for (int g = 0; g < kGages; ++g) {

@@ -10,6 +10,7 @@
 #include "gis/error.h"
 #include "gis/instant.h"
 #include "retrieval/features_pages.h"
+#include "toolkit/browser.h"
 
 namespace durv {
 
@@ -27,15 +28,25 @@ std::string lineSafe(std::string_view text) {
     return out;
 }
 
+// A string's text without a copy into the parser's string buffer when it has no escapes (the
+// times, units and ids of the pages never do): the page's own bytes between the quotes.
 std::string_view stringOf(od::value value) {
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || isControl(static_cast<unsigned char>(token.back()))))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+        token.find('\\') == std::string_view::npos)
+        return token.substr(1, token.size() - 2);
     std::string_view text;
     if (value.get_string().get(text) != simdjson::SUCCESS) return {};
     return text;
 }
 
-// One feature's properties as the page text needs them.
+// One feature's properties as the page text needs them; the views point into the page or the
+// parser's buffer and live while the page's document does.
 struct Properties {
-    std::string time, value, unit, location, approval, qualifiers;
+    std::string_view time, value, unit, location, approval;
+    std::string qualifiers;
     bool valueIsBad = false;
 };
 
@@ -47,7 +58,9 @@ void addQualifier(Properties& p, std::string_view q) {
 Properties readProperties(od::object properties) {
     Properties p;
     for (auto field : properties) {
-        const std::string_view key = field.unescaped_key();
+        // The key as the page has it, compared without unescaping it into the parser's buffer
+        // (simdjson's own look-up of fields compares keys so too).
+        const od::raw_json_string key = field.key();
         od::value value = field.value();
         if (key == "time") {
             p.time = stringOf(value);
@@ -95,10 +108,18 @@ std::int64_t continuousRecordsForPeriod(std::int64_t beginSeconds, std::int64_t 
     return quarterHours * 4 + 1000;  // a 5-minute or finer record, and repeats
 }
 
+// One parser for the gage's pages: its buffers, sized for the largest page, are allocated
+// once instead of for every page.
+struct ContinuousPages::Parser {
+    od::parser parser;
+};
+
+ContinuousPages::~ContinuousPages() = default;
+
 ContinuousPages::ContinuousPages(std::string agency, std::string siteNumber, std::vector<std::string> windowUrls,
                                  std::int64_t maxRecords, SeriesChoice series)
     : agency_(std::move(agency)), site_(std::move(siteNumber)), windows_(std::move(windowUrls)),
-      maxRecords_(maxRecords), series_(std::move(series)) {
+      maxRecords_(maxRecords), series_(std::move(series)), parser_(std::make_unique<Parser>()) {
     if (windows_.empty()) windows_.emplace_back();
     locationId_ = agency_ + "-" + site_;
     site_ = lineSafe(site_);
@@ -106,13 +127,34 @@ ContinuousPages::ContinuousPages(std::string agency, std::string siteNumber, std
     visited_.insert(current_);
 }
 
-std::string ContinuousPages::addPage(std::string_view text) {
+std::string_view ContinuousPages::valueOf(std::size_t reading) const {
+    const Reading& r = readings_[reading];
+    return std::string_view(texts_).substr(r.valueAt, r.codeAt - r.valueAt);
+}
+
+std::string_view ContinuousPages::codeOf(std::size_t reading) const {
+    const Reading& r = readings_[reading];
+    const std::size_t end = reading + 1 < readings_.size() ? readings_[reading + 1].valueAt : texts_.size();
+    return std::string_view(texts_).substr(r.codeAt, end - r.codeAt);
+}
+
+std::string ContinuousPages::addPage(const std::string& text) {
+    static_assert(ui::kPageTextPadding >= simdjson::SIMDJSON_PADDING);
     std::string next;
     bool collection = false, hasFeatures = false;
     try {
-        od::parser parser;
-        const simdjson::padded_string json(text);
-        od::document doc = parser.iterate(json);
+        // The browser's page text has the padding after it: read in place. Another text (a
+        // test's, a file's) is copied into a padded buffer first.
+        std::optional<simdjson::padded_string> copy;
+        simdjson::padded_string_view json;
+        if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING) {
+            json = simdjson::padded_string_view(text.data(), text.size(), text.capacity());
+        } else {
+            copy.emplace(text);
+            json = simdjson::padded_string_view(copy->data(), copy->size(), copy->size() + simdjson::SIMDJSON_PADDING);
+        }
+        if (!parser_) parser_ = std::make_unique<Parser>();
+        od::document doc = parser_->parser.iterate(json);
         od::object page = doc.get_object();
         for (auto field : page) {
             const std::string_view key = field.unescaped_key();
@@ -124,7 +166,7 @@ std::string ContinuousPages::addPage(std::string_view text) {
                     od::object feature = featureValue.get_object();
                     bool hasProperties = false;
                     for (auto member : feature) {
-                        if (std::string_view(member.unescaped_key()) != "properties") continue;
+                        if (member.key() != "properties") continue;  // compared as the page has it, as for properties
                         hasProperties = true;
                         const Properties p = readProperties(member.value().get_object());
                         const ParsedInstant instant = parseIsoInstant(p.time);
@@ -136,14 +178,21 @@ std::string ContinuousPages::addPage(std::string_view text) {
                                               lineSafe(p.time.substr(0, 40)) + "\")");
                         if (!p.location.empty() && p.location != locationId_)
                             badPage("holds data of " + lineSafe(p.location) + ", not of " + locationId_);
-                        if (p.valueIsBad) badPage("has a value at " + p.time.substr(0, 40) + " that is neither a number nor null");
+                        if (p.valueIsBad)
+                            badPage("has a value at " + lineSafe(p.time.substr(0, 40)) + " that is neither a number nor null");
                         if (!p.unit.empty() && p.unit != series_.serviceUnit)
                             badPage("gives " + series_.parameterWords() + " in " + lineSafe(p.unit) + ", not in " +
                                     series_.serviceUnit + " (" + series_.unitWords + ")");
-                        std::string code = p.approval.empty() ? std::string() : std::string(1, p.approval.front());
-                        if (!p.qualifiers.empty()) code += (code.empty() ? "" : ":") + p.qualifiers;
-                        readings_.push_back(Reading{epochSeconds(*instant.utc),
-                                                    static_cast<std::uint32_t>(readings_.size()), p.value, lineSafe(code)});
+                        // The readings are bounded (maxRecords) far below what 32-bit offsets reach.
+                        const auto valueAt = static_cast<std::uint32_t>(texts_.size());
+                        texts_ += p.value;
+                        const auto codeAt = static_cast<std::uint32_t>(texts_.size());
+                        if (!p.approval.empty()) texts_ += isControl(static_cast<unsigned char>(p.approval.front())) ? ' ' : p.approval.front();
+                        if (!p.qualifiers.empty()) {
+                            if (!p.approval.empty()) texts_ += ':';
+                            texts_ += p.qualifiers;
+                        }
+                        readings_.push_back(Reading{epochSeconds(*instant.utc), valueAt, codeAt});
                     }
                     if (!hasProperties) badPage("has a feature without properties");
                 }
@@ -172,7 +221,10 @@ std::string ContinuousPages::addPage(std::string_view text) {
         badPage("s hold more readings than the period can have; their next links do not end");
 
     if (next.empty()) {
-        if (++window_ >= windows_.size()) return {};
+        if (++window_ >= windows_.size()) {
+            parser_.reset();  // the last page: its buffers (some four bytes for each byte of it) go now
+            return {};
+        }
         next = windows_[window_];  // the next window's first page
     }
     if (!visited_.insert(next).second)
@@ -182,12 +234,11 @@ std::string ContinuousPages::addPage(std::string_view text) {
 }
 
 std::string ContinuousPages::pageText() const {
-    std::vector<const Reading*> order;
-    order.reserve(readings_.size());
-    for (const Reading& r : readings_) order.push_back(&r);
-    std::sort(order.begin(), order.end(), [](const Reading* a, const Reading* b) {
-        return a->instant != b->instant ? a->instant < b->instant : a->order < b->order;
-    });
+    // In time order; of two readings at one instant the one received first comes first.
+    std::vector<std::uint32_t> order(readings_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return readings_[a].instant < readings_[b].instant; });
 
     std::string text;
     text.reserve(160 + readings_.size() * (site_.size() + 40));
@@ -197,7 +248,8 @@ std::string ContinuousPages::pageText() const {
     text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
     const Reading* previous = nullptr;
-    for (const Reading* r : order) {
+    for (const std::uint32_t i : order) {
+        const Reading* r = &readings_[i];
         if (previous && previous->instant == r->instant) continue;  // sent twice: the first one stays
         previous = r;
         text += agency_;
@@ -206,9 +258,9 @@ std::string ContinuousPages::pageText() const {
         text += '\t';
         text += isoDateTimeText(fromEpochSeconds(r->instant));
         text += '\t';
-        text += r->value;
+        text += valueOf(i);
         text += '\t';
-        text += r->code;
+        text += codeOf(i);
         text += "\r\n";
     }
     return text;

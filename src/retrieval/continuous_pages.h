@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // `series`: the parameter asked for, whose unit the readings must give.
     ContinuousPages(std::string agency, std::string siteNumber, std::vector<std::string> windowUrls,
                     std::int64_t maxRecords, SeriesChoice series = continuousSeries(*findParameter("00060")));
+    ~ContinuousPages();
+    ContinuousPages(const ContinuousPages&) = delete;
+    ContinuousPages& operator=(const ContinuousPages&) = delete;
 
     // The first page to fetch.
     const std::string& firstUrl() const { return windows_.front(); }
@@ -33,7 +37,9 @@ public:
     // is wrong: not a feature collection, a reading whose time is not an instant with its UTC
     // offset, a value that is neither a number nor null, another unit or another site's data,
     // next links that loop or never end.
-    std::string addPage(std::string_view text);
+    // A text with room after it for the parser's padding (`kJsonPadding` bytes of capacity
+    // beyond its size, as the browser leaves) is read in place; any other is copied first.
+    std::string addPage(const std::string& text);
 
     int pages() const { return pages_; }
     std::int64_t records() const { return static_cast<std::int64_t>(readings_.size()); }
@@ -48,12 +54,18 @@ public:
     std::string pageText() const;
 
 private:
+    // A reading as received; its value and code are the text of `texts_` from `valueAt` to
+    // `codeAt` and from `codeAt` to the next reading's `valueAt` (or the end). A record of
+    // years holds hundreds of thousands of readings: no string of their own.
     struct Reading {
         std::int64_t instant;  // seconds since the epoch, UTC
-        std::uint32_t order;   // as received, so that the first of two equal instants is kept
-        std::string value;
-        std::string code;
+        std::uint32_t valueAt;
+        std::uint32_t codeAt;
     };
+    struct Parser;  // simdjson's parser, kept for the pages of the gage
+
+    std::string_view valueOf(std::size_t reading) const;
+    std::string_view codeOf(std::size_t reading) const;
 
     std::string agency_;
     std::string site_;
@@ -65,6 +77,8 @@ private:
     SeriesChoice series_;
     std::set<std::string> visited_;
     std::vector<Reading> readings_;
+    std::string texts_;
+    std::unique_ptr<Parser> parser_;
     int pages_ = 0;
 };
 

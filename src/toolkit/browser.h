@@ -2,6 +2,7 @@
 // the ready state, progress notifications and the select-all and copy commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,10 @@ inline constexpr int READYSTATE_COMPLETE = 4;
 inline constexpr int OLECMDID_COPY = 12;
 inline constexpr int OLECMDID_SELECTALL = 17;
 inline constexpr int OLECMDEXECOPT_DODEFAULT = 0;
+// The page text a browser copies has at least this many bytes of capacity beyond its size,
+// so that a JSON page is parsed in place (simdjson reads up to 64 bytes past the end)
+// instead of being copied once more.
+inline constexpr std::size_t kPageTextPadding = 64;
 
 // What kind of network failure ended a navigation, for callers that try again.
 enum class NavigateFailure {

@@ -72,6 +72,28 @@ TEST(ContinuousPages, WindowsAreFollowedInOrderAndTheReadingsComeOutInUtcOrder) 
                                                      "USGS\t01646500\t2024-11-03T07:00:00Z\t5.5\tA"));
 }
 
+// A page text with room after it (as the browser leaves it) is read in place, another one from
+// a copy; both give the same readings, and a string with escapes is read unescaped either way.
+TEST(ContinuousPages, APageReadInPlaceAndOneCopiedGiveTheSameReadings) {
+    const std::string text = page({reading("2024-11-03T07:00:00\\u002B00:00", "\"5\\u002E5\"", "\\u0050rovisional"),
+                                   reading("2024-11-03T01:45:00-05:00", "12", "Approved", R"(,"qualifier":"ICE")")});
+    std::string padded;
+    padded.reserve(text.size() + 64);
+    padded = text;
+    std::string exact(text);
+    exact.shrink_to_fit();
+    ASSERT_GE(padded.capacity() - padded.size(), 64u);
+    std::vector<std::vector<std::string>> read;
+    for (const std::string* t : {&padded, &exact}) {
+        ContinuousPages pages("USGS", "01646500", {kWindow1}, 1000);
+        EXPECT_EQ(pages.addPage(*t), "");
+        read.push_back(lines(pages));
+    }
+    EXPECT_THAT(read[0], ::testing::ElementsAre("USGS\t01646500\t2024-11-03T06:45:00Z\t12\tA:ICE",
+                                                "USGS\t01646500\t2024-11-03T07:00:00Z\t5.5\tP"));
+    EXPECT_EQ(read[1], read[0]);
+}
+
 struct BadPageCase {
     const char* name;
     std::string text;

@@ -19,6 +19,7 @@
 #include "platform/network/page_text.h"
 #include "platform/network/qt_web_browser.h"
 #include "support/test_service.h"
+#include "toolkit/browser.h"
 #include "toolkit/clipboard.h"
 
 namespace durv {
@@ -423,7 +424,9 @@ TEST_P(CopiedPageText, IsTheSameFromPiecesCutAnywhere) {
         builder.append(second);
         const std::string text = builder.take();
         EXPECT_EQ(text, GetParam().copied) << "cut at " << cut;
-        EXPECT_LE(text.capacity(), text.size() + 2 + 15) << "one allocation of the exact size";
+        // One allocation of the exact size and the room a JSON parser reads past the end.
+        EXPECT_GE(text.capacity(), text.size() + ui::kPageTextPadding) << "room to parse in place";
+        EXPECT_LE(text.capacity(), text.size() + 2 + ui::kPageTextPadding + 15) << "one allocation of the exact size";
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "toolkit/browser.h"
+
 namespace durv::platform::network {
 
 namespace {
@@ -53,7 +55,9 @@ void CopiedPageBuilder::measure(std::string_view piece) {
 }
 
 void CopiedPageBuilder::append(std::string_view piece) {
-    if (text_.capacity() < size_ + 2) text_.reserve(size_ + 2);
+    // Room for a line end the last line may lack, and the padding a JSON parser reads past it.
+    const std::size_t room = size_ + 2 + ui::kPageTextPadding;
+    if (text_.capacity() < room) text_.reserve(room);
     scan(appended_, piece, [this](std::string_view run) { text_.append(run); });
 }
 

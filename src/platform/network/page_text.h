@@ -13,7 +13,7 @@ namespace durv::platform::network {
 std::string copiedPageText(std::string_view page);
 
 // The same text built from the page's pieces as they arrived, in one allocation of the exact
-// size: measure() every piece in order, then append() the same pieces in the same order (each
+// size and the padding of a JSON parser (ui::kPageTextPadding): measure() every piece in order, then append() the same pieces in the same order (each
 // may be released once appended), then take() the text.
 class CopiedPageBuilder {
 public:
