@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "gis/error.h"
 
@@ -19,7 +20,35 @@ bool isDay(std::string_view text) {
                        [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])); });
 }
 
+// The number YYYYMMDD of a day text isDay() took: in the order of the texts, one per text.
+std::uint32_t dayNumber(std::string_view day) {
+    std::uint32_t n = 0;
+    for (const char c : day)
+        if (c != '-') n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    return n;
+}
+
 }  // namespace
+
+DayValues::const_iterator DayValues::lower_bound(std::string_view day) const {
+    return std::lower_bound(begin(), end(), day, [](const Entry& e, std::string_view d) { return e.first < d; });
+}
+
+DayValues FeatureCheck::days() const {
+    if (!inDayOrder_) {
+        std::vector<std::uint64_t> order;  // day number, then place
+        order.reserve(days_.size());
+        for (std::size_t i = 0; i < days_.size(); ++i) order.push_back(std::uint64_t{dayNumber(days_[i].first)} << 32 | i);
+        std::sort(order.begin(), order.end());
+        std::vector<DayValues::Entry> sorted;
+        sorted.reserve(days_.size());
+        for (const std::uint64_t o : order) sorted.push_back(std::move(days_[o & 0xFFFFFFFFu]));
+        days_ = std::move(sorted);
+        inDayOrder_ = true;
+        placesMoved_ = true;  // told again when another feature comes: mostly none does
+    }
+    return DayValues(days_);
+}
 
 std::string pageWords(std::string_view text, std::size_t length) {
     std::string out(text.substr(0, length));
@@ -33,7 +62,8 @@ bool FeatureCheck::take(FeatureRecord f) {
     // A day, or the day of a time stamp that begins with one.
     if (f.time.size() < 10 || !isDay(std::string_view(f.time).substr(0, 10)) || (f.time.size() > 10 && f.time[10] != 'T'))
         refuse("the service sent a feature whose time is not a day (\"" + pageWords(f.time) + "\")");
-    std::string day = f.time.substr(0, 10);
+    const std::string_view day = std::string_view(f.time).substr(0, 10);
+    const std::uint32_t number = dayNumber(day);
     if (f.location && *f.location != asked_.locationId)
         refuse("the service sent values of " + pageWords(*f.location) + " for this gage");
     const SeriesChoice& s = asked_.series;
@@ -48,16 +78,22 @@ bool FeatureCheck::take(FeatureRecord f) {
                " (" + s.unitWords + ")");
     if ((!asked_.firstDay.empty() && day < asked_.firstDay) || (!asked_.lastDay.empty() && day > asked_.lastDay)) {
         ++outside_;
-        return outsideDays_.insert(std::move(day)).second;
+        return outsideDays_.insert(number).second;
     }
-    const auto it = days_.find(day);
-    if (it == days_.end()) {
-        days_.emplace(std::move(day), DayValue{std::move(f.value), std::move(f.code)});
+    if (placesMoved_) {
+        for (std::size_t i = 0; i < days_.size(); ++i) places_[dayNumber(days_[i].first)] = static_cast<std::uint32_t>(i);
+        placesMoved_ = false;
+    }
+    const auto [it, added] = places_.try_emplace(number, static_cast<std::uint32_t>(days_.size()));
+    if (added) {
+        if (!days_.empty() && days_.back().first > day) inDayOrder_ = false;
+        days_.emplace_back(std::string(day), DayValue{std::move(f.value), std::move(f.code)});
         return true;
     }
-    if (it->second.value != f.value || it->second.code != f.code)
-        refuse("the service sent two values for " + it->first + " (" + pageWords(it->second.value) + " and " +
-               pageWords(f.value) + ")");
+    const auto& [kept, d] = days_[it->second];
+    if (d.value != f.value || d.code != f.code)
+        refuse("the service sent two values for " + kept + " (" + pageWords(d.value) + " and " + pageWords(f.value) +
+               ")");
     ++repeated_;
     return false;
 }

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "retrieval/series_choice.h"
 
@@ -34,6 +37,25 @@ struct DayValue {
     std::string value, code;
 };
 
+// The days kept, in day order: a sorted list read as an ordered map of day -> DayValue is
+// (begin, end, size, lower_bound). A view: valid until the check takes another feature.
+class DayValues {
+public:
+    using Entry = std::pair<std::string, DayValue>;  // "YYYY-MM-DD", its value
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    explicit DayValues(const std::vector<Entry>& entries) : entries_(&entries) {}
+    const_iterator begin() const { return entries_->begin(); }
+    const_iterator end() const { return entries_->end(); }
+    std::size_t size() const { return entries_->size(); }
+    bool empty() const { return entries_->empty(); }
+    // The first day not before `day`.
+    const_iterator lower_bound(std::string_view day) const;
+
+private:
+    const std::vector<Entry>* entries_;
+};
+
 class FeatureCheck {
 public:
     explicit FeatureCheck(FeaturesAsked asked);
@@ -48,14 +70,20 @@ public:
 
     const FeaturesAsked& asked() const { return asked_; }
     // The days kept, in day order.
-    const std::map<std::string, DayValue>& days() const { return days_; }
+    DayValues days() const;
     std::int64_t outsidePeriod() const { return outside_; }
     std::int64_t repeated() const { return repeated_; }
 
 private:
     FeaturesAsked asked_;
-    std::map<std::string, DayValue> days_;
-    std::set<std::string> outsideDays_;
+    // The days in the order they came, put in day order when they are looked at (a page's
+    // features may come in any order, and a tree of day texts costs several times a list
+    // sorted once); the place of each day's number (YYYYMMDD) in the list.
+    mutable std::vector<DayValues::Entry> days_;
+    mutable std::unordered_map<std::uint32_t, std::uint32_t> places_;
+    mutable bool inDayOrder_ = true;
+    mutable bool placesMoved_ = false;  // places_ is of the order before the last sort
+    std::unordered_set<std::uint32_t> outsideDays_;
     std::int64_t outside_ = 0;
     std::int64_t repeated_ = 0;
 };

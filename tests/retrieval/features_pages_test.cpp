@@ -72,6 +72,30 @@ TEST(FeaturesPages, NumbersKeepTheirValueAndTheLinesInMemoryAreThePageTexts) {
     EXPECT_EQ(text.substr(text.size() - joined.size()), joined);
 }
 
+// A day that comes again on a later page (after the days so far were looked at in day order)
+// is taken once with the same value and refused with another.
+TEST(FeaturesPages, ADayAgainIsTakenOnceAndAnotherValueForItRefused) {
+    struct Case {
+        std::string again;
+        const char* says;
+    };
+    const Case cases[] = {
+        {feature("2000-01-03", "3"), "accepted"},
+        {feature("2000-01-03", "4"), "two values for 2000-01-03 (3 and 4)"},
+        {feature("2000-01-01", "1", R"(,"approval_status":"Provisional")"), "two values for 2000-01-01"},
+    };
+    for (const Case& c : cases) {
+        FeaturesPages pages("USGS", "01646500", kFirst, {});
+        pages.addPage(page({feature("2000-01-03", "3"), feature("2000-01-01", "1"), feature("2000-01-02", "2")}, "?cursor=3"));
+        EXPECT_EQ(pages.records(), 3);
+        EXPECT_THAT(failureOf(pages, page({feature("1999-12-31", "0"), c.again})), HasSubstr(c.says)) << c.again;
+        if (std::string(c.says) != "accepted") continue;
+        std::vector<std::string> days;
+        pages.forEachDataLine([&days](std::string_view line) { days.emplace_back(line.substr(14, 10)); });
+        EXPECT_EQ(days, (std::vector<std::string>{"1999-12-31", "2000-01-01", "2000-01-02", "2000-01-03"}));
+    }
+}
+
 TEST(FeaturesPages, AnEmptyCollectionGivesTheHeadOnly) {
     FeaturesPages pages("USGS", "02035000", kFirst, {});
     EXPECT_EQ(pages.addPage(R"({"type":"FeatureCollection","features":[],"numberReturned":0,"numberMatched":0})"), "");
