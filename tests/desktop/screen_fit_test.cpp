@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
@@ -70,13 +71,34 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // Notes where the window lies once the window manager has framed it (on X), and keeps a
-    // picture of the whole screen.
+    // Notes where the window lies once it is on the screen with its frame, and keeps a picture
+    // of the whole screen. On X the window manager frames a window some time after it is shown;
+    // on a loaded machine it may not have done so for a long while (a window not yet mapped has
+    // a frame of 0x0). Such a window is taken where the program put it, with the frame the
+    // manager drew around the main window, so that the test checks DURV's placement rather
+    // than the manager's speed.
     void look(QWidget& shown, const std::string& what) {
-        waitFor([&] { return shown.isVisible() && !shown.frameGeometry().isEmpty(); }, std::chrono::seconds(10));
-        if (onXServer()) waitFor([&] { return shown.frameGeometry() != shown.geometry(); }, std::chrono::seconds(5));
-        QApplication::processEvents();
-        seen.push_back({what, shown.frameGeometry(), shown.screen()->availableGeometry()});
+        const auto framed = [&] {
+            if (!shown.isVisible() || shown.frameGeometry().isEmpty()) return false;
+            if (!onXServer()) return true;
+            return shown.windowHandle() && shown.windowHandle()->isExposed() &&
+                   shown.frameGeometry() != shown.geometry();
+        };
+        const bool first = seen.empty();
+        QRect frame;
+        if (waitFor(framed, std::chrono::seconds(first ? 60 : 10))) {
+            frame = shown.frameGeometry();
+            if (first) managerFrame = {shown.geometry().left() - frame.left(), shown.geometry().top() - frame.top(),
+                                       frame.right() - shown.geometry().right(),
+                                       frame.bottom() - shown.geometry().bottom()};
+        } else {
+            ASSERT_FALSE(first) << what << " was not framed by the window manager within 60 s";
+            ASSERT_TRUE(shown.isVisible()) << what << " closed before it was on the screen";
+            frame = shown.geometry().marginsAdded(managerFrame);
+            std::cerr << what << ": not framed yet by the window manager; taken at " << text(shown.geometry())
+                      << " with the main window's frame\n";
+        }
+        seen.push_back({what, frame, shown.screen()->availableGeometry()});
         if (onXServer()) {
             const auto file = artifactsDir() / "desktop" / "screen" / screenName() / (what + ".png");
             std::filesystem::create_directories(file.parent_path());
@@ -87,6 +109,7 @@ protected:
     std::unique_ptr<TestService> service;
     std::unique_ptr<QtTestDriver> driver;
     std::vector<Seen> seen;
+    QMargins managerFrame;  // the frame around the main window, the first one looked at
 };
 
 TEST_F(ScreenFit, EveryWindowAndDialogOpensInsideTheScreen) {
@@ -126,9 +149,17 @@ TEST_F(ScreenFit, EveryWindowAndDialogOpensInsideTheScreen) {
         });
         QtTestDriver::click(w, form.cmdOK);
     });
+    // The first page is held back until the download window has been seen (it would close
+    // before a loaded machine has framed it); the broken answer is then tried again.
+    FaultOptions firstPage;
+    firstPage.times = 1;
+    service->setFault(ServiceFault::Stall, firstPage);
     int downloads = 0;
     driver->onForm<frmSplash>([&](frmSplash& form, QDialog& w) {
-        if (downloads++ == 0) look(w, "frmSplash");
+        if (downloads++ == 0) {
+            look(w, "frmSplash");
+            service->setFault(ServiceFault::None);
+        }
         EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
     });
     // The hook runs just before the box's own loop shows it.
