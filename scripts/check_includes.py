@@ -19,6 +19,8 @@ source file of every target:
 3. Outside libraries. An angle-bracket include of SQLite, libpq, GDAL/OGR, nlohmann/json,
    simdjson, GoogleTest, Google Benchmark or Qt needs that library among the target's own
    links (for Qt: a module whose include folders hold the header's module).
+4. Database clients. The desktop (apps/durv-desktop/) never includes SQLite's or libpq's
+   headers, linked or not: it reads tables through the platform's interfaces (APPS_WITHOUT).
 
 Run with the map: check_includes.py build/include_map.tsv
 """
@@ -41,6 +43,13 @@ PLATFORM_EDGES = {
     ("geopackage", "files"),    # file identity, sibling temporary files
     ("geopackage", "sqlite"),   # the geodatabase is an SQLite file
     ("qtwidgets", "scripted"),  # the Qt toolkit answers from form scripts in tests
+}
+
+# The database client libraries the programs' folders under apps/ never include, even when
+# linked: they read and write tables through the platform's interfaces (the desktop's fast
+# reads of a table are ITable::readSeries and ITable::keyedRows).
+APPS_WITHOUT = {
+    "durv-desktop": ("SQLite::SQLite3", "PkgConfig::LIBPQ"),
 }
 
 # Outside libraries by their headers: (pattern of the included name, the link it needs).
@@ -214,7 +223,10 @@ def main():
                     included = m.group(1)
                     for pattern, library in LIBRARY_HEADERS:
                         if pattern.match(included):
-                            if library not in linked_libraries:
+                            if layer and layer[0] == "apps" and library in APPS_WITHOUT.get(layer[1], ()):
+                                problems.append(f"{where}: includes <{included}>: apps/{layer[1]}/ reads tables "
+                                                f"through the platform's interfaces, never {library} itself")
+                            elif library not in linked_libraries:
                                 problems.append(f"{where}: includes <{included}> of {library}, which {name} does not link")
                             break
                     else:

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/sqlite_rows_model.h"
+#include "desktop/keyed_rows_model.h"
 #include "desktop/table_model.h"
 #include "bench/scratch.h"
 #include "gis/host.h"
@@ -76,9 +76,9 @@ void runEventsUntil(Condition done) {
 
 // Time to the first screen of rows, read on demand.
 void BM_FirstRowsOnDemand(benchmark::State& state) {
-    const std::string& file = tablePath();
+    auto table = platform::geopackage::openGeodatabase(tablePath())->openTable("TS");
     for (auto _ : state) {
-        desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
+        desktop::KeyedRowsModel model(table->keyedRows());
         runEventsUntil([&] { return model.rowCount() > 0; });
         showScreen(model);
     }
@@ -86,11 +86,11 @@ void BM_FirstRowsOnDemand(benchmark::State& state) {
 
 // Until every key is read, with the memory it takes.
 void BM_AllKeysOnDemand(benchmark::State& state) {
-    const std::string& file = tablePath();
+    auto table = platform::geopackage::openGeodatabase(tablePath())->openTable("TS");
     double added = 0;
     for (auto _ : state) {
         const double before = heapMegabytes();
-        desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
+        desktop::KeyedRowsModel model(table->keyedRows());
         runEventsUntil([&] { return model.complete(); });
         showScreen(model);
         added = heapMegabytes() - before;
@@ -101,8 +101,8 @@ void BM_AllKeysOnDemand(benchmark::State& state) {
 
 // A sort by value in the database, until the new order is shown.
 void BM_SortByValueOnDemand(benchmark::State& state) {
-    const std::string& file = tablePath();
-    desktop::SqliteRowsModel model(file, "TS", bench::timeSeriesFields());
+    auto table = platform::geopackage::openGeodatabase(tablePath())->openTable("TS");
+    desktop::KeyedRowsModel model(table->keyedRows());
     runEventsUntil([&] { return model.complete(); });
     bool descending = false;
     for (auto _ : state) {

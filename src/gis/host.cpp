@@ -1,6 +1,9 @@
 // Field lists and the host service locator.
 #include "gis/host.h"
 
+#include "gis/keyed_rows.h"
+#include "gis/series_readings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -82,6 +85,10 @@ private:
 }  // namespace
 
 std::unique_ptr<IRow> ITable::createRowBuffer() { return std::make_unique<RowBufferOfRows>(*this); }
+
+bool ITable::readSeries(const SeriesReadFields&, ISeriesReadingSink&) { return false; }
+
+std::unique_ptr<IKeyedRows> ITable::keyedRows() { return nullptr; }
 
 std::unique_ptr<IRowWriter> ITable::createRowWriter() { return std::make_unique<RowWriterOfBuffer>(createRowBuffer()); }
 

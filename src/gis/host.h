@@ -114,6 +114,9 @@ public:
 };
 
 class IWorkspace;
+class IKeyedRows;
+class ISeriesReadingSink;
+struct SeriesReadFields;
 
 class IDataset {
 public:
@@ -145,6 +148,13 @@ public:
     // What update runs ask of a time series table with these fields; nullptr when the table
     // cannot answer (it is then only appended to).
     virtual std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields&) { return nullptr; }
+    // Reads the readings of a time series table's rows into the sink, faster than its cursor
+    // (gis/series_readings.h), rows stored and not yet committed included: true when it did,
+    // false (the sink told nothing) when the table has no faster way. Throws HostError.
+    virtual bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink);
+    // The rows read on demand by key (gis/keyed_rows.h), rows stored and not yet committed
+    // included; nullptr when the table cannot give them so.
+    virtual std::unique_ptr<IKeyedRows> keyedRows();
 };
 
 class IFeatureClass : public ITable {

@@ -18,6 +18,7 @@ LIBRARIES = {
     "durv_platform_geopackage": ("src/platform/geopackage", "platform/geopackage"),
     "durv_platform_postgres": ("src/platform/postgres", "platform/postgres"),
     "durv_cli": ("apps/durv/cli", "cli"),
+    "durv_desktop": ("apps/durv-desktop/desktop", "desktop"),
 }
 
 
@@ -78,6 +79,12 @@ CASES = [
     ("a Qt Core class through Qt Widgets", "durv_cli", "#include <QString>", ["Qt6::Widgets"], True, ""),
     ("a Qt class by its module's path", "durv_cli", "#include <QtGui/QColor>", ["Qt6::Core"], False, "Qt6::Gui"),
     ("a system header", "durv_gis", "#include <unistd.h>", [], True, ""),
+    ("the desktop includes SQLite it links", "durv_desktop", "#include <sqlite3.h>", ["SQLite::SQLite3"], False,
+     "through the platform's interfaces"),
+    ("the desktop includes libpq it links", "durv_desktop", "#include <libpq-fe.h>", ["PkgConfig::LIBPQ"], False,
+     "through the platform's interfaces"),
+    ("the command line includes SQLite it links", "durv_cli", "#include <sqlite3.h>", ["SQLite::SQLite3"], True, ""),
+    ("the desktop includes GDAL it links", "durv_desktop", "#include <gdal.h>", ["GDAL::GDAL"], True, ""),
 ]
 
 

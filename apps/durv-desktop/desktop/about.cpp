@@ -6,7 +6,8 @@
 
 #include <gdal.h>
 #include <ogr_srs_api.h>
-#include <sqlite3.h>
+
+#include "platform/sqlite/sqlite_db.h"
 
 namespace durv::desktop {
 
@@ -20,7 +21,7 @@ QString aboutText() {
                        "Qt %2, GDAL %3, PROJ %4, SQLite %5")
         .arg(version.isEmpty() ? QStringLiteral("(development build)") : version, QString::fromLatin1(qVersion()),
              QString::fromLatin1(GDALVersionInfo("RELEASE_NAME")), QString("%1.%2.%3").arg(major).arg(minor).arg(patch),
-             QString::fromLatin1(sqlite3_libversion()));
+             QString::fromStdString(platform::sqlite::libraryVersion()));
 }
 
 }  // namespace durv::desktop

@@ -3,72 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <exception>
 #include <optional>
-#include <thread>
-#include <sqlite3.h>
+#include <span>
 
 #include "command/run_record.h"
-#include "desktop/sqlite_file.h"
-#include "gis/instant.h"
-#include "gis/value_parse.h"
-#include "platform/geopackage/field_values.h"
+#include "gis/series_readings.h"
 #include "runstate/modGlobals.h"
 
 namespace durv::desktop {
 
 namespace {
-
-std::optional<std::int32_t> asFeatureId(const Value& v) {
-    if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
-    if (auto* i = std::get_if<std::int16_t>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v); d && std::isfinite(*d) && std::abs(*d) < 2147483647.0)
-        return static_cast<std::int32_t>(std::nearbyint(*d));
-    if (auto* s = std::get_if<std::string>(&v)) {
-        std::int32_t n = 0;
-        auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), n);
-        if (ec == std::errc() && end == s->data() + s->size()) return n;
-    }
-    return std::nullopt;
-}
-
-std::optional<Date> asDate(const Value& v) {
-    if (auto* d = std::get_if<Date>(&v)) return *d;
-    if (auto* s = std::get_if<std::string>(&v); s && s->size() >= 10 && (*s)[4] == '-' && (*s)[7] == '-') {
-        Date d;
-        auto num = [&](int from, int len, int& out) {
-            auto [end, ec] = std::from_chars(s->data() + from, s->data() + from + len, out);
-            return ec == std::errc() && end == s->data() + from + len;
-        };
-        if (num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day)) return d;
-    }
-    return std::nullopt;
-}
-
-// A day and the second of it: an instant's, or a day's (second 0).
-struct When {
-    Date day;
-    int second = 0;
-};
-
-std::optional<When> asWhen(const Value& v) {
-    if (auto* t = std::get_if<DateTime>(&v)) return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
-    if (auto* s = std::get_if<std::string>(&v); s && s->size() >= 19 && (*s)[10] == 'T') {
-        if (auto t = parseStoredInstant(*s)) return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
-    }
-    if (auto d = asDate(v)) return When{*d, 0};
-    return std::nullopt;
-}
-
-std::optional<double> asNumber(const Value& v) {
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
-    if (auto* i = std::get_if<std::int16_t>(&v)) return *i;
-    return std::nullopt;
-}
 
 bool containsNoCase(const std::string& text, const std::string& part) {
     auto it = std::search(text.begin(), text.end(), part.begin(), part.end(),
@@ -87,7 +32,7 @@ void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std:
     if (nameField < 0) return;
     auto cursor = fc->search();
     while (auto row = cursor->nextRow()) {
-        auto id = asFeatureId(row->value(idField));
+        auto id = readingId(row->value(idField));
         const Value nameValue = row->value(nameField);
         auto* name = std::get_if<std::string>(&nameValue);
         if (id && name && !name->empty()) names.emplace(*id, *name);
@@ -98,12 +43,12 @@ void collectNames(IFeatureLayer& layer, int idField, std::map<std::int32_t, std:
 // other, so the series of the row before is tried first.
 class SeriesCollector {
 public:
-    void add(std::int32_t id, const When& when, double value) {
-        if (!current_ || current_->featureId != id) {
-            current_ = &byId_[id];
-            current_->featureId = id;
+    void add(const SeriesReading& r) {
+        if (!current_ || current_->featureId != r.featureId) {
+            current_ = &byId_[r.featureId];
+            current_->featureId = r.featureId;
         }
-        current_->points.push_back({when.day, value, when.second});
+        current_->points.push_back({r.day, r.value, r.second});
     }
     // The series of rows that came after this collector's: appended to its own.
     void append(SeriesCollector&& later) {
@@ -141,122 +86,40 @@ private:
     GageSeries* current_ = nullptr;
 };
 
-// The three columns of a row, read as their stored types where they are what the table
-// normally holds (whole numbers, "YYYY-MM-DD" text, reals), else converted as the cursor
-// converts them.
-std::optional<std::int32_t> featureIdColumn(sqlite3_stmt* stmt, int column, FieldType type) {
-    if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER) {
-        const std::int64_t v = sqlite3_column_int64(stmt, column);
-        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-            return static_cast<std::int32_t>(v);
+// The readings a table reads itself, gathered into one collector per part and joined in the
+// parts' order.
+class CollectingSink final : public ISeriesReadingSink {
+public:
+    void beginParts(std::size_t parts) override { parts_.resize(parts); }
+    void take(std::size_t part, std::span<const SeriesReading> readings) override {
+        SeriesCollector& into = parts_[part];
+        for (const auto& r : readings) into.add(r);
     }
-    return asFeatureId(platform::geopackage::sqliteColumnValue(stmt, column, type));
-}
-
-std::optional<When> dateColumn(sqlite3_stmt* stmt, int column, const Field& field) {
-    if (field.type == FieldType::Date && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        if (field.withTime) {
-            if (auto t = parseStoredInstant(std::string_view(text, size)))
-                return When{t->date, t->hour * 3600 + t->minute * 60 + t->second};
-        } else if (auto d = parseIsoDate(std::string_view(text, std::min<std::size_t>(size, 10)))) {
-            return When{*d, 0};
-        }
+    std::vector<GageSeries> series() {
+        SeriesCollector all;
+        for (auto& part : parts_) all.append(std::move(part));
+        parts_.clear();
+        return all.take();
     }
-    return asWhen(platform::geopackage::sqliteColumnValue(stmt, column, field.type, field.withTime));
-}
 
-std::optional<double> valueColumn(sqlite3_stmt* stmt, int column, FieldType type) {
-    const int storage = sqlite3_column_type(stmt, column);
-    if (type != FieldType::String && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER))
-        return sqlite3_column_double(stmt, column);
-    return asNumber(platform::geopackage::sqliteColumnValue(stmt, column, type));
-}
+private:
+    std::vector<SeriesCollector> parts_;
+};
 
-// The three columns of the rows a statement gives, gathered into series.
-void collectRows(sqlite3* db, sqlite3_stmt* stmt, const Field& id, const Field& date, const Field& value,
-                 const std::string& table, SeriesCollector& into) {
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        auto featureId = featureIdColumn(stmt, 0, id.type);
-        auto day = dateColumn(stmt, 1, date);
-        auto number = valueColumn(stmt, 2, value.type);
-        if (featureId && day && number) into.add(*featureId, *day, *number);
-    }
-    if (rc != SQLITE_DONE) platform::sqlite::throwSqlite(db, rc, "read the table " + table);
-}
-
-// Rows a part is worth a thread for, and the most threads: reading a row takes SQLite's
-// step and three column reads, and a century of days for hundreds of gages is millions.
-constexpr std::int64_t kRowsPerPart = 200'000;
-constexpr unsigned kMostParts = 4;
-
-// A table of a GeoPackage or personal geodatabase read straight from its file, three typed
-// columns a row, without a row object for each; a long table in parts by rowid, each read by
-// a thread on a connection of its own. None when the table's source is no SQLite file or the
-// file does not name the table and its fields as the map does (the cursor reads it then).
-std::optional<std::vector<GageSeries>> readFromSqliteFile(ITable& table, const TimeSeriesRoles& roles) {
-    const std::string path = table.workspacePathName();
-    if (!isSqliteFile(path)) return std::nullopt;
-    table.flush();  // rows stored and not yet committed are read too
-    platform::sqlite::DatabasePtr db;
-    try {
-        db = openSqliteReadOnly(path);
-    } catch (const HostError&) {
-        return std::nullopt;
-    }
-    const std::string name = table.name();
+SeriesReadFields readFields(const ITable& table, std::optional<std::int32_t> typeId) {
     const Fields fields = table.fields();
-    const Field& id = fields.field(roles.featureId);
-    const Field& date = fields.field(roles.date);
-    const Field& value = fields.field(roles.value);
-    using platform::sqlite::quoteIdentifier;
-    const std::string from = " FROM " + quoteIdentifier(name);
-    const std::string select = "SELECT " + quoteIdentifier(id.name) + ", " + quoteIdentifier(date.name) + ", " +
-                               quoteIdentifier(value.name) + from;
-    auto whole = platform::sqlite::prepareIfValid(db.get(), select);
-    if (!whole) return std::nullopt;
-
-    // The parts: rowid ranges of about equal length (none for a table without rowids).
-    std::int64_t first = 0, last = -1;
-    // (Each in a query of its own, which SQLite answers from the end of the table's tree.)
-    if (auto range = platform::sqlite::prepareIfValid(db.get(), "SELECT (SELECT min(rowid)" + from + "), (SELECT max(rowid)" +
-                                                                    from + ")");
-        range && sqlite3_step(range.get()) == SQLITE_ROW && sqlite3_column_type(range.get(), 0) == SQLITE_INTEGER) {
-        first = sqlite3_column_int64(range.get(), 0);
-        last = sqlite3_column_int64(range.get(), 1);
+    const auto roles = timeSeriesRoles(fields);
+    if (!roles)
+        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
+                                                              "value field).");
+    SeriesReadFields read{roles->featureId, roles->date, roles->value};
+    if (typeId) {
+        read.type = fields.findField("TSTypeID");
+        if (read.type < 0)
+            throw HostError(err::GdbFieldNotFound, table.name() + " has no TSTypeID field to tell its series apart.");
+        read.typeId = *typeId;
     }
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
-    const auto parts = static_cast<unsigned>(std::clamp<std::int64_t>((last - first + 1) / kRowsPerPart, 1, threads));
-    SeriesCollector collector;
-    if (parts == 1) {
-        collectRows(db.get(), whole.get(), id, date, value, name, collector);
-        return collector.take();
-    }
-    std::vector<SeriesCollector> collected(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    {
-        std::vector<std::jthread> readers;
-        const std::int64_t step = (last - first) / parts + 1;
-        for (unsigned p = 0; p < parts; ++p)
-            readers.emplace_back([&, p] {
-                try {
-                    auto own = openSqliteReadOnly(path);
-                    auto stmt = platform::sqlite::prepare(own.get(), select + " WHERE rowid BETWEEN ? AND ?",
-                                                          "read the table " + name);
-                    sqlite3_bind_int64(stmt.get(), 1, first + step * p);
-                    sqlite3_bind_int64(stmt.get(), 2, p + 1 == parts ? last : first + step * (p + 1) - 1);
-                    collectRows(own.get(), stmt.get(), id, date, value, name, collected[p]);
-                } catch (...) {
-                    failures[p] = std::current_exception();
-                }
-            });
-    }  // every reader joined
-    for (const auto& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    for (auto& part : collected) collector.append(std::move(part));  // in rowid order
-    return collector.take();
+    return read;
 }
 
 }  // namespace
@@ -300,28 +163,26 @@ std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields) {
 
 bool isTimeSeriesTable(const ITable& table) { return timeSeriesRoles(table.fields()).has_value(); }
 
-std::vector<GageSeries> readHydrographs(ITable& table) {
-    const auto roles = timeSeriesRoles(table.fields());
-    if (!roles)
-        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
-                                                              "value field).");
-    if (auto fromFile = readFromSqliteFile(table, *roles)) return std::move(*fromFile);
-    return readHydrographsByCursor(table);
+std::vector<GageSeries> readHydrographs(ITable& table, std::optional<std::int32_t> typeId) {
+    const SeriesReadFields read = readFields(table, typeId);
+    CollectingSink sink;
+    if (table.readSeries(read, sink)) return sink.series();
+    return readHydrographsByCursor(table, typeId);
 }
 
-std::vector<GageSeries> readHydrographsByCursor(ITable& table) {
-    const auto roles = timeSeriesRoles(table.fields());
-    if (!roles)
-        throw HostError(err::GdbFieldNotFound, table.name() + " is not a time series table (a feature ID, a date and a "
-                                                              "value field).");
-    const int idField = roles->featureId, dateField = roles->date, valueField = roles->value;
+std::vector<GageSeries> readHydrographsByCursor(ITable& table, std::optional<std::int32_t> typeId) {
+    const SeriesReadFields read = readFields(table, typeId);
     SeriesCollector collector;
     auto cursor = table.search();
+    SeriesReading r;
     while (auto row = cursor->nextRow()) {
-        auto id = asFeatureId(row->value(idField));
-        auto day = asWhen(row->value(dateField));
-        auto value = asNumber(row->value(valueField));
-        if (id && day && value) collector.add(*id, *day, *value);
+        if (read.type >= 0 && readingId(row->value(read.type)) != read.typeId) continue;
+        auto id = readingId(row->value(read.featureId));
+        auto value = readingNumber(row->value(read.value));
+        if (!id || !value || !readingWhen(row->value(read.date), r.day, r.second)) continue;
+        r.featureId = *id;
+        r.value = *value;
+        collector.add(r);
     }
     return collector.take();
 }

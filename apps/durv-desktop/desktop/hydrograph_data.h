@@ -34,13 +34,14 @@ std::optional<TimeSeriesRoles> timeSeriesRoles(const Fields& fields);
 // Whether the table has a field for each role.
 bool isTimeSeriesTable(const ITable& table);
 
-// One series per feature ID, in ascending feature ID order. Rows whose feature ID, date or
-// value is Null or does not convert are left out. A table in a GeoPackage or personal
-// geodatabase is read straight from its file (three typed columns a row), any other through
-// its cursor. Throws HostError when the table cannot be read or is not a time series table.
-std::vector<GageSeries> readHydrographs(ITable& table);
+// One series per feature ID, in ascending feature ID order; of the rows of one type ID
+// (TSTypeID) when one is given. Rows whose feature ID, date or value is Null or does not
+// convert are left out. The table reads them itself where it can (straight from a GeoPackage
+// file, three typed columns a row), else they come through its cursor. Throws HostError when
+// the table cannot be read or is not a time series table (or has no TSTypeID for a type ID).
+std::vector<GageSeries> readHydrographs(ITable& table, std::optional<std::int32_t> typeId = std::nullopt);
 // The same through the table's cursor, a row object for each row.
-std::vector<GageSeries> readHydrographsByCursor(ITable& table);
+std::vector<GageSeries> readHydrographsByCursor(ITable& table, std::optional<std::int32_t> typeId = std::nullopt);
 
 // The series a table holds as its record of runs (DURV_Runs) says: the one series of every run
 // recorded into it; the daily mean discharge when it records none, several, or cannot be read.

@@ -5,22 +5,13 @@
 #include <QDate>
 #include <QDateTime>
 
-#include "desktop/sqlite_file.h"
-#include "desktop/sqlite_rows_model.h"
+#include "desktop/keyed_rows_model.h"
 #include "desktop/table_model.h"
 
 namespace durv::desktop {
 
 std::unique_ptr<RowsModel> makeRowsModel(ITable& table, QObject* parent) {
-    const std::string path = table.workspacePathName();
-    if (isSqliteFile(path)) {
-        table.flush();  // rows stored and not yet committed are read too
-        try {
-            return std::make_unique<SqliteRowsModel>(path, table.name(), table.fields(), parent);
-        } catch (const HostError&) {
-            // A table the database does not name as the map does: read it whole.
-        }
-    }
+    if (auto rows = table.keyedRows()) return std::make_unique<KeyedRowsModel>(std::move(rows), parent);
     return std::make_unique<TableModel>(table, parent);
 }
 

@@ -1,7 +1,7 @@
 // What the attribute table shows a table through: an item model of its rows, one column per
 // field (geometry left out), that sorts itself and knows each row's object identifier for the
-// selection. Two kinds: rows read on demand from an SQLite file (GeoPackage, personal
-// geodatabase), and rows read once into memory for every other source.
+// selection. Two kinds: rows read on demand by key from a table that gives them so (a
+// GeoPackage's, a personal geodatabase's), and rows read once into memory for every other.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -36,7 +36,7 @@ signals:
     void busyChanged(bool busy);
 };
 
-// The model of a table: read on demand when its source is an SQLite file, else read whole.
+// The model of a table: read on demand when the table gives its rows by key, else read whole.
 // Throws HostError when the rows cannot be read.
 std::unique_ptr<RowsModel> makeRowsModel(ITable& table, QObject* parent);
 

@@ -1,6 +1,9 @@
 // Layers of GDAL vector data sources as host tables and feature classes.
 #include "platform/gdal/ogr_table.h"
 
+#include "platform/geopackage/sqlite_keyed_rows.h"
+#include "platform/geopackage/sqlite_series_reads.h"
+
 #include <limits>
 
 namespace durv::platform::gdal {
@@ -213,5 +216,11 @@ std::vector<std::int64_t> OgrTable::idsWhere(const std::string& where) {
     if (CPLGetLastErrorType() >= CE_Failure) throw refused();
     return ids;
 }
+
+bool OgrTable::readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) {
+    return geopackage::readSqliteSeries(sourcePath_, layerName_, fields_, fields, sink);
+}
+
+std::unique_ptr<IKeyedRows> OgrTable::keyedRows() { return geopackage::openSqliteKeyedRows(sourcePath_, layerName_, fields_); }
 
 }  // namespace durv::platform::gdal

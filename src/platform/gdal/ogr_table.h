@@ -26,6 +26,9 @@ public:
     std::unique_ptr<IRow> createRow() override;
     int featureType() const override { return featureType_; }
     int shapeType() const override { return shapeType_; }
+    // A GeoPackage's (or any SQLite file's) table straight from its file; none for the others.
+    bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) override;
+    std::unique_ptr<IKeyedRows> keyedRows() override;
 
     // Object identifiers of the features that match an attribute filter (OGR SQL).
     std::vector<std::int64_t> idsWhere(const std::string& where);

@@ -16,6 +16,8 @@
 #include "platform/geopackage/field_values.h"
 #include "platform/geopackage/geopackage_contents.h"
 #include "platform/geopackage/geodatabase_series.h"
+#include "platform/geopackage/sqlite_keyed_rows.h"
+#include "platform/geopackage/sqlite_series_reads.h"
 
 namespace durv::platform::geopackage {
 
@@ -392,6 +394,16 @@ std::unique_ptr<IRowWriter> GeodatabaseTable::createRowWriter() { return std::ma
 
 std::unique_ptr<ISeriesStore> GeodatabaseTable::seriesStore(const SeriesFields& fields) {
     return newGeodatabaseSeries(file_, name_, fields_, fields);
+}
+
+bool GeodatabaseTable::readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) {
+    flush();
+    return readSqliteSeries(workspacePath_, name_, fields_, fields, sink);
+}
+
+std::unique_ptr<IKeyedRows> GeodatabaseTable::keyedRows() {
+    flush();
+    return openSqliteKeyedRows(workspacePath_, name_, fields_);
 }
 
 void GeodatabaseTable::flush() {

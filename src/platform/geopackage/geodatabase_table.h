@@ -91,6 +91,9 @@ public:
     std::unique_ptr<IRowWriter> createRowWriter() override;
     void flush() override;
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& fields) override;
+    // Straight from the file, on connections of their own, after a flush().
+    bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) override;
+    std::unique_ptr<IKeyedRows> keyedRows() override;
 
     // For the rows of this table.
     const Fields& fieldList() const { return fields_; }

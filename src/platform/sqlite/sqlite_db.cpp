@@ -3,6 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "gis/error.h"
 
 namespace durv::platform::sqlite {
@@ -77,5 +81,24 @@ bool tableExists(sqlite3* db, std::string_view name, const std::string& what) {
     if (rc == SQLITE_DONE) return false;
     throwSqlite(db, rc, what);
 }
+
+bool isSqliteFile(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    char header[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+DatabasePtr openReadOnly(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    DatabasePtr db(raw);
+    if (rc != SQLITE_OK) throwSqlite(db.get(), rc, "open " + path);
+    sqlite3_busy_timeout(db.get(), 2000);
+    return db;
+}
+
+std::string libraryVersion() { return sqlite3_libversion(); }
 
 }  // namespace durv::platform::sqlite

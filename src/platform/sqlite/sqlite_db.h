@@ -33,6 +33,16 @@ StatementPtr prepareIfValid(sqlite3* db, std::string_view sqlText);
 // Runs SQL text that returns no rows (may hold several statements).
 void exec(sqlite3* db, const char* sqlText, const std::string& what);
 
+// Whether the file at the path begins as an SQLite database does.
+bool isSqliteFile(const std::string& path);
+// A read-only connection of one's own, for readers beside the file's writer (on threads of
+// their own: no mutex of SQLite's), that waits up to 2 s for a writer's lock. Throws
+// HostError when the file cannot be opened.
+DatabasePtr openReadOnly(const std::string& path);
+
+// The version of the SQLite library in use, "3.40.1".
+std::string libraryVersion();
+
 // Whether the main database has a table of exactly this name (the GeoPackage tables are
 // looked up by their lower-case names).
 bool tableExists(sqlite3* db, std::string_view name, const std::string& what);

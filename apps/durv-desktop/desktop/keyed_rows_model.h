@@ -1,10 +1,10 @@
-// The rows of a table in an SQLite file (a GeoPackage or personal geodatabase), read on
-// demand so that a table of millions of rows opens at once and takes little memory: only the
-// rows' keys (8 bytes a row) are held, read by a worker thread on a read-only connection of
-// its own and handed over in chunks as they come; the cells are read a page of rows at a
-// time when the view shows them, by key. Sorting is the database's ORDER BY, run by the
-// worker while the window keeps working; the new order replaces the old one when it is
-// complete, and a cancel keeps the old one.
+// The rows of a table that gives them by key (a GeoPackage's or personal geodatabase's,
+// gis/keyed_rows.h), read on demand so that a table of millions of rows opens at once and
+// takes little memory: only the rows' keys (8 bytes a row) are held, read by a worker thread
+// from the table's key stream and handed over in chunks as they come; the cells are read a
+// page of rows at a time when the view shows them, by key. Sorting is the table's (the
+// database's ORDER BY), run by the worker while the window keeps working; the new order
+// replaces the old one when it is complete, and a cancel keeps the old one.
 #pragma once
 
 #include <atomic>
@@ -18,17 +18,16 @@
 #include <vector>
 
 #include "desktop/rows_model.h"
-#include "platform/sqlite/sqlite_db.h"
+#include "gis/keyed_rows.h"
 
 namespace durv::desktop {
 
-class SqliteRowsModel : public RowsModel {
+class KeyedRowsModel : public RowsModel {
     Q_OBJECT
 public:
-    // Opens the file read-only. Throws HostError when it is no SQLite database or has no
-    // table of that name with a column for each field.
-    SqliteRowsModel(const std::string& path, const std::string& table, const Fields& fields, QObject* parent = nullptr);
-    ~SqliteRowsModel() override;
+    // Starts reading the keys. Throws HostError when they cannot be read.
+    explicit KeyedRowsModel(std::unique_ptr<IKeyedRows> rows, QObject* parent = nullptr);
+    ~KeyedRowsModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,9 +52,15 @@ private:
     };
     class Reader;
 
-    // Reads the keys in that order (an ORDER BY clause) in the worker; `replace`: the
-    // current order stays until the new one is complete, else rows are appended as they come.
-    void startReader(const std::string& orderBy, bool replace);
+    // An order of the rows: by a column (-1: by key), descending or not.
+    struct Order {
+        int column = -1;
+        bool descending = false;
+        bool operator==(const Order&) const = default;
+    };
+    // Reads the keys in that order in the worker; `replace`: the current order stays until the
+    // new one is complete, else rows are appended as they come.
+    void startReader(Order order, bool replace);
     void stopReader();
     void takeChunk(unsigned generation, std::vector<std::int64_t> keys, bool last);
     void takeOrder(unsigned generation, std::vector<std::int64_t> keys);
@@ -63,14 +68,8 @@ private:
     void readerFailed(unsigned generation, const QString& why);
     const Page& page(std::size_t number) const;
 
-    std::string path_;
-    std::string table_;  // quoted
-    std::string key_;    // the key column, quoted
+    std::unique_ptr<IKeyedRows> rows_;
     std::vector<Field> columns_;
-    std::string selectColumns_;
-    platform::sqlite::DatabasePtr db_;
-    mutable platform::sqlite::StatementPtr byKey_;
-    mutable platform::sqlite::StatementPtr fromKey_;
 
     std::vector<std::int64_t> keys_;
     bool ascendingKeys_ = true;          // the keys in their own order: found by binary search
@@ -80,8 +79,8 @@ private:
     mutable std::map<std::size_t, Page> pages_;
     mutable std::list<std::size_t> recent_;  // page numbers, most recent first
 
-    std::string order_;       // the ORDER BY asked for last
-    std::string shownOrder_;  // the ORDER BY of the keys shown
+    Order order_;       // the order asked for last
+    Order shownOrder_;  // the order of the keys shown
     std::unique_ptr<Reader> reader_;
     unsigned generation_ = 0;
 };
