@@ -1,6 +1,7 @@
 // The gage loop of the retrieval run.
 #include "command/gage_loop.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "command/continuous_run.h"
@@ -44,7 +45,8 @@ GageLoop::GageLoop(RunCommon& run, RunTable& table, UpdatePlanner& planner, cons
       features_(std::move(features)),
       featureCount_(count),
       siteField_(siteField),
-      featureIdField_(featureIdField) {}
+      featureIdField_(featureIdField),
+      batchSize_(std::max<std::size_t>(run.settings.batch, 1)) {}
 
 GageLoop::End GageLoop::visitGages() {
     // What the service's answers say of its request quota, while the gages are visited.
@@ -148,6 +150,16 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         begin = *updateBegin;
     }
     const std::string url = requestUrl(siteNumber, begin);
+    const BatchMember self{progress.position, siteNumber, begin};
+    // A gage asked together with those before it: its days came with theirs.
+    const bool received = received_ && receivedPositions_.count(self.position) && received_->asked(siteNumber);
+    std::optional<BatchRequest> batch;
+    // In a dry run a gage of the batch of those before it goes out with their request.
+    const bool plannedBefore = run_.settings.dryRun && batching() && !planned_.empty() &&
+                               planned_.front().holds(self.position) &&
+                               planned_.front().members().front().position < self.position;
+    if (!received && batching() && !plannedBefore) batch = batchFor(self);
+    const std::string& sent = batch ? batch->url : url;
 
     if (run_.settings.dryRun) {
         if (asksOffers()) {
@@ -157,23 +169,39 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
                 progress.recordEnd = offer->end;
             }
         }
-        if (run_.observer) run_.observer->requestPlanned(progress, url);
+        if (run_.observer && !plannedBefore) run_.observer->requestPlanned(progress, sent);
         return GageOutcome::Planned;
     }
 
-    // A used-up quota ends the visits: no request that is certain to be refused goes out. A
-    // page fetched ahead while the quota took it is still taken.
-    if (!waitForQuota() && !(prefetch_ && prefetch_->hasStarted(url))) {
-        const auto now = QuotaClock::now();
-        if (const auto until = quotaUsedUpUntil(now)) {
-            progress.failure = quotaUsedUpText(*until);
-            return GageOutcome::NotVisited;
+    if (!received) {
+        // A used-up quota ends the visits: no request that is certain to be refused goes out. A
+        // page fetched ahead while the quota took it is still taken.
+        if (!waitForQuota() && !(prefetch_ && prefetch_->hasStarted(sent))) {
+            const auto now = QuotaClock::now();
+            if (const auto until = quotaUsedUpUntil(now)) {
+                progress.failure = quotaUsedUpText(*until);
+                return GageOutcome::NotVisited;
+            }
+        }
+        if (prefetch_ && batching()) fetchBatchesAhead(sent);
+        else if (prefetch_) fetchAhead(sent);
+        const bool downloaded = batch ? downloadBatch(*batch, url, siteNumber, progress, begin)
+                                      : download(url, siteNumber, progress, begin);
+        if (!downloaded) {
+            if (g_blnCancel) return GageOutcome::EndRun;
+            return progress.quotaUsedUp ? GageOutcome::NotVisited : GageOutcome::DownloadFailed;
         }
     }
-    if (prefetch_) fetchAhead(url);
-    if (!download(url, siteNumber, progress, begin)) {
-        if (g_blnCancel) return GageOutcome::EndRun;
-        return progress.quotaUsedUp ? GageOutcome::NotVisited : GageOutcome::DownloadFailed;
+    // The gage's days among its batch's: refused alone when its own features could not be right.
+    const FeaturesPages* batchPages = featuresPages_ ? nullptr : (received_ && received_->asked(siteNumber) && (received || batch) ? received_.get() : nullptr);
+    if (batchPages) {
+        gageError_ = false;
+        progress.outsidePeriod = batchPages->outsidePeriod(siteNumber);
+        if (const auto& why = batchPages->refusal(siteNumber)) {
+            progress.failure = *why;
+            progress.refused = true;
+            return GageOutcome::DownloadFailed;
+        }
     }
 
     run_.step = "11";
@@ -193,6 +221,10 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         lines.reserve(static_cast<std::size_t>(featuresPages_->records()), 0);
         featuresPages_->forEachDataLine([&lines](std::string_view line) { lines.push_back(line); });
         featuresPages_.reset();
+    } else if (batchPages) {
+        // Its own days only: a batch asks from the earliest first day of its gages.
+        lines.reserve(static_cast<std::size_t>(batchPages->records(siteNumber, begin)), 0);
+        batchPages->forEachDataLine(siteNumber, begin, [&lines](std::string_view line) { lines.push_back(line); });
     } else {
         SortData(pageFile_.path, gageError_, lines, run_.app);
     }
@@ -256,27 +288,54 @@ std::string GageLoop::requestUrl(const std::string& siteNumber, const std::strin
 }
 
 std::unique_ptr<IRow> GageLoop::nextFeature() {
-    if (ahead_.empty()) return features_->nextRow();
+    if (ahead_.empty()) {
+        auto feature = features_->nextRow();
+        if (feature) ++read_;
+        return feature;
+    }
     auto feature = std::move(ahead_.front());
     ahead_.pop_front();
+    if (named_ > 0) --named_;
     return feature;
+}
+
+IRow* GageLoop::featureAhead(std::int64_t position) {
+    const std::int64_t current = read_ - static_cast<std::int64_t>(ahead_.size());
+    if (position <= current) return nullptr;
+    while (static_cast<std::int64_t>(ahead_.size()) < position - current) {
+        auto feature = features_->nextRow();
+        if (!feature) return nullptr;
+        ++read_;
+        ahead_.push_back(std::move(feature));
+    }
+    return ahead_[static_cast<std::size_t>(position - current - 1)].get();
 }
 
 void GageLoop::fetchAhead(const std::string& currentUrl) {
     // The first time, the current gage's page is named too: the pool then sends every
-    // request in visiting order. Later ones were named when they were read ahead.
+    // request in visiting order. Later ones were named when they were read ahead (or, read
+    // ahead for batches that were given up, are named first now).
     if (prefetch_->held() == 0) prefetch_->prefetch(currentUrl);
     while (prefetch_->held() < prefetch_->depth()) {
-        auto feature = features_->nextRow();
-        if (!feature) return;
-        if (auto url = aheadUrl(*feature)) prefetch_->prefetch(*url);
-        ahead_.push_back(std::move(feature));
+        if (named_ == ahead_.size()) {
+            auto feature = features_->nextRow();
+            if (!feature) return;
+            ++read_;
+            ahead_.push_back(std::move(feature));
+        }
+        IRow& feature = *ahead_[named_++];
+        if (auto url = aheadUrl(feature)) prefetch_->prefetch(*url);
     }
 }
 
 // As the visit will compute it; a feature whose values fail to convert is left to its visit,
 // where the failure is reported.
 std::optional<std::string> GageLoop::aheadUrl(IRow& feature) {
+    if (auto member = memberAhead(feature, 0)) return requestUrl(member->site, member->begin);
+    return std::nullopt;
+}
+
+std::optional<BatchMember> GageLoop::memberAhead(IRow& feature, std::int64_t position) {
     try {
         const Value siteValue = feature.value(siteField_);
         const Value idValue = feature.value(featureIdField_);
@@ -288,10 +347,129 @@ std::optional<std::string> GageLoop::aheadUrl(IRow& feature) {
             if (!updateBegin) return std::nullopt;
             begin = *updateBegin;
         }
-        return requestUrl(zeroFillSiteNumber(valueText(siteValue)), begin);
+        return BatchMember{position, zeroFillSiteNumber(valueText(siteValue)), std::move(begin)};
     } catch (const HostError&) {
         return std::nullopt;
     }
+}
+
+bool GageLoop::batching() const {
+    return batchSize_ > 1 && run_.interface == ServiceInterface::Features && run_.featuresForm &&
+           !isContinuousRun(run_);
+}
+
+std::optional<BatchRequest> GageLoop::batchFor(const BatchMember& self) {
+    while (!planned_.empty() && planned_.front().lastPosition() < self.position) planned_.pop_front();
+    if (planned_.empty() || !planned_.front().holds(self.position)) {
+        // Planned afresh from this gage: pages named for the old plans are not needed.
+        if (prefetch_ && std::any_of(planned_.begin(), planned_.end(), [](const GageBatch& b) { return b.named; }))
+            prefetch_->cancelAll();
+        planned_.clear();
+        planNext(self);
+    }
+    const FeaturesRequestForm& form = *run_.featuresForm;
+    BatchRequest request = batchRequest(planned_.front(), self.position, form, run_.endDate, run_.settings.series,
+                                        batchPageLimit(form));
+    if (request.sites.size() < 2) return std::nullopt;  // alone, as without batches
+    return request;
+}
+
+bool GageLoop::planNext(std::optional<BatchMember> first) {
+    // Gages to look at past the current one for a batch's members, at most: an update's gages
+    // that need nothing are not held in memory by the thousand.
+    constexpr std::int64_t kLookAhead = 2000;
+    const FeaturesRequestForm& form = *run_.featuresForm;
+    const std::int64_t current = read_ - static_cast<std::int64_t>(ahead_.size());
+    GageBatch batch;
+    if (first) {
+        batch.add(*first, batchSize_, form);
+        plannedUpTo_ = first->position;
+    }
+    while (batch.members().size() < batchSize_ && plannedUpTo_ - current < kLookAhead) {
+        const std::int64_t position = plannedUpTo_ + 1;
+        IRow* feature = featureAhead(position);
+        if (!feature) break;
+        const auto member = memberAhead(*feature, position);
+        if (member && !batch.add(*member, batchSize_, form)) break;
+        plannedUpTo_ = position;
+    }
+    if (batch.empty()) return false;
+    planned_.push_back(std::move(batch));
+    return true;
+}
+
+void GageLoop::fetchBatchesAhead(const std::string& currentUrl) {
+    // Each batch's page is large; two ahead keep the service busy while one is written.
+    constexpr std::size_t kBatchesAhead = 2;
+    if (prefetch_->held() == 0) prefetch_->prefetch(currentUrl);
+    const FeaturesRequestForm& form = *run_.featuresForm;
+    for (std::size_t next = 1; next <= kBatchesAhead && prefetch_->held() < prefetch_->depth(); ++next) {
+        if (next >= planned_.size() && !planNext()) return;
+        GageBatch& ahead = planned_[next];
+        if (ahead.named) continue;
+        const BatchRequest request = batchRequest(ahead, ahead.members().front().position, form, run_.endDate,
+                                                  run_.settings.series, batchPageLimit(form));
+        prefetch_->prefetch(request.sites.size() > 1 ? request.url
+                                                     : requestUrl(request.sites.front(), request.begin));
+        ahead.named = true;
+    }
+}
+
+void GageLoop::stopBatching(const std::string& why) {
+    if (batchSize_ == 1) return;
+    batchSize_ = 1;
+    planned_.clear();
+    received_.reset();
+    receivedPositions_.clear();
+    // The pages named for batches are not needed; the gages read ahead are named alone.
+    if (prefetch_) prefetch_->cancelAll();
+    named_ = 0;
+    if (run_.observer) run_.observer->serviceFound(why + "; each gage is asked alone from now on");
+}
+
+bool GageLoop::downloadBatch(const BatchRequest& batch, const std::string& url, const std::string& siteNumber,
+                             GageProgress& progress, const std::string& begin) {
+    received_.reset();
+    receivedPositions_.clear();
+    if (!download(batch.url, siteNumber, progress, batch.begin, batch.sites)) {
+        if (g_blnCancel || !listRefused_) return false;
+        stopBatching("the service does not take a list of gages: its answer to one held features of a site not "
+                     "asked for (" + progress.failure + ")");
+        GageProgress fresh;  // the refused list's failure is not this gage's
+        fresh.position = progress.position;
+        fresh.count = progress.count;
+        fresh.siteNumber = progress.siteNumber;
+        fresh.featureId = progress.featureId;
+        fresh.update = progress.update;
+        progress = std::move(fresh);
+        return download(url, siteNumber, progress, begin);
+    }
+    std::unique_ptr<FeaturesPages> pages = std::move(featuresPages_);
+    const std::set<std::int64_t> positions(batch.positions.begin(), batch.positions.end());
+    std::size_t sitesWithDays = 0;
+    if (pages)
+        for (const std::string& site : batch.sites)
+            if (pages->records(site, {}) > 0) ++sitesWithDays;
+    if (sitesWithDays >= 2) listsTaken_ = true;
+    if (pages && (sitesWithDays > 0 || listsTaken_)) {
+        received_ = std::move(pages);
+        receivedPositions_ = positions;
+        return true;
+    }
+    // No day for any gage of the list, or an error page instead of features: a server that
+    // takes the list as one value, or refuses it, answers so. The gage alone tells.
+    const std::string answered = pages ? "it answered one with no features"
+                                       : "it answered one with an error page (HTTP " + std::to_string(progress.httpStatus) + ")";
+    if (!download(url, siteNumber, progress, begin)) return false;
+    if (featuresPages_ && featuresPages_->records() > 0) {
+        stopBatching("the service does not take a list of gages: " + answered + ", and its first gage alone with days");
+        return true;
+    }
+    if (pages) {  // the batch's gages have no days indeed
+        received_ = std::move(pages);
+        receivedPositions_ = positions;
+    }
+    return true;
 }
 
 bool GageLoop::serviceIsSet() {
@@ -327,7 +505,7 @@ bool GageLoop::discoverFeatures() {
 // The page capture with its timing; true when the page text is in the temporary file, else
 // the progress's failure may say why.
 bool GageLoop::download(const std::string& url, const std::string& siteNumber, GageProgress& progress,
-                        const std::string& begin) {
+                        const std::string& begin, std::vector<std::string> sites) {
     run_.step = "Error Retreiving Data";
     gageError_ = false;
     if (pageFile_.path.empty()) pageFile_ = claimPageFile(run_.inputs.folder);
@@ -337,7 +515,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     DownloadNotes notes;
     const bool continuous = isContinuousRun(run_);
     DownloadRequest request{run_.interface, continuous ? run_.beginDate : begin, run_.endDate, run_.settings.series, {}, 0,
-                            run_.featuresForm ? run_.featuresForm->largestLimit : std::nullopt};
+                            run_.featuresForm ? run_.featuresForm->largestLimit : std::nullopt, std::move(sites)};
     if (continuous) {
         request.windowUrls = continuousWindowUrls(run_, siteNumber, begin);
         request.maxRecords = continuousRecordsForPeriod(instantSeconds(begin), continuousEndSeconds(run_));
@@ -347,6 +525,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     featuresPages_ = std::move(notes.pages);
     progress.failure = std::move(notes.failure);
     progress.refused = notes.refused;
+    listRefused_ = notes.listRefused;
     progress.outsidePeriod = notes.outsidePeriod;
     progress.httpStatus = notes.httpStatus;
     progress.pageNotSaved = notes.notSaved;

@@ -2,6 +2,7 @@
 // command: the command line's options, the desktop's settings and its update command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -32,6 +33,9 @@ struct RunSettings {
     // A dry run goes through the dialogs, the type question and every gage's request, and
     // stops there: it downloads nothing, writes nothing and shows no report.
     bool dryRun = false;
+    // Gages asked together in one request (the features interface's daily values); 1: one
+    // gage per request.
+    std::size_t batch = 1;
 };
 
 }  // namespace durv

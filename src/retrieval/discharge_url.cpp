@@ -54,26 +54,49 @@ std::string FeaturesUrl(std::string_view base, std::string_view agency, std::str
     return FeaturesUrl(form, agency, siteNumber, beginDate, endDate, series);
 }
 
-std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency, std::string_view siteNumber,
-                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series) {
-    std::string location(agency);
-    location += '-';
-    location += siteNumber;
+namespace {
+// The items URL of `form` for the locations given as their query value.
+std::string itemsUrl(const FeaturesRequestForm& form, const std::string& locations, std::string_view beginDate,
+                     std::string_view endDate, const SeriesChoice& series, int limit) {
     std::string url = form.itemsUrl;
     url += url.find('?') == std::string::npos ? '?' : '&';
     url += "monitoring_location_id=";
-    url += percentEncode(location);
+    url += locations;
     url += "&parameter_code=" + percentEncode(series.parameterCode);
     url += "&statistic_id=" + percentEncode(series.statisticCode);
     url += "&" + form.periodParameter + "=";
     url += percentEncode(beginDate);
     url += '/';
     url += percentEncode(endDate);
-    url += "&limit=" + std::to_string(form.limit);
+    url += "&limit=" + std::to_string(limit);
     if (form.skipGeometry) url += "&skipGeometry=true";
     if (form.properties) url += std::string("&properties=") + kFeaturesProperties;
     if (form.formatParameter && url.find("f=json") == std::string::npos) url += "&f=json";
     return url;
+}
+
+std::string locationValue(std::string_view agency, std::string_view siteNumber) {
+    std::string location(agency);
+    location += '-';
+    location += siteNumber;
+    return percentEncode(location);
+}
+}  // namespace
+
+std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency, std::string_view siteNumber,
+                        std::string_view beginDate, std::string_view endDate, const SeriesChoice& series) {
+    return itemsUrl(form, locationValue(agency, siteNumber), beginDate, endDate, series, form.limit);
+}
+
+std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency,
+                        const std::vector<std::string>& siteNumbers, std::string_view beginDate,
+                        std::string_view endDate, const SeriesChoice& series, int limit) {
+    std::string locations;
+    for (const std::string& site : siteNumbers) {
+        if (!locations.empty()) locations += ',';
+        locations += locationValue(agency, site);
+    }
+    return itemsUrl(form, locations, beginDate, endDate, series, limit);
 }
 
 std::string ContinuousUrl(std::string_view base, std::string_view agency, std::string_view siteNumber,

@@ -66,6 +66,15 @@ struct FeaturesRequestForm {
 // The first page of a gage's series as `form` asks for it.
 std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency, std::string_view siteNumber,
                         std::string_view beginDate, std::string_view endDate, const SeriesChoice& series);
+// The first page of several gages' series asked together, in pages of `limit` features:
+// monitoring_location_id lists "<agency>-<site>" of each, separated by commas (each value
+// percent-encoded, the commas not).
+std::string FeaturesUrl(const FeaturesRequestForm& form, std::string_view agency,
+                        const std::vector<std::string>& siteNumbers, std::string_view beginDate,
+                        std::string_view endDate, const SeriesChoice& series, int limit);
+// The longest URL a request of gages asked together may have: servers and proxies commonly
+// take 8 KB of request line.
+inline constexpr std::size_t kLongestListUrl = 8000;
 // The same URL with its limit parameter set to `limit` (added when it has none).
 std::string withLimit(std::string_view url, int limit);
 

@@ -49,28 +49,94 @@ std::string codeText(const FeatureJson& feature) {
 
 FeaturesPages::FeaturesPages(std::string agency, std::string siteNumber, std::string firstUrl, FeaturesLimits limits,
                              SeriesChoice series, std::string firstDay, std::string lastDay)
-    : agency_(std::move(agency)),
-      site_(lineSafe(siteNumber)),  // it goes into the page's lines
-      check_(FeaturesAsked{agency_ + "-" + siteNumber, std::move(series), std::move(firstDay), std::move(lastDay)}),
-      paging_(std::move(firstUrl), limits) {}
+    : FeaturesPages(std::move(agency), std::vector<std::string>{std::move(siteNumber)}, std::move(firstUrl), limits,
+                    std::move(series), std::move(firstDay), std::move(lastDay)) {}
+
+FeaturesPages::FeaturesPages(std::string agency, const std::vector<std::string>& siteNumbers, std::string firstUrl,
+                             FeaturesLimits limits, SeriesChoice series, std::string firstDay, std::string lastDay)
+    : agency_(std::move(agency)), paging_(std::move(firstUrl), limits) {
+    if (siteNumbers.empty()) throw HostError(err::TypeMismatch, "No gage was asked for.");
+    for (const std::string& number : siteNumbers) {
+        if (bySite_.count(number)) continue;  // a site listed twice is one site
+        const std::string location = agency_ + "-" + number;
+        bySite_.emplace(number, sites_.size());
+        byLocation_.emplace(location, sites_.size());
+        // The site number goes into the page's lines.
+        sites_.push_back({lineSafe(number), FeatureCheck(FeaturesAsked{location, series, firstDay, lastDay}), {}});
+    }
+}
+
+std::int64_t FeaturesPages::records() const {
+    std::int64_t n = 0;
+    for (const Site& s : sites_) n += static_cast<std::int64_t>(s.check.days().size());
+    return n;
+}
+
+std::int64_t FeaturesPages::outsidePeriod() const {
+    std::int64_t n = 0;
+    for (const Site& s : sites_) n += s.check.outsidePeriod();
+    return n;
+}
+
+const FeaturesPages::Site& FeaturesPages::site(const std::string& siteNumber) const {
+    const auto it = bySite_.find(siteNumber);
+    if (it == bySite_.end()) throw HostError(err::TypeMismatch, "The gage " + pageWords(siteNumber) + " was not asked for.");
+    return sites_[it->second];
+}
+
+const std::optional<std::string>& FeaturesPages::refusal(const std::string& siteNumber) const {
+    return site(siteNumber).refusal;
+}
+
+std::int64_t FeaturesPages::outsidePeriod(const std::string& siteNumber) const {
+    return site(siteNumber).check.outsidePeriod();
+}
+
+std::int64_t FeaturesPages::records(const std::string& siteNumber, const std::string& firstDay) const {
+    const auto& days = site(siteNumber).check.days();
+    if (firstDay.empty()) return static_cast<std::int64_t>(days.size());
+    return static_cast<std::int64_t>(std::distance(days.lower_bound(firstDay), days.end()));
+}
 
 std::string FeaturesPages::addPage(std::string_view text) {
     const auto page = readFeaturesPage(text);
     if (!page || page->type != "FeatureCollection") badPage("is not a GeoJSON feature collection");
     if (!page->hasFeatures) badPage("has no list of features");
 
+    const bool many = sites_.size() > 1;
     bool newDay = false;
     for (const FeatureJson& feature : page->features) {
         if (!feature.hasProperties) badPage("has a feature without properties");
-        FeatureRecord record;
-        record.time = feature.time;
-        record.location = feature.location;
-        record.parameter = feature.parameter;
-        record.statistic = feature.statistic;
-        record.unit = feature.unit;
-        record.value = valueText(feature, record.time.substr(0, 10));
-        record.code = codeText(feature);
-        newDay = check_.take(std::move(record)) || newDay;
+        Site* site = &sites_.front();
+        if (many) {
+            // Only its site's check can tell a feature of a list right; one of no site asked
+            // for means the list was not taken as one.
+            const auto it = feature.location ? byLocation_.find(*feature.location) : byLocation_.end();
+            if (it == byLocation_.end()) {
+                listRefused_ = true;
+                if (!feature.location)
+                    throw HostError(err::TypeMismatch, "the service sent a feature without its monitoring location "
+                                                       "for gages asked together");
+                throw HostError(err::TypeMismatch, "the service sent values of " + pageWords(*feature.location) +
+                                                       ", which were not asked for");
+            }
+            site = &sites_[it->second];
+            if (site->refusal) continue;
+        }
+        try {
+            FeatureRecord record;
+            record.time = feature.time;
+            record.location = feature.location;
+            record.parameter = feature.parameter;
+            record.statistic = feature.statistic;
+            record.unit = feature.unit;
+            record.value = valueText(feature, record.time.substr(0, 10));
+            record.code = codeText(feature);
+            newDay = site->check.take(std::move(record)) || newDay;
+        } catch (const HostError& e) {
+            if (!many) throw;
+            site->refusal = e.description();  // the others' features still count
+        }
     }
 
     std::optional<std::string> next;
@@ -82,11 +148,11 @@ std::string FeaturesPages::addPage(std::string_view text) {
     return paging_.pageRead(next, newDay, page->numberMatched);
 }
 
-void FeaturesPages::dataLine(const std::string& day, const DayValue& d, std::string& line) const {
+void FeaturesPages::dataLine(const Site& s, const std::string& day, const DayValue& d, std::string& line) const {
     line.clear();
     line += agency_;
     line += '\t';
-    line += site_;
+    line += s.number;
     line += '\t';
     line += day;
     line += '\t';
@@ -96,19 +162,21 @@ void FeaturesPages::dataLine(const std::string& day, const DayValue& d, std::str
 }
 
 std::string FeaturesPages::pageText() const {
-    const auto& days = check_.days();
-    const SeriesChoice& series = check_.asked().series;
+    const Site& first = sites_.front();
+    const std::string& site = first.number;
+    const auto& days = first.check.days();
+    const SeriesChoice& series = first.check.asked().series;
     std::string text;
-    text.reserve(128 + days.size() * (site_.size() + 32));
+    text.reserve(128 + days.size() * (site.size() + 32));
     const std::string column = "01_" + series.parameterCode + "_" + series.statisticCode;
     text += "# Daily " + series.parameterWords() + " (" + series.parameterCode + ", " + series.statisticWords() +
-            " " + series.statisticCode + ") of " + agency_ + " " + site_ + " from the service's features interface, in " +
+            " " + series.statisticCode + ") of " + agency_ + " " + site + " from the service's features interface, in " +
             series.unitWords + "\r\n";
     text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
     std::string line;
     for (const auto& [day, d] : days) {
-        dataLine(day, d, line);
+        dataLine(first, day, d, line);
         text += line;
         text += "\r\n";
     }

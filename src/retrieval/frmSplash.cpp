@@ -46,6 +46,7 @@ void frmSplash::onLoad() {
         quotaUsedUp_ = false;
         showQuota();
         refused_ = false;
+        listRefused_ = false;
         outsidePeriod_ = 0;
         limitRetried_ = false;
         g_blnCancel = true;  // until the page is captured or the gage given up
@@ -62,8 +63,9 @@ void frmSplash::onLoad() {
             std::vector<std::string> windows = windowUrls_.empty() ? std::vector<std::string>{url_} : windowUrls_;
             continuous_ = std::make_unique<ContinuousPages>(kAgency, gage_, std::move(windows), maxRecords_, series_);
         } else if (interface_ == ServiceInterface::Features) {
-            pages_ = std::make_unique<FeaturesPages>(kAgency, gage_, url_, featuresLimitsForPeriod(beginDate_, endDate_),
-                                                     series_, beginDate_, endDate_);
+            pages_ = std::make_unique<FeaturesPages>(kAgency, sites_.size() > 1 ? sites_ : std::vector<std::string>{gage_},
+                                                     url_, featuresLimitsForPeriod(beginDate_, endDate_), series_,
+                                                     beginDate_, endDate_);
         }
         if (!url_.empty()) navigate();
     } catch (const HostError& e) {
@@ -194,6 +196,7 @@ void frmSplash::featuresPageComplete() {
         next = pages_->addPage(ui::clipboard().text());
     } catch (const HostError&) {
         refused_ = true;
+        listRefused_ = pages_->listRefused();
         throw;
     }
     outsidePeriod_ = pages_->outsidePeriod();

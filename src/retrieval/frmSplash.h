@@ -42,6 +42,9 @@ public:
     // Write-only properties.
     void URL(std::string vNewValue) { url_ = std::move(vNewValue); }
     void Gage(std::string vNewValue) { gage_ = std::move(vNewValue); }
+    // The gages URL asks for together (features' daily values): each feature goes to its own
+    // site's days. None or one: Gage alone.
+    void Sites(std::vector<std::string> vNewValue) { sites_ = std::move(vNewValue); }
     // The interface URL asks; rdb unless set. With features, URL is the first page's.
     void Interface(ServiceInterface vNewValue) { interface_ = vNewValue; }
     // The period URL asks for, which bounds how many pages the features interface may send.
@@ -82,6 +85,9 @@ public:
     // The gage was given up because a features page held what was not asked for (or could
     // not be right): the page came, DURV refused it.
     bool refused() const { return refused_; }
+    // Of gages asked together: a feature of a site not asked for came, so the server did not
+    // take the list of sites as one.
+    bool listRefused() const { return listRefused_; }
     // Features of days outside the period that the pages held and that were left out.
     std::int64_t outsidePeriod() const { return outsidePeriod_; }
 
@@ -121,6 +127,7 @@ private:
 
     std::string url_;
     std::string gage_;
+    std::vector<std::string> sites_;
     ServiceInterface interface_ = ServiceInterface::Rdb;
     std::string beginDate_, endDate_;
     SeriesChoice series_;
@@ -130,6 +137,7 @@ private:
     int httpStatus_ = 0;
     bool quotaUsedUp_ = false;
     bool refused_ = false;
+    bool listRefused_ = false;
     std::int64_t outsidePeriod_ = 0;
     std::string accept_;
     std::optional<int> largestLimit_;

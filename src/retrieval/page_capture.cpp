@@ -34,6 +34,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
         const auto keepAlive = splash.shared_from_this();
         splash.URL(url);
         splash.Gage(std::move(siteNumber));
+        splash.Sites(request.sites);
         splash.Interface(request.interface);
         splash.Period(request.beginDate, request.endDate);
         splash.Windows(request.windowUrls, request.maxRecords);
@@ -49,6 +50,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
                 notes->failure = splash.failureText();
                 notes->quotaUsedUp = splash.quotaUsedUp();
                 notes->refused = splash.refused();
+                notes->listRefused = splash.listRefused();
             }
             splash.unload();
             errorFlag = true;

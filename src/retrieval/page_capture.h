@@ -23,6 +23,7 @@ struct DownloadNotes {
     bool webPage = false;   // the page came as a web page (HTML), which holds no data lines
     bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)
     bool refused = false;   // features pages came that held what was not asked for
+    bool listRefused = false;  // of gages asked together: features came of a site not asked for
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
     // With pagesInMemory, the features interface's pages captured (the file is not written).
     std::unique_ptr<FeaturesPages> pages;
@@ -39,6 +40,8 @@ struct DownloadRequest {
     std::vector<std::string> windowUrls;
     std::int64_t maxRecords = 0;
     std::optional<int> largestLimit;  // features: the most a page may hold, when the server says
+    // Features' daily values: the gages URL asks for together (none or one: the site alone).
+    std::vector<std::string> sites = {};
     // The features interface's pages go to `notes` as they are, not through the page file.
     bool pagesInMemory = false;
 };

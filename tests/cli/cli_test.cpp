@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PrefetchNotANumber", with({"--prefetch", "many"}), "--prefetch"},
         UsageCase{"PrefetchTooDeep", with({"--prefetch", "33"}), "--prefetch"},
         UsageCase{"PrefetchNegative", with({"--prefetch=-1"}), "--prefetch"},
+        UsageCase{"BatchOfNone", with({"--batch", "0"}), "--batch"},
+        UsageCase{"BatchBeyondAUrl", with({"--batch", "301"}), "--batch"},
+        UsageCase{"BatchNotANumber", with({"--batch=all"}), "--batch"},
         UsageCase{"Stray", with({"extra"}), "extra"},
         UsageCase{"SchemaOfAFile", with({"--schema", "hydro"}), "--schema"},
         UsageCase{"UnknownCollection", with({"--collection", "hourly"}), "--collection"},
@@ -116,7 +119,7 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
                                             "--select", "HydroID < 5", "--from", "8/1/98", "--to", "12/31/2001",
                                             "--fields", "F,T,D,V", "--tstype", "3", "--service",
                                             "http://127.0.0.1:1", "--timeout", "2.5", "--prefetch", "0",
-                                            "--save-map", "/x/m.durvmap"}));
+                                            "--batch", "300", "--save-map", "/x/m.durvmap"}));
     ASSERT_TRUE(inv.command);
     ASSERT_EQ(inv.command->name(), "run");
     ASSERT_TRUE(inv.optionsOf<cli::RunOptions>());
@@ -130,6 +133,7 @@ TEST(CommandLine, ParsesEveryOptionWithoutTouchingFiles) {
     EXPECT_EQ(o.fields, (std::array<std::string, 4>{"F", "T", "D", "V"}));
     EXPECT_EQ(o.timeoutSeconds, 2.5);
     EXPECT_EQ(o.prefetch, 0u);
+    EXPECT_EQ(o.batch, 300u);
     EXPECT_FALSE(std::filesystem::exists("/nowhere"));
 }
 
@@ -617,6 +621,7 @@ TEST_F(CommandLineRun, TheApiKeyReachesTheServiceAndNothingElse) {
     options.apiKeyFile = keyFile;
     options.saveMap = tmp.file("after.durvmap");
     options.interface = "features";
+    options.batch = 1;  // one request for each gage, as counted below
     service->setFault(ServiceFault::Status404, "01699999");  // an error page: its gage line and message
     EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     // The three gages' pages and the discovery of the server before them: every one with the key.

@@ -78,18 +78,26 @@ TEST_F(FeaturesRun, WritesTheRowsOfTheRdbInterfaceWhereverTheRootAndHoweverTheSe
     };
     int n = 0;
     for (const Case& c : cases) {
-        service->reset();
-        service->setFeaturesServer(c.server);
-        service->setPaging(c.server.largestLimit < 50000 ? 50000 : 9);  // several pages either way
-        options.service = service->baseUrl() + c.root;
-        const std::string gdb = tmp.file("ViaFeatures" + std::to_string(++n) + ".mdb");
-        ASSERT_EQ(run(gdb), cli::RunOutcome::Success) << c.root << "\n" << err.str();
-        EXPECT_EQ(readRows(gdb, "DailyFlow"), rdb) << c.root;
-        const auto items = itemsRequests();
-        EXPECT_GT(items.size(), 4u) << c.root;
-        for (const std::string& r : items) EXPECT_THAT(r, HasSubstr(c.asks)) << c.root;
-        if (!c.server.skip) {
-            EXPECT_THAT(items.front(), ::testing::Not(HasSubstr("skipGeometry")));
+        // Each gage alone, then both in one request (their rows the same).
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{50}}) {
+            service->reset();
+            service->setFeaturesServer(c.server);
+            service->setPaging(c.server.largestLimit < 50000 ? 50000 : 9);  // several pages either way
+            options.service = service->baseUrl() + c.root;
+            options.batch = batch;
+            const std::string gdb = tmp.file("ViaFeatures" + std::to_string(++n) + ".mdb");
+            ASSERT_EQ(run(gdb), cli::RunOutcome::Success) << c.root << "\n" << err.str();
+            EXPECT_EQ(readRows(gdb, "DailyFlow"), rdb) << c.root << " " << batch;
+            const auto items = itemsRequests();
+            EXPECT_GT(items.size(), batch == 1 ? 4u : 3u) << c.root;
+            if (batch > 1) {
+                EXPECT_THAT(items.front(), HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500&")) << c.root;
+                continue;
+            }
+            for (const std::string& r : items) EXPECT_THAT(r, HasSubstr(c.asks)) << c.root;
+            if (!c.server.skip) {
+                EXPECT_THAT(items.front(), ::testing::Not(HasSubstr("skipGeometry")));
+            }
         }
     }
 }
@@ -97,6 +105,7 @@ TEST_F(FeaturesRun, WritesTheRowsOfTheRdbInterfaceWhereverTheRootAndHoweverTheSe
 // Each filter in turn left out by the server: the run writes no row it did not ask for, and
 // the gage line and --report-json say why.
 TEST_F(FeaturesRun, AServerThatIgnoresAFilterNeverMakesTheRunWriteARowNotAskedFor) {
+    options.batch = 1;  // each gage alone (gages asked together: batch_run_test)
     struct Case {
         const char* ignore;
         const char* says;

@@ -74,6 +74,7 @@ protected:
         writePage(pages(), "01638500", 3);
         writeGageLayer(options.map, {{std::string("01646500"), 2001}, {std::string("01638500"), 2002}});
         options.interface = "features";
+        options.batch = 1;  // each gage's request on its own, as the tests count them (batches: batch_run_test)
     }
     cli::RunOutcome run() {
         out.str("");

@@ -123,6 +123,12 @@ Command runDeclaration() {
            "request the pages of the next N gages while one is written (default 8, at most 8: a service is asked "
            "over at most six connections, so more gain nothing; 9 to 32 are taken as 8); 0 sends one request at a "
            "time"},
+          {"batch", "N",
+           "with the features interface's daily values, ask for N gages in one request (default 50, at most 300): "
+           "consecutive gages of the layer whose first days lie within a year of each other, listed in "
+           "monitoring_location_id, in pages as large as the server allows; each gage is still written, reported "
+           "and committed on its own, in layer order. A server that does not take a list is found out and asked "
+           "for one gage at a time (--verbose says so); 1 asks for each gage alone"},
           {"wait-for-quota", "",
            "when the service's request quota is used up (X-RateLimit-Remaining 0, or 429 with a Retry-After beyond "
            "60 s), wait for it with a countdown and go on (Ctrl-C ends the run); without it the run stops asking: "

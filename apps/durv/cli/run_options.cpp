@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "command/gage_batches.h"
 #include "gis/error.h"
 #include "gis/filesystem.h"
 #include "gis/host.h"
@@ -114,6 +115,16 @@ std::size_t parsePrefetch(const std::string& text) {
     return std::min(depth, kLargestPrefetchDepth);
 }
 
+std::size_t parseBatch(const std::string& text) {
+    std::size_t gages = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, gages);
+    if (ec != std::errc() || ptr != end || gages < 1 || gages > kLargestBatchSize)
+        throw UsageError("--batch: \"" + text + "\" is not a number of gages from 1 to " +
+                         std::to_string(kLargestBatchSize) + " (1 asks for each gage alone)");
+    return gages;
+}
+
 std::string parseInterface(const std::string& text) {
     if (text != "rdb" && text != "features")
         throw UsageError("--interface: \"" + text + "\" is not an interface of the service; give rdb or features");
@@ -181,6 +192,7 @@ RunOptions readRunOptions(const options::Arguments& a) {
     o.apiKeyFile = a.value("api-key-file");
     if (auto v = a.value("timeout")) o.timeoutSeconds = parseTimeout(*v);
     if (auto v = a.value("prefetch")) o.prefetch = parsePrefetch(*v);
+    if (auto v = a.value("batch")) o.batch = parseBatch(*v);
     o.saveMap = a.value("save-map");
     for (const auto& v : a.values("oo")) o.openOptions.push_back(parseOpenOption(v));
     o.keepCodes = a.has("keep-codes");

@@ -47,6 +47,7 @@ struct RunOptions {
     std::optional<std::string> apiKeyFile;  // the file holding the API key
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> prefetch;  // pages requested ahead; default kDefaultPrefetchDepth
+    std::optional<std::size_t> batch;     // gages per request; default kDefaultBatchSize
     std::optional<std::string> saveMap;
     bool keepCodes = false;  // a new table gets TSCode, the day's code
     bool update = false;     // bring the table up to date in place

@@ -24,6 +24,7 @@
 #include "platform/network/qt_web_browser.h"
 #include "platform/scripted/scripted_catalog_browse.h"
 #include "platform/scripted/scripted_toolkit.h"
+#include "command/gage_batches.h"
 #include "retrieval/prefetch_setting.h"
 #include "retrieval/retry_policy.h"
 #include "retrieval/service_quota.h"
@@ -107,6 +108,7 @@ RunSettings runSettingsFor(const RunOptions& options) {
         settings.series = continuousSeries(*findParameter(settings.series.parameterCode));
     settings.fromMinute = options.fromMinute;
     settings.toMinute = options.toMinute;
+    settings.batch = options.batch.value_or(kDefaultBatchSize);
     return settings;
 }
 
