@@ -12,6 +12,7 @@ packages=(
   libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-gdal openssl
+  tinyproxy-bin
   qgis-server python3-qgis
   dpkg-dev file lintian desktop-file-utils man-db groff-base
   clang libclang-rt-14-dev

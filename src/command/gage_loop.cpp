@@ -528,6 +528,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     listRefused_ = notes.listRefused;
     progress.outsidePeriod = notes.outsidePeriod;
     progress.httpStatus = notes.httpStatus;
+    progress.errorPageSender = std::move(notes.errorPageSender);
     progress.pageNotSaved = notes.notSaved;
     progress.webPage = notes.webPage;
     progress.quotaUsedUp = notes.quotaUsedUp;

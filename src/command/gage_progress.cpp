@@ -34,7 +34,8 @@ std::string downloadFailure(const GageProgress& gage) {
 
 std::string gageReason(const GageProgress& gage) {
     if (gage.outcome == GageOutcome::NoDataLines && gage.httpStatus >= 400)
-        return "the service answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
+        return (gage.errorPageSender.empty() ? std::string("the service") : gage.errorPageSender) +
+               " answered with an error page (HTTP " + statusText(gage.httpStatus) + ")";
     if (gage.outcome == GageOutcome::DownloadFailed) return downloadFailure(gage);
     if (gage.outcome == GageOutcome::NoDataLines && !gage.seriesMissing.empty()) return "has no " + gage.seriesMissing;
     if (gage.outcome == GageOutcome::NoDataLines && gage.webPage)

@@ -37,6 +37,7 @@ struct GageProgress {
     std::int64_t replaced = 0;  // rows that took the place of provisional days sent again
     std::string failure;        // why the page was not downloaded, when the window says
     int httpStatus = 0;         // the status of the page captured (an error page is one)
+    std::string errorPageSender;  // who sent the error page when not surely the service ("the proxy HOST:PORT")
     bool pageNotSaved = false;  // a download failure: the page came but its file could not be written
     bool quotaUsedUp = false;   // not visited: the window found the service's request quota used up
     bool webPage = false;       // the page captured was a web page (HTML), not the service's data
@@ -63,7 +64,9 @@ std::string gageReason(const GageProgress& gage);
 // replaced)" or "up to date, nothing new"), or what failed and why:
 // "gage 2/12 01638500: failed, the page was not downloaded (Connection refused)",
 // "gage 2/12 01638500: failed, the page could not be saved in the geodatabase's folder (Permission denied: ...)",
-// "gage 4/12 01646500: failed, the service answered with an error page (HTTP 503 Service Unavailable)".
+// "gage 4/12 01646500: failed, the service answered with an error page (HTTP 503 Service Unavailable)"
+// (through a proxy: "the proxy 127.0.0.1:3128 answered …", or "the service or the proxy
+// 127.0.0.1:3128 answered …" when the page does not tell).
 std::string describeGage(const GageProgress& gage);
 
 }  // namespace durv

@@ -43,6 +43,7 @@ void frmSplash::onLoad() {
         g_blnWebErr = false;
         failure_.clear();
         httpStatus_ = 0;
+        errorPageSender_.clear();
         quotaUsedUp_ = false;
         showQuota();
         refused_ = false;
@@ -145,6 +146,7 @@ void frmSplash::pageComplete() {
     }
     if (tryAgain(retryReasonForStatus(status), web1_->retryAfter())) return;
     httpStatus_ = status;
+    errorPageSender_ = status >= 400 ? web1_->errorPageSender() : std::string();
     if (pages_ && status < 400) return featuresPageComplete();
     if (continuous_ && status < 400) return continuousPageComplete();
     if (pages_ && status == 400 && retryWithLargestLimit()) return;

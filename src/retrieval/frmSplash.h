@@ -79,6 +79,9 @@ public:
     // The HTTP status of the page captured (0 when the browser does not say): an error page
     // the service answered with is captured like any other, and the reader rejects it.
     int httpStatus() const { return httpStatus_; }
+    // Who sent the error page captured when that may not have been the service (a proxy's
+    // words, see ui::IWebBrowser::errorPageSender); empty: the service.
+    const std::string& errorPageSender() const { return errorPageSender_; }
     // The gage was given up because the service's request quota is used up: nothing of it was
     // asked for that the service would answer. failureText() says until when.
     bool quotaUsedUp() const { return quotaUsedUp_; }
@@ -135,6 +138,7 @@ private:
     std::int64_t maxRecords_ = 0;
     std::string failure_;
     int httpStatus_ = 0;
+    std::string errorPageSender_;
     bool quotaUsedUp_ = false;
     bool refused_ = false;
     bool listRefused_ = false;

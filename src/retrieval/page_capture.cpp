@@ -61,6 +61,7 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
             // file renamed over the old: a symbolic link planted under the name is never
             // followed. Only this run reads it back, at once, so it need not reach the disk.
             if (notes) notes->httpStatus = splash.httpStatus();
+            if (notes) notes->errorPageSender = splash.errorPageSender();
             if (notes) notes->webPage = looksLikeWebPage(ui::clipboard().text());
             if (notes && request.pagesInMemory) {
                 if (auto pages = splash.takePages()) {

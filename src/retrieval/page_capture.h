@@ -19,6 +19,7 @@ namespace durv {
 struct DownloadNotes {
     std::string failure;  // why the gage was given up, when it was
     int httpStatus = 0;   // the HTTP status of the page captured (0 when not known)
+    std::string errorPageSender;  // who sent an error page when not surely the service; empty: the service
     bool notSaved = false;  // the page came, but the temporary page file could not be written
     bool webPage = false;   // the page came as a web page (HTML), which holds no data lines
     bool quotaUsedUp = false;  // not asked: the service's request quota is used up (failure says until when)

@@ -74,8 +74,10 @@ std::string PageFetcher::fetch(const std::string& url) {
         std::string text = ui::clipboard().text();
         ui::clipboard().clear();
         if (const int status = browser->httpStatus(); status >= 400)
-            throw HostError(err::PathFileAccess,
-                            url + ": the service answered " + statusText(status) + " (" + excerpt(text) + ")");
+            throw HostError(err::PathFileAccess, url + ": " +
+                                                     (browser->errorPageSender().empty() ? std::string("the service")
+                                                                                         : browser->errorPageSender()) +
+                                                     " answered " + statusText(status) + " (" + excerpt(text) + ")");
         return text;
     }
 }

@@ -50,6 +50,10 @@ public:
     // Of the page last completed: its HTTP status (0 when not known) and its Retry-After
     // header (empty when there was none).
     virtual int httpStatus() const { return 0; }
+    // Of the page last completed with an error status, who sent it when that may not have been
+    // the service: "the proxy HOST:PORT" or "the service or the proxy HOST:PORT" (never the
+    // proxy's password); empty: the service.
+    virtual std::string errorPageSender() const { return {}; }
     virtual std::string retryAfter() const { return {}; }
     // Of the navigation last failed (after onNavigateError).
     virtual NavigateFailure failure() const { return NavigateFailure::Other; }

@@ -69,6 +69,7 @@ public:
             headers_[name] = value;
     }
     int httpStatus() const override { return real_ ? real_->httpStatus() : 0; }
+    std::string errorPageSender() const override { return real_ ? real_->errorPageSender() : std::string(); }
     std::string retryAfter() const override { return real_ ? real_->retryAfter() : std::string(); }
     NavigateFailure failure() const override { return real_ ? real_->failure() : NavigateFailure::Other; }
     std::string responseHeader(const std::string& name) const override {

@@ -5,12 +5,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/run_program.h"
 #include "platform/network/qt_web_browser.h"
 #include "run_fixture.h"
+#include "support/child_process.h"
 #include "support/foreign_geopackage.h"
 
 namespace durv::test {
@@ -19,6 +28,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Sets environment variables for the test and gives the old values back.
 class ScopedEnvironment {
@@ -89,6 +99,103 @@ TEST_F(Networks, AProxyThatCannotBeUsedFailsTheGageInsteadOfBeingBypassed) {
     EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, the page was not downloaded (The proxy cannot be "
                                      "used: the proxy \"ftp://127.0.0.1:21\" has the scheme ftp"));
     EXPECT_THAT(requestedSites(), IsEmpty());
+}
+
+// A loopback port nothing listens on (bound, then let go).
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Who answered with an error page through a proxy: the proxy's own page when it says so
+// (Proxy-Status with an error), the service's when the proxy says it relayed it
+// (received-status), and either when nothing tells; the proxy's password never shows.
+TEST_F(Networks, AnErrorPageThroughAProxyNamesTheProxyWhenItIsTheProxys) {
+    struct Case {
+        const char* name;
+        bool proxyStatus;
+        bool serviceGone;
+        ServiceFault fault;
+        const char* sender;  // "{proxy}" stands for the proxy's host and port
+        const char* status;
+    };
+    const Case cases[] = {
+        {"own page, marked", true, true, ServiceFault::None, "the proxy {proxy} (its error: connection_refused)",
+         "502 Bad Gateway"},
+        {"own page, unmarked", false, true, ServiceFault::None, "the service or the proxy {proxy}", "502 Bad Gateway"},
+        {"relayed, marked", true, false, ServiceFault::Status502, "the service", "502 Bad Gateway"},
+        {"relayed, unmarked", false, false, ServiceFault::Status503, "the service or the proxy {proxy}",
+         "503 Service Unavailable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--forward"};
+        if (c.proxyStatus) arguments.push_back("--proxy-status");
+        TestService proxy(pages(), arguments);
+        const std::string hostPort = proxy.baseUrl().substr(std::string("http://").size());
+        environment.set("http_proxy", "http://durv:s3cret@" + hostPort);
+        service->setFault(c.fault);
+        options.service = c.serviceGone ? "http://127.0.0.1:" + std::to_string(closedPort()) : service->baseUrl();
+        options.retries = 0;
+        err.str("");
+        EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+        std::string sender = c.sender;
+        if (const auto at = sender.find("{proxy}"); at != std::string::npos) sender.replace(at, 7, hostPort);
+        EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, " + sender + " answered with an error page (HTTP " +
+                                         c.status + ")"));
+        EXPECT_THAT(err.str(), Not(HasSubstr("s3cret")));
+        EXPECT_EQ(proxy.requests().size(), 1u);
+    }
+}
+
+// The same through a real proxy, tinyproxy (Debian's tinyproxy-bin), when it is installed: its
+// own page (500, unable to connect) and a relayed one carry no mark that tells them apart.
+TEST_F(Networks, AnErrorPageThroughTinyproxyNamesTheServiceOrTheProxy) {
+    if (!std::filesystem::exists("/usr/bin/tinyproxy")) GTEST_SKIP() << "tinyproxy is not installed";
+    std::unique_ptr<ChildProcess> tinyproxy;
+    int port = 0;
+    for (int attempt = 0; attempt < 3 && !tinyproxy; ++attempt) {
+        port = closedPort();
+        std::ofstream(tmp.file("tinyproxy.conf")) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\n"
+                                                  << "MaxClients 10\nLogLevel Error\n";
+        tinyproxy = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", tmp.file("tinyproxy.conf")});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!accepts(port) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!accepts(port)) tinyproxy.reset();  // the port was taken meanwhile
+    }
+    ASSERT_TRUE(tinyproxy) << "tinyproxy did not start";
+    const std::string hostPort = "127.0.0.1:" + std::to_string(port);
+    environment.set("http_proxy", "http://" + hostPort);
+    options.retries = 0;
+
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // a page relayed
+    EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3);
+
+    options.service = "http://127.0.0.1:" + std::to_string(closedPort());
+    err.str("");
+    EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, the service or the proxy " + hostPort +
+                                     " answered with an error page (HTTP 500 Internal Server Error)"));
 }
 
 TEST_F(Networks, AnUntrustedCertificateGivesUpTheGageWithTheReasonAndNeverFallsBackToHttp) {

@@ -102,7 +102,10 @@ Fault modes:
 
 With --forward it is a forwarding HTTP proxy instead: a GET in absolute form
 ("GET http://127.0.0.1:PORT/durv/discharge?... HTTP/1.1") is logged as its whole URL and
-fetched from its target, which must be on the loopback interface; the answer is relayed.
+fetched from its target, which must be on the loopback interface; the answer is relayed with
+the proxy's Via, and a target that cannot be reached gets the proxy's own 502. With
+--proxy-status as well, Proxy-Status (RFC 9209) tells them apart: received-status=N on a
+relayed answer, error=connection_refused on the proxy's own.
 With --tls CERT KEY it answers https (the certificate and key in PEM files).
 
 Python 3 standard library only.
@@ -137,6 +140,7 @@ from traffic import SMALLEST_COMPRESSED, CountingWriter, Traffic, accepts_gzip, 
 
 DISCHARGE_PATH = "/durv/discharge"
 MOVED_PREFIX = "/moved"
+PROXY_NAME = "durv-test-proxy"  # as a forwarding proxy: its name in Via and Proxy-Status
 NO_DATA_PAGE = "No sites/data found using the selection criteria specified \n"
 STATUS_FAULTS = {"status404": 404, "status429": 429, "status500": 500, "status502": 502,
                  "status503": 503, "status504": 504}
@@ -390,14 +394,23 @@ class Handler(BaseHTTPRequestHandler):
         if target.scheme != "http" or target.hostname not in ("127.0.0.1", "localhost"):
             return self.send_text(403, "this proxy forwards to loopback http addresses only\n")
         direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        marks = self.server.proxy_status
         try:
             with direct.open(self.path, timeout=60) as answer:
                 status, content_type, body = answer.status, answer.headers.get("Content-Type"), answer.read()
         except urllib.error.HTTPError as error:
             status, content_type, body = error.code, error.headers.get("Content-Type"), error.read()
         except OSError as error:
-            return self.send_text(502, f"the proxy cannot reach {target.netloc}: {error}\n")
-        self.send_body(status, content_type or "text/plain", body)
+            # The proxy's own error page: Proxy-Status (RFC 9209) says so when asked to.
+            details = str(error).replace('"', "'")
+            headers = {"Proxy-Status": f'{PROXY_NAME}; error=connection_refused; details="{details}"'} if marks else {}
+            return self.send_body(502, "text/plain; charset=utf-8",
+                                  f"the proxy cannot reach {target.netloc}: {error}\n".encode("utf-8"), headers)
+        # A forwarded answer carries the proxy's Via, and the status it received when asked to.
+        headers = {"Via": f"1.1 {PROXY_NAME}"}
+        if marks:
+            headers["Proxy-Status"] = f"{PROXY_NAME}; received-status={status}"
+        self.send_body(status, content_type or "text/plain", body, headers)
 
     def answer_get(self, parsed):
         path = parsed.path
@@ -624,6 +637,8 @@ def main():
     parser.add_argument("--port-file", help="also write the port number to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     parser.add_argument("--forward", action="store_true", help="be a forwarding proxy to loopback addresses")
+    parser.add_argument("--proxy-status", action="store_true",
+                        help="as a forwarding proxy, say in Proxy-Status (RFC 9209) whose answer each is")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="answer https with this certificate")
     parser.add_argument("--delay-ms", type=int, default=0,
                         help="hold every discharge answer back this long, as a distant service does")
@@ -633,6 +648,7 @@ def main():
     server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args.fixtures)
     server.forward = args.forward
+    server.proxy_status = args.proxy_status
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls[0], args.tls[1])

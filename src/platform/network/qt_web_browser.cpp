@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gis/error.h"
+#include "platform/network/error_page_sender.h"
 #include "platform/network/page_text.h"
 #include "platform/network/proxy_rules.h"
 #include "platform/network/qt_timer.h"
@@ -120,6 +121,19 @@ QString failureText(const QNetworkReply& reply, bool ownHeaders) {
     return reply.errorString();
 }
 
+// Who sent the error page of a request that went through an HTTP proxy (empty: the service).
+// An https page comes through the proxy's tunnel, end to end from the service.
+std::string senderOfErrorPage(const QNetworkReply& reply) {
+    if (reply.url().scheme() != "http") return {};
+    std::optional<ProxyAddress> proxy;
+    try {
+        proxy = proxyOf(reply.url());
+    } catch (const std::invalid_argument&) {
+    }
+    if (!proxy || proxy->kind != ProxyAddress::Kind::Http) return {};
+    return errorPageSender(*proxy, [&reply](const char* name) { return reply.rawHeader(name).toStdString(); });
+}
+
 std::function<void(const RequestLogEntry&)>& requestLog() {
     static std::function<void(const RequestLogEntry&)> log;
     return log;
@@ -210,6 +224,7 @@ void QtWebBrowser::navigate(const std::string& url) {
     selected_ = false;
     answered_ = false;
     httpStatus_ = 0;
+    errorPageSender_.clear();
     retryAfter_.clear();
     answerHeaders_.clear();
     failure_ = ui::NavigateFailure::Other;
@@ -302,6 +317,7 @@ void QtWebBrowser::onFinished() {
         return;
     }
     httpStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    errorPageSender_ = httpStatus_ >= 400 ? senderOfErrorPage(*reply_) : std::string();
     retryAfter_ = reply_->rawHeader("Retry-After").trimmed().toStdString();
     answerHeaders_ = reply_->rawHeaderPairs();
     settle(httpStatus_);  // an answer whose headers came with its end

@@ -65,6 +65,7 @@ public:
     void execWB(int command, int option) override;
     void setRequestHeader(const std::string& name, const std::string& value) override;
     int httpStatus() const override { return httpStatus_; }
+    std::string errorPageSender() const override { return errorPageSender_; }
     std::string retryAfter() const override { return retryAfter_; }
     ui::NavigateFailure failure() const override { return failure_; }
     std::string responseHeader(const std::string& name) const override;
@@ -98,6 +99,7 @@ private:
     std::map<QByteArray, QByteArray> headers_;
     bool answered_ = false;  // the answer's headers have arrived
     int httpStatus_ = 0;
+    std::string errorPageSender_;  // see errorPageSender()
     std::string retryAfter_;
     QList<QNetworkReply::RawHeaderPair> answerHeaders_;  // of the page last completed
     std::string watchedUrl_;
