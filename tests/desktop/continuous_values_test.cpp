@@ -3,17 +3,12 @@
 // "Get DURV Data" with that parameter's continuous record from the features interface's
 // collection `continuous`: a new table of one row per reading at its instant (UTC).
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <map>
 
 #include <gmock/gmock.h>
 
 #include "command/clsContinuousValues.h"
-#include "desktop/desktop_settings.h"
 #include "desktop_fixture.h"
 #include "dialogs/frmContinuousValues.h"
 #include "dialogs/frmDURVLayers.h"
@@ -21,9 +16,7 @@
 #include "gis/instant.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
-#include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
-#include "support/test_service.h"
 
 namespace durv::test {
 namespace {
@@ -31,29 +24,12 @@ namespace {
 using ::testing::HasSubstr;
 using platform::qtwidgets::QtTestDriver;
 
-class DesktopContinuousValues : public DesktopTest {
+class DesktopContinuousValues : public RunDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
+        RunDesktopTest::SetUp();
         setServiceInterface(ServiceInterface::Features);
         continuous = window->addCommand(std::make_unique<clsContinuousValues>());
-        std::filesystem::create_directories(outDir);
-        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
-            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
-        });
-        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
-            shown.push_back(request.title + "|" + request.prompt);
-        });
-    }
-    void TearDown() override {
-        driver.reset();
-        setServiceInterface(ServiceInterface::Rdb);
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
     }
     // The dialogs of "Get DURV Data" for the week of 1/8/2024 to 1/14/2024 into a new
     // out/flows.mdb and its table `table`.
@@ -66,29 +42,13 @@ protected:
             QtTestDriver::type(w, form.txtEMonth, "1");
             QtTestDriver::type(w, form.txtEDay, "14");
             QtTestDriver::type(w, form.txtEYear, "2024");
-            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
-                auto* location = browse.findChild<QLineEdit*>("txtLocation");
-                location->setText(QString::fromStdString(outDir.string()));
-                emit location->returnPressed();
-                whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
-                    auto& input = static_cast<QInputDialog&>(ask);
-                    input.setTextValue("flows");
-                    input.accept();
-                });
-                browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
-                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
-                browse.findChild<QPushButton*>("cmdSave")->click();
-            });
+            chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
             QtTestDriver::click(w, form.cmdOK);
         });
     }
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
 
-    std::filesystem::path outDir = dir.path() / "out";
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
     QAction* continuous = nullptr;
-    std::vector<std::string> shown;
 };
 
 TEST_F(DesktopContinuousValues, AsksForTheParameterThenWritesEveryReadingAtItsInstant) {

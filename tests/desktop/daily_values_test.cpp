@@ -2,24 +2,17 @@
 // first asks for the parameter and statistic in its small dialog, then runs the dialogs and
 // the download of "Get DURV Data" with that series; a Cancel there runs nothing.
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <gmock/gmock.h>
 
 #include "command/clsDailyValues.h"
-#include "desktop/desktop_settings.h"
 #include "desktop_fixture.h"
 #include "dialogs/frmDURVLayers.h"
 #include "dialogs/frmDURVinputs.h"
 #include "dialogs/frmDailyValues.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
-#include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
-#include "support/test_service.h"
 
 namespace durv::test {
 namespace {
@@ -27,29 +20,12 @@ namespace {
 using ::testing::HasSubstr;
 using platform::qtwidgets::QtTestDriver;
 
-class DesktopDailyValues : public DesktopTest {
+class DesktopDailyValues : public RunDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
+        RunDesktopTest::SetUp();
         setServiceInterface(ServiceInterface::Features);
         daily = window->addCommand(std::make_unique<clsDailyValues>());
-        std::filesystem::create_directories(outDir);
-        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
-            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
-        });
-        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
-            shown.push_back(request.title + "|" + request.prompt);
-        });
-    }
-    void TearDown() override {
-        driver.reset();
-        setServiceInterface(ServiceInterface::Rdb);
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
     }
     // The dialogs of "Get DURV Data" with their defaults, up to 12/31/1998, into a new
     // out/flows.mdb and its table `table`.
@@ -57,29 +33,13 @@ protected:
         driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
         driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
             QtTestDriver::type(w, form.txtEYear, "1998");
-            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
-                auto* location = browse.findChild<QLineEdit*>("txtLocation");
-                location->setText(QString::fromStdString(outDir.string()));
-                emit location->returnPressed();
-                whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
-                    auto& input = static_cast<QInputDialog&>(ask);
-                    input.setTextValue("flows");
-                    input.accept();
-                });
-                browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
-                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
-                browse.findChild<QPushButton*>("cmdSave")->click();
-            });
+            chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
             QtTestDriver::click(w, form.cmdOK);
         });
     }
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
 
-    std::filesystem::path outDir = dir.path() / "out";
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
     QAction* daily = nullptr;
-    std::vector<std::string> shown;
 };
 
 TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGetDurvData) {

@@ -2,12 +2,19 @@
 #include "desktop_fixture.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTimer>
 
 #include "command/clsDURV.h"
+#include "desktop/desktop_settings.h"
 #include "desktop/rows_model.h"
+#include "retrieval/frmSplash.h"
+#include "retrieval/service_setting.h"
 #include "toolkit/form.h"
 
 namespace durv::test {
@@ -32,6 +39,61 @@ desktop::MainWindow& DesktopTest::openSample() {
     EXPECT_TRUE(window->openDocument(QString::fromStdString(samplePath("potomac.durvmap").string())))
         << prompts->notices.join("\n").toStdString();
     return *window;
+}
+
+void ServiceDesktopTest::SetUp() {
+    DesktopTest::SetUp();
+    service = std::make_unique<TestService>(samplePath("service"));
+    desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+    driver = std::make_unique<platform::qtwidgets::QtTestDriver>(services->toolkit());
+    openSample();
+}
+
+void ServiceDesktopTest::TearDown() {
+    driver.reset();
+    setServiceInterface(ServiceInterface::Rdb);
+    setServiceBaseAddress("");
+    DesktopTest::TearDown();
+}
+
+void RunDesktopTest::SetUp() {
+    ServiceDesktopTest::SetUp();
+    std::filesystem::create_directories(outDir);
+    driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
+        EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
+    });
+    driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
+        shown.push_back(request.title + "|" + request.prompt);
+    });
+}
+
+void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,
+                          bool pictures) {
+    whenModal("CatalogBrowseDialog", [=](QWidget& browse) {
+        auto* location = browse.findChild<QLineEdit*>("txtLocation");
+        location->setText(QString::fromStdString(folder.string()));
+        emit location->returnPressed();
+        whenModal("NewGeodatabaseDialog", [=](QWidget& ask) {
+            auto& input = static_cast<QInputDialog&>(ask);
+            input.setTextValue(geodatabase);
+            if (pictures) screenshot(input, "new_geodatabase");
+            input.accept();
+        });
+        browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
+        browse.findChild<QLineEdit*>("txtName")->setText(table);
+        if (pictures) screenshot(browse, "catalog_browse");
+        browse.findChild<QPushButton*>("cmdSave")->click();
+    });
+}
+
+void chooseTable(const std::filesystem::path& geodatabase, const QString& table) {
+    whenModal("CatalogBrowseDialog", [=](QWidget& browse) {
+        auto* location = browse.findChild<QLineEdit*>("txtLocation");
+        location->setText(QString::fromStdString(geodatabase.string()));
+        emit location->returnPressed();
+        browse.findChild<QLineEdit*>("txtName")->setText(table);
+        browse.findChild<QPushButton*>("cmdSave")->click();
+    });
 }
 
 void whenModal(const QString& objectName, std::function<void(QWidget&)> handle, std::chrono::milliseconds timeout) {

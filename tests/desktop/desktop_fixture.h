@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "desktop/desktop_services.h"
 #include "desktop/main_window.h"
 #include "desktop/prompts.h"
+#include "platform/qtwidgets/qt_test_driver.h"
+#include "support/test_service.h"
 #include "support/temp_dir.h"
 
 namespace durv::test {
@@ -76,6 +79,27 @@ private:
     std::filesystem::path sample_;
 };
 
+// The main window on the sample map, with the local test service as its data service and a
+// driver that answers the retrieval's forms from each test's scripts.
+class ServiceDesktopTest : public DesktopTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;  // the service's interface and address back as they were
+
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<platform::qtwidgets::QtTestDriver> driver;
+};
+
+// As ServiceDesktopTest, for tests of a command's whole run: a folder out/ for its geodatabase,
+// every download window waited out, every message box's "title|prompt" noted in `shown`.
+class RunDesktopTest : public ServiceDesktopTest {
+protected:
+    void SetUp() override;
+
+    std::filesystem::path outDir = dir.path() / "out";
+    std::vector<std::string> shown;
+};
+
 // Runs `handle` on the application's modal dialog of that object name as soon as it is on
 // the screen (it may be opened by a nested loop later); gives up after the timeout.
 void whenModal(const QString& objectName, std::function<void(QWidget&)> handle,
@@ -86,6 +110,15 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 // Waits until the attribute table has read its rows and its order; true when it has.
 bool rowsRead(desktop::AttributeWindow& table);
+
+// Answers the catalog browse dialog that the period dialog's OK opens: goes to the folder,
+// makes a new geodatabase there and names the table; with `pictures`, keeps a screenshot of
+// both dialogs.
+void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,
+                          bool pictures = false);
+
+// Answers the catalog browse dialog with a table of an existing geodatabase.
+void chooseTable(const std::filesystem::path& geodatabase, const QString& table);
 
 // Saves a picture of the widget (shown and laid out first) as artefacts/desktop/<name>.png.
 std::filesystem::path screenshot(QWidget& widget, const std::string& name);

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -26,7 +25,6 @@
 #include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
-#include "support/test_service.h"
 
 namespace durv::test {
 namespace {
@@ -53,23 +51,7 @@ void pressOn(QDialog& window, const std::string& name, Qt::Key key) {
     QTest::keyClick(&widget, key);
 }
 
-class Keyboard : public DesktopTest {
-protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
-    }
-    void TearDown() override {
-        driver.reset();
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
-    }
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
-};
+class Keyboard : public ServiceDesktopTest {};
 
 // The gage layer dialog: Tab in its design's order; Enter on Help opens the help window,
 // whose OK takes Enter; Enter on Cancel, Escape and Enter on OK each do what their button or
@@ -178,13 +160,7 @@ TEST_F(Keyboard, TheFieldDialogWalksByTabAndTakesEnterOnHelpAndEscape) {
     int helps = 0, fieldDialogs = 0;
     driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
     driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
-        whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
-            auto* location = browse.findChild<QLineEdit*>("txtLocation");
-            location->setText(QString::fromStdString(gdbPath.string()));
-            emit location->returnPressed();
-            browse.findChild<QLineEdit*>("txtName")->setText("Flows");
-            browse.findChild<QPushButton*>("cmdSave")->click();
-        });
+        chooseTable(gdbPath, "Flows");
         QtTestDriver::click(w, form.cmdOK);
         // The field dialog given up leaves the period dialog open; the user gives up there too.
         EXPECT_TRUE(form.isShown());

@@ -8,13 +8,10 @@
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -74,42 +71,8 @@ private:
     bool taken_ = false;
 };
 
-// Answers the catalog browse dialog that the period dialog's OK opens: goes to the folder,
-// makes a new geodatabase there and names the table.
-void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,
-                          bool pictures) {
-    whenModal("CatalogBrowseDialog", [=](QWidget& browse) {
-        auto* location = browse.findChild<QLineEdit*>("txtLocation");
-        location->setText(QString::fromStdString(folder.string()));
-        emit location->returnPressed();
-        whenModal("NewGeodatabaseDialog", [=](QWidget& ask) {
-            auto& input = static_cast<QInputDialog&>(ask);
-            input.setTextValue(geodatabase);
-            if (pictures) screenshot(input, "new_geodatabase");
-            input.accept();
-        });
-        browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
-        browse.findChild<QLineEdit*>("txtName")->setText(table);
-        if (pictures) screenshot(browse, "catalog_browse");
-        browse.findChild<QPushButton*>("cmdSave")->click();
-    });
-}
-
-class DesktopRetrieval : public DesktopTest {
+class DesktopRetrieval : public ServiceDesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
-    }
-    void TearDown() override {
-        driver.reset();
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
-    }
-
     // Get DURV Data with the dialogs' defaults into a new table DailyFlow of outDir/flows.mdb,
     // each download window waited out; the report's text and its details.
     struct Report {
@@ -136,8 +99,6 @@ protected:
         return report;
     }
 
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
 };
 
 TEST_F(DesktopRetrieval, TheCommandRunsThroughTheDialogsAndTheTableOpensAsAHydrograph) {
@@ -318,14 +279,7 @@ TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFi
 
     driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
     driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
-        // The catalog: open the geodatabase and pick its table.
-        whenModal("CatalogBrowseDialog", [&](QWidget& browse) {
-            auto* location = browse.findChild<QLineEdit*>("txtLocation");
-            location->setText(QString::fromStdString(gdbPath.string()));
-            emit location->returnPressed();
-            browse.findChild<QLineEdit*>("txtName")->setText("Flows");
-            browse.findChild<QPushButton*>("cmdSave")->click();
-        });
+        chooseTable(gdbPath, "Flows");  // the catalog: the geodatabase and its table
         QtTestDriver::click(w, form.cmdOK);
     });
     driver->onForm<frmHelpDURVFields>([&](frmHelpDURVFields& form, QDialog& w) {

@@ -18,7 +18,6 @@
 #include <gmock/gmock.h>
 
 #include "desktop/attribute_window.h"
-#include "desktop/desktop_settings.h"
 #include "desktop/hydrograph_window.h"
 #include "desktop/settings_dialog.h"
 #include "desktop_fixture.h"
@@ -56,20 +55,8 @@ struct Seen {
     QRect area;
 };
 
-class ScreenFit : public DesktopTest {
+class ScreenFit : public ServiceDesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
-    }
-    void TearDown() override {
-        driver.reset();
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
-    }
 
     // Notes where the window lies once it is on the screen with its frame, and keeps a picture
     // of the whole screen. On X the window manager frames a window some time after it is shown;
@@ -106,8 +93,6 @@ protected:
         }
     }
 
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
     std::vector<Seen> seen;
     QMargins managerFrame;  // the frame around the main window, the first one looked at
 };

@@ -4,11 +4,7 @@
 // revision give the table a fresh download of the final record gives. Without a chosen table
 // or a recorded run it says so.
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -25,9 +21,7 @@
 #include "gis/modUtilsGeneral.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
-#include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
-#include "support/test_service.h"
 
 namespace durv::test {
 namespace {
@@ -36,29 +30,16 @@ using ::testing::HasSubstr;
 using ::testing::SizeIs;
 using platform::qtwidgets::QtTestDriver;
 
-class DesktopUpdate : public DesktopTest {
+class DesktopUpdate : public RunDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        service = std::make_unique<TestService>(samplePath("service"));
-        desktop::DesktopSettings::setServiceAddress(QString::fromStdString(service->baseUrl()));
+        RunDesktopTest::SetUp();
         desktop::DesktopSettings::setKeepCodes(true);
-        driver = std::make_unique<QtTestDriver>(services->toolkit());
-        openSample();
         update = window->addCommand(std::make_unique<clsDURVUpdate>());
-        std::filesystem::create_directories(outDir);
-        driver->onForm<frmSplash>([this](frmSplash& form, QDialog&) {
-            EXPECT_TRUE(driver->waitUntil([&] { return !form.isShown(); }, std::chrono::seconds(20)));
-        });
-        driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
-            shown.push_back(request.title + "|" + request.prompt);
-        });
     }
     void TearDown() override {
-        driver.reset();
         desktop::DesktopSettings::setKeepCodes(false);
-        setServiceBaseAddress("");
-        DesktopTest::TearDown();
+        RunDesktopTest::TearDown();
     }
 
     // "Get DURV Data" through its dialogs, from the proposed start to 12/31 of `endYear`, into
@@ -69,22 +50,10 @@ protected:
             QtTestDriver::type(w, form.txtEMonth, endMonthDay.substr(0, 2));
             QtTestDriver::type(w, form.txtEDay, endMonthDay.substr(2, 2));
             QtTestDriver::type(w, form.txtEYear, endYear);
-            const bool exists = std::filesystem::exists(gdbPath());
-            whenModal("CatalogBrowseDialog", [=, this](QWidget& browse) {
-                auto* location = browse.findChild<QLineEdit*>("txtLocation");
-                location->setText(QString::fromStdString(exists ? gdbPath() : outDir.string()));
-                emit location->returnPressed();
-                if (!exists) {
-                    whenModal("NewGeodatabaseDialog", [](QWidget& ask) {
-                        auto& input = static_cast<QInputDialog&>(ask);
-                        input.setTextValue("flows");
-                        input.accept();
-                    });
-                    browse.findChild<QPushButton*>("cmdNewGeodatabase")->click();
-                }
-                browse.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(table));
-                browse.findChild<QPushButton*>("cmdSave")->click();
-            });
+            if (std::filesystem::exists(gdbPath()))
+                chooseTable(gdbPath(), QString::fromStdString(table));
+            else
+                chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
             QtTestDriver::click(w, form.cmdOK);
         });
         window->commandAction()->trigger();
@@ -129,11 +98,7 @@ protected:
         return dates;
     }
 
-    std::filesystem::path outDir = dir.path() / "out";
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<QtTestDriver> driver;
     QAction* update = nullptr;
-    std::vector<std::string> shown;
 };
 
 TEST_F(DesktopUpdate, SitsBesideGetDurvDataOnTheToolbarAndMenu) {
