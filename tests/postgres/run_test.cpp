@@ -377,6 +377,10 @@ TEST_F(PgRunTest, TheContinuousRecordGoesIntoATablePartitionedByYear) {
     EXPECT_EQ(sql("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'hydro.\"Flow15\"'::regclass "
                   "AND attname = 'TSDateTime'"),
               "timestamp with time zone\n");
+    // The partitions of the years written only, made as their first readings came; no default.
+    EXPECT_EQ(sql("SELECT string_agg(c.relname, ',' ORDER BY c.relname) FROM pg_inherits i JOIN pg_class c ON c.oid = "
+                  "i.inhrelid WHERE i.inhparent = 'hydro.\"Flow15\"'::regclass"),
+              "Flow15_2023,Flow15_2024\n");
     // Eight readings a gage, four in each year's partition.
     EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"Flow15_2023\""), "36\n");
     EXPECT_EQ(sql("SELECT count(*) FROM hydro.\"Flow15_2024\""), "36\n");

@@ -349,5 +349,124 @@ TEST_F(PgTableTest, TwoConnectionsWritingOneTableAtOnceLoseNothing) {
     b.reset();
 }
 
+// A continuous table (of instants) is partitioned by year and gets each year's partition when
+// the first reading of that year is written: the table starts without partitions, holds those
+// of the years written, each with the key and series index, and no default partition.
+class PgPartitionTest : public PgTableTest {
+protected:
+    std::shared_ptr<ITable> newContinuousTable(const std::string& name = "Flow15") {
+        platform::postgres::createWorkspace(target);
+        auto table = MakeTSTable(name, "/stand/in", "db", false, true);
+        if (!table) throw std::runtime_error("MakeTSTable gave no table");
+        return table;
+    }
+    static void writeReading(ITable& table, std::int32_t featureId, const std::string& instant, double value) {
+        auto writer = table.createRowWriter();
+        writer->setInteger(1, featureId);
+        writer->setInteger(2, 7);
+        writer->setText(3, instant);
+        writer->setReal(4, value);
+        writer->store();
+    }
+    // The partitions of the table, each with its rows and how many of its indexes hold the
+    // series fields: "Flow15_2024:2:1".
+    std::string partitions(const std::string& table = "Flow15") const {
+        const std::string parent = "hydro.\"" + table + "\"";
+        return sql("SELECT string_agg(c.relname || ':' || coalesce(r.n, 0) || ':' || (SELECT count(*) FROM pg_indexes x "
+                   "WHERE x.schemaname = 'hydro' AND x.tablename = c.relname AND x.indexdef LIKE "
+                   "'%FeatureID%TSTypeID%TSDateTime%'), ',' ORDER BY c.relname) FROM pg_inherits i JOIN pg_class c ON "
+                   "c.oid = i.inhrelid LEFT JOIN (SELECT tableoid, count(*) AS n FROM " + parent +
+                   " GROUP BY tableoid) r ON r.tableoid = c.oid WHERE i.inhparent = '" + parent + "'::regclass");
+    }
+};
+
+TEST_F(PgPartitionTest, EachYearGetsItsPartitionWithItsFirstReading) {
+    auto table = newContinuousTable();
+    EXPECT_EQ(partitions(), "\n");  // none before the first reading
+    writeReading(*table, 1, "2019-06-01T00:00:00Z", 1.5);
+    writeReading(*table, 1, "2024-12-31T23:45:00Z", 2.5);
+    writeReading(*table, 2, "2025-01-01T00:00:00Z", 3.5);
+    writeReading(*table, 2, "2024-01-01T00:00:00Z", 4.5);
+    auto row = table->createRow();  // a row set value by value takes the same way
+    row->setValue(1, std::int32_t{3});
+    row->setValue(2, std::int32_t{7});
+    row->setValue(3, DateTime{{2019, 12, 31}, 23, 59, 59});
+    row->setValue(4, 5.5);
+    row->store();
+    table->flush();
+    EXPECT_EQ(partitions(), "Flow15_2019:2:1,Flow15_2024:2:1,Flow15_2025:1:1\n");
+    EXPECT_EQ(sql("SELECT partdefid FROM pg_partitioned_table WHERE partrelid = 'hydro.\"Flow15\"'::regclass"), "0\n");
+    // A table opened anew finds the partitions there.
+    auto again = platform::postgres::Table::open(platform::postgres::Session::of(target), "Flow15");
+    writeReading(*again, 4, "2025-07-01T12:00:00Z", 6.5);
+    again->flush();
+    EXPECT_EQ(partitions(), "Flow15_2019:2:1,Flow15_2024:2:1,Flow15_2025:2:1\n");
+}
+
+TEST_F(PgPartitionTest, AnUndoneGageTakesThePartitionItMadeWithItAndTheNextWriteMakesItAgain) {
+    auto table = newContinuousTable();
+    auto series = table->seriesStore({1, 2, 3, -1});
+    series->beginGage();
+    writeReading(*table, 1, "2031-03-01T00:15:00Z", 1);
+    series->undoGage();
+    EXPECT_EQ(partitions(), "\n");
+    series->beginGage();
+    writeReading(*table, 1, "2031-03-01T00:15:00Z", 1);
+    series->keepGage();
+    EXPECT_EQ(partitions(), "Flow15_2031:1:1\n");
+}
+
+TEST_F(PgPartitionTest, TwoRunsNeedingTheSameYearAtOnceShareOnePartition) {
+    newContinuousTable();
+    platform::postgres::Session first(target), second(target);
+    auto a = platform::postgres::Table::open(std::shared_ptr<platform::postgres::Session>(&first, [](auto*) {}), "Flow15");
+    auto b = platform::postgres::Table::open(std::shared_ptr<platform::postgres::Session>(&second, [](auto*) {}), "Flow15");
+    // The first makes 2030's partition in its open transaction; the second, needing it too,
+    // waits for that transaction and then writes into it.
+    writeReading(*a, 1, "2030-05-01T00:00:00Z", 1);
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            writeReading(*b, 2, "2030-05-01T00:00:00Z", 2);
+            writeReading(*b, 2, "2029-05-01T00:00:00Z", 2);
+            b->flush();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeReading(*a, 1, "2030-05-01T00:15:00Z", 1);
+    a->flush();
+    other.join();
+    if (failed) std::rethrow_exception(failed);
+    EXPECT_EQ(partitions(), "Flow15_2029:1:1,Flow15_2030:3:1\n");
+    a.reset();
+    b.reset();
+}
+
+TEST_F(PgPartitionTest, ALongNameIsCutAtACharactersStartSoThatTheYearFits) {
+    const std::string name = std::string(57, 'a') + "\xC3\xA9" + "x";  // 60 bytes, the é at 57 and 58
+    auto table = newContinuousTable(name);
+    writeReading(*table, 1, "2024-06-01T00:00:00Z", 1);
+    table->flush();
+    EXPECT_EQ(partitions(name), std::string(57, 'a') + "_2024:1:1\n");
+}
+
+TEST_F(PgPartitionTest, ATableWithADefaultPartitionTakesItsRowsAsItIs) {
+    // The layout of earlier versions: fixed years and a default partition for the others.
+    platform::postgres::createWorkspace(target);
+    sql("CREATE TABLE hydro.\"Flow15\" (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY NOT NULL, \"FeatureID\" "
+        "integer, \"TSTypeID\" integer, \"TSDateTime\" timestamptz, \"TSValue\" double precision, PRIMARY KEY "
+        "(\"OBJECTID\", \"TSDateTime\")) PARTITION BY RANGE (\"TSDateTime\"); CREATE TABLE hydro.\"Flow15_2024\" "
+        "PARTITION OF hydro.\"Flow15\" FOR VALUES FROM ('2024-01-01 00:00:00+00') TO ('2025-01-01 00:00:00+00'); "
+        "CREATE TABLE hydro.\"Flow15_default\" PARTITION OF hydro.\"Flow15\" DEFAULT; "
+        "CREATE INDEX ON hydro.\"Flow15\" (\"FeatureID\", \"TSTypeID\", \"TSDateTime\")");
+    auto table = platform::postgres::Table::open(platform::postgres::Session::of(target), "Flow15");
+    writeReading(*table, 1, "2024-06-01T00:00:00Z", 1);
+    writeReading(*table, 1, "2040-06-01T00:00:00Z", 1);
+    table->flush();
+    EXPECT_EQ(partitions(), "Flow15_2024:1:1,Flow15_default:1:1\n");
+}
+
 }  // namespace
 }  // namespace durv::test

@@ -92,6 +92,7 @@ void Session::fail(const PGresult* result, const std::string& what) {
 }
 
 ConnectionPtr Session::dropConnection() noexcept {
+    ++rollbacks_;
     inTransaction_ = false;
     inSection_ = false;
     copySql_.clear();
@@ -295,6 +296,7 @@ void Session::abandon() noexcept {
     copyData_.clear();
     inTransaction_ = false;
     inSection_ = false;
+    ++rollbacks_;
 }
 
 }  // namespace durv::platform::postgres

@@ -4,6 +4,7 @@
 // rules of their own) until they are committed, and turns failures into HostError.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ public:
     void keepSection(const std::string& what);
     void undoSection() noexcept;
     bool inSection() const { return inSection_; }
+    // Counts the transactions rolled back or lost with their connection: what a table knows
+    // of objects made in a transaction (a partition) holds only while this stays the same.
+    std::uint64_t rollbacks() const { return rollbacks_; }
     // One statement in the open transaction (begun when none is): the rows sent so far are
     // sent first, and nothing is committed.
     ResultPtr inTransaction(const std::string& sql, const Params& params, const std::string& what);
@@ -97,6 +101,7 @@ private:
     ConnectionPtr conn_;
     bool inTransaction_ = false;
     bool inSection_ = false;
+    std::uint64_t rollbacks_ = 0;
     std::string copySql_;  // the COPY in progress, empty when none
     std::string copyData_;  // its lines not yet handed to libpq
 };

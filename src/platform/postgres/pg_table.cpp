@@ -3,6 +3,7 @@
 // cursor), an INSERT a row for the others.
 #include "platform/postgres/pg_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -52,6 +53,27 @@ FieldType fieldTypeOf(std::string_view type, bool primaryKey) {
 }
 
 bool isFalse(const char* text) { return text[0] == 'f'; }
+
+// The column a table is partitioned by, when it is partitioned by range of that one column
+// and has no default partition: partitions by year of it are made as its rows come.
+std::string yearPartitionSql() {
+    return "SELECT a.attname FROM pg_partitioned_table p JOIN pg_attribute a ON a.attrelid = p.partrelid "
+           "AND a.attnum = p.partattrs[0] WHERE p.partrelid = $1::oid AND p.partstrat = 'r' AND p.partnatts = 1 "
+           "AND p.partdefid = 0";
+}
+
+constexpr std::size_t kLongestName = 63;  // the server cuts longer names short without a word
+
+// "<table>_<year>", the table's name cut (at a character's start) so that the whole fits.
+std::string partitionName(const std::string& table, int year) {
+    const std::string suffix = "_" + std::to_string(year);
+    std::size_t keep = std::min(table.size(), kLongestName - suffix.size());
+    while (keep > 0 && keep < table.size() && (static_cast<unsigned char>(table[keep]) & 0xC0) == 0x80) --keep;
+    return table.substr(0, keep) + suffix;
+}
+
+// The first instant of a year, as the server reads it in any time zone.
+std::string yearStart(int year) { return std::to_string(year) + "-01-01 00:00:00+00"; }
 
 template <class Int>
 std::optional<Int> wholeFrom(std::string_view text) {
@@ -197,10 +219,12 @@ public:
         const Field& field = settableField(*table_, index);
         if (field.type == FieldType::Date && field.withTime) {
             // "YYYY-MM-DDTHH:MM:SSZ" as it comes: the server reads it as the instant it is.
-            if (text.size() == 20 && text[10] == 'T' && text[19] == 'Z' && parseStoredInstant(text)) {
-                cell(index).assign(text);
-                return;
-            }
+            if (text.size() == 20 && text[10] == 'T' && text[19] == 'Z')
+                if (const std::optional<DateTime> instant = parseStoredInstant(text)) {
+                    if (index == table_->partitionColumn()) table_->admitYear(instant->date.year);
+                    cell(index).assign(text);
+                    return;
+                }
         } else if (field.type == FieldType::Date) {
             if (const std::optional<Date> date = parseIsoDate(text)) return setDate(index, *date);
         } else if (field.type == FieldType::String) {
@@ -237,6 +261,8 @@ private:
     }
     void convert(int index, const Field& field, const Value& value) {
         const Value converted = convertForField(field, value);  // throws before anything is set
+        if (index == table_->partitionColumn() && std::holds_alternative<DateTime>(converted))
+            table_->admitYear(std::get<DateTime>(converted).date.year);
         std::string& c = cell(index);
         c.clear();
         appendCopyValue(c, converted);
@@ -362,12 +388,48 @@ std::shared_ptr<Table> Table::open(std::shared_ptr<Session> session, const std::
     }
     ResultPtr rules = session->query(rulesSql(), {relationId}, what);
     const bool hasRules = refusesNull || !isFalse(PQgetvalue(rules.get(), 0, 0));
+    int partitionColumn = -1;
+    ResultPtr partitioned = session->query(yearPartitionSql(), {relationId}, what);
+    if (PQntuples(partitioned.get()) == 1) {
+        const int at = fields.findField(PQgetvalue(partitioned.get(), 0, 0));
+        if (at >= 0 && fields.field(at).type == FieldType::Date && fields.field(at).withTime) partitionColumn = at;
+    }
     return std::make_shared<Table>(std::move(session), name, relationId, std::move(fields), std::move(quoted), std::move(writable),
-                                   oidIndex, hasRules);
+                                   oidIndex, hasRules, partitionColumn);
+}
+
+void Table::admitYear(int year) {
+    if (session_->rollbacks() != yearsRollbacks_) {  // a partition made may have gone with its transaction
+        partitionYears_.clear();
+        yearsRollbacks_ = session_->rollbacks();
+    }
+    if (partitionYears_.contains(year)) return;
+    const std::string schema = session_->target().schema, partition = partitionName(name_, year);
+    const std::string what = "make the partition " + partition + " of the table " + name_ + " in " + session_->target().display;
+    const std::string exists =
+        "SELECT 1 FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid WHERE i.inhparent = $1::oid AND c.relname = $2";
+    // In the open transaction, so that the partition comes and goes with the rows it is made
+    // for. Most years have theirs already: they are looked up before anything is locked.
+    if (PQntuples(session_->inTransaction(exists, {relationId_, partition}, what).get()) == 0) {
+        // Runs that need the same year take turns; the lock does not stop anyone writing rows.
+        session_->inTransaction("LOCK TABLE " + qualified_ + " IN SHARE UPDATE EXCLUSIVE MODE", {}, what);
+        if (PQntuples(session_->inTransaction(exists, {relationId_, partition}, what).get()) == 0) {
+            // Made apart and then attached, which locks the table against other changes of its
+            // layout only, where a CREATE TABLE ... PARTITION OF would stop its readers too. The
+            // attached partition gets the table's key and series index.
+            const std::string qualified = qualifiedName(schema, partition);
+            session_->inTransaction("CREATE TABLE " + qualified + " (LIKE " + qualified_ + ")", {}, what);
+            session_->inTransaction("ALTER TABLE " + qualified_ + " ATTACH PARTITION " + qualified + " FOR VALUES FROM ('" +
+                                        yearStart(year) + "') TO ('" + yearStart(year + 1) + "')",
+                                    {}, what);
+        }
+    }
+    partitionYears_.insert(year);
 }
 
 Table::Table(std::shared_ptr<Session> session, std::string name, std::string relationId, Fields fields,
-             std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules)
+             std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules,
+             int partitionColumn)
     : session_(std::move(session)),
       name_(std::move(name)),
       relationId_(std::move(relationId)),
@@ -377,6 +439,7 @@ Table::Table(std::shared_ptr<Session> session, std::string name, std::string rel
       writable_(std::move(writable)),
       oidIndex_(oidIndex),
       hasRules_(hasRules),
+      partitionColumn_(partitionColumn),
       writeWhat_(what("write the rows of")) {}
 
 Table::~Table() {
@@ -456,6 +519,9 @@ void Table::copyLine(const std::vector<bool>& set, std::string_view line) {
 }
 
 void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
+    if (partitionColumn_ >= 0 && set[static_cast<std::size_t>(partitionColumn_)])
+        if (const auto* instant = std::get_if<DateTime>(&values[static_cast<std::size_t>(partitionColumn_)]))
+            admitYear(instant->date.year);
     prepareStatements(set);
     if (hasRules_) {
         Params params;

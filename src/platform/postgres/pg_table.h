@@ -3,11 +3,13 @@
 // order of that identifier, and stored rows sent with COPY in the session's transaction,
 // committed on flush. A table with rules of its own (checks, foreign keys, unique indexes,
 // triggers, NOT NULL columns, views) takes each row with an INSERT at its store instead, so a
-// row it refuses is reported there and the rows before it stay.
+// row it refuses is reported there and the rows before it stay. A table partitioned by year
+// gets the partition of each year as its first row comes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,8 @@ public:
     static std::shared_ptr<Table> open(std::shared_ptr<Session> session, const std::string& name);
 
     Table(std::shared_ptr<Session> session, std::string name, std::string relationId, Fields fields,
-          std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules);
+          std::vector<std::string> columns, std::vector<bool> writable, int oidIndex, bool hasRules,
+          int partitionColumn = -1);
     ~Table() override;
 
     std::string name() const override { return name_; }
@@ -49,6 +52,13 @@ public:
     // One new row as its line of COPY text (the columns of `set` in field order, line end
     // included) into the pending rows.
     void copyLine(const std::vector<bool>& set, std::string_view line);
+    // A table partitioned by year of an instant (as DURV makes continuous tables) gets the
+    // partition of a year when its first reading comes: admitYear() makes "<table>_<year>"
+    // (same columns, the parent's indexes) and attaches it, in the open transaction, unless
+    // it is there already. -1: the table is not partitioned so, or has a default partition
+    // (the earlier layout of fixed years), and takes its rows as it is.
+    int partitionColumn() const { return partitionColumn_; }
+    void admitYear(int year);
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
     // Whether the field takes values: not the identifier, nor a column the database computes.
@@ -70,6 +80,9 @@ private:
     std::vector<bool> writable_;
     int oidIndex_;
     bool hasRules_;
+    int partitionColumn_;
+    std::set<int> partitionYears_;  // the years known to have their partition
+    std::uint64_t yearsRollbacks_ = 0;  // the session's rollbacks() when they were known
     // The COPY statement and INSERT of the last column set written: rows set the same fields.
     std::vector<bool> lastSet_;
     std::string lastCopy_, lastInsert_;

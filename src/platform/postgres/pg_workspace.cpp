@@ -56,14 +56,13 @@ bool isContinuousSeriesTable(const Fields& fields) {
     return isSeriesTable(fields) && fields.field(fields.findField("TSDateTime")).withTime;
 }
 
-// The continuous table: partitioned by range of TSDateTime, one partition a year from
-// kFirstPartitionYear to kLastPartitionYear (UTC) and a default partition for any other
-// reading; the object identifier an identity column, the primary key (OBJECTID, TSDateTime)
-// because a partitioned table's key must hold the partition key; the series index on the
-// parent, which every partition inherits.
-constexpr int kFirstPartitionYear = 1980;
-constexpr int kLastPartitionYear = 2050;
-
+// The continuous table: partitioned by range of TSDateTime, by year (UTC); a year's
+// partition is made when the first reading of that year is written (Table::admitYear), so the
+// table holds partitions for the years it has readings of, and no default partition, which
+// would stand in the way of a year's partition made later. The object identifier is an
+// identity column, the primary key (OBJECTID, TSDateTime) because a partitioned table's key
+// must hold the partition key; the series index is made on the parent, and every partition
+// attached gets it.
 std::vector<Statement> continuousTableDdl(const std::string& schema, const std::string& name,
                                           const std::vector<Field>& ordered) {
     const Fields fields(ordered);
@@ -77,13 +76,6 @@ std::vector<Statement> continuousTableDdl(const std::string& schema, const std::
     std::vector<Statement> ddl;
     ddl.push_back({"CREATE TABLE " + qualified + " (" + columns + ", PRIMARY KEY (" + oid + ", " + date +
                        ")) PARTITION BY RANGE (" + date + ")",
-                   {}});
-    for (int year = kFirstPartitionYear; year <= kLastPartitionYear; ++year)
-        ddl.push_back({"CREATE TABLE " + qualifiedName(schema, name + "_" + std::to_string(year)) + " PARTITION OF " +
-                           qualified + " FOR VALUES FROM ('" + std::to_string(year) + "-01-01 00:00:00+00') TO ('" +
-                           std::to_string(year + 1) + "-01-01 00:00:00+00')",
-                       {}});
-    ddl.push_back({"CREATE TABLE " + qualifiedName(schema, name + "_default") + " PARTITION OF " + qualified + " DEFAULT",
                    {}});
     ddl.push_back({"CREATE INDEX ON " + qualified + " (" + quoteIdentifier(exactName(fields, "FeatureID")) + ", " +
                        quoteIdentifier(exactName(fields, "TSTypeID")) + ", " + date + ")",
