@@ -191,6 +191,27 @@ TEST_F(PgRunTest, TwoRunsAtOnceLoseNothing) {
     EXPECT_EQ(sql("SELECT count(*) FROM (SELECT 1 FROM public.\"Shared\" GROUP BY \"FeatureID\", \"TSDateTime\" "
                   "HAVING count(*) > 1) twice"),
               "0\n");
+    EXPECT_EQ(sql("SELECT string_agg(\"TargetTable\" || ' ' || \"GagesWritten\", ',' ORDER BY \"TargetTable\", "
+                  "\"GagesWritten\") FROM public.\"DURV_Runs\""),
+              "Other 9,Shared 1,Shared 3,Shared 5\n");
+}
+
+TEST_F(PgRunTest, FirstRunsAtOnceMakeOneRecordOfRunsAndAreAllInIt) {
+    const std::string target = pgServer().connection(database);
+    std::vector<Said> said(4);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.emplace_back([&, i] {
+            said[static_cast<std::size_t>(i)] =
+                run(target, "T" + std::to_string(i), {"--select", "HydroID = " + std::to_string(2001 + i)});
+        });
+    for (auto& r : runs) r.join();
+    for (const Said& s : said) {
+        EXPECT_EQ(s.status, 0) << s.output;
+        EXPECT_THAT(s.output, Not(HasSubstr("could not be recorded")));
+    }
+    EXPECT_EQ(sql("SELECT string_agg(\"TargetTable\", ',' ORDER BY \"TargetTable\") FROM public.\"DURV_Runs\""),
+              "T0,T1,T2,T3\n");
 }
 
 TEST_F(PgRunTest, APasswordIsNeitherTakenNorShown) {
