@@ -451,6 +451,49 @@ TEST(HydrographWindow, ExportsTheChartAndTheShownValues) {
     EXPECT_FALSE(window.exportCsv(QString::fromStdString(dir.file("no-such-folder/h.csv"))));
 }
 
+// Readings of a table of instants: the CSV gives each one's time in UTC (ISO 8601, as the
+// table stores it) and the tooltip the time of the reading nearest the pointer.
+TEST(HydrographWindow, ReadingsOfInstantsCarryTheirTimeOfDayIntoTheCsvAndTheTooltip) {
+    test::TempDir dir;
+    GageSeries gage;
+    gage.featureId = 2001;
+    for (int quarter : {0, 1, 2, 3}) gage.points.push_back({Date{2024, 1, 9}, 10.0 + quarter, 22 * 3600 + quarter * 900});
+    gage.points.push_back({Date{2024, 1, 10}, 20.0, 0});
+    gage.points.push_back({Date{2024, 1, 10}, 21.0, 900});
+    HydrographWindow window("Flow15", {gage}, {});
+    window.show();
+    QApplication::processEvents();
+    const auto csv = dir.file("h.csv");
+    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
+    QFile csvFile(QString::fromStdString(csv));
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csvFile.readAll()),
+              "FeatureID,Gage,Time,Discharge_cfs\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:00:00Z,10\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:15:00Z,11\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:30:00Z,12\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:45:00Z,13\n"
+              "2001,\"FeatureID 2001\",2024-01-10T00:00:00Z,20\n"
+              "2001,\"FeatureID 2001\",2024-01-10T00:15:00Z,21\n");
+    // The pointer at 22:20 and at 23:55: the readings of 22:15 and of midnight.
+    const auto at = [](int day, int hour, int minute) {
+        return QPointF(static_cast<double>(QDateTime(QDate(2024, 1, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch()), 0);
+    };
+    EXPECT_EQ(window.tooltipText(0, at(9, 22, 20)), "FeatureID 2001\n2024-01-09 22:15:00 UTC: 11 cfs");
+    EXPECT_EQ(window.tooltipText(0, at(9, 23, 55)), "FeatureID 2001\n2024-01-10 00:00:00 UTC: 20 cfs");
+
+    // Zoomed into 22:10 to 22:40: the CSV holds the readings of 22:15 and 22:30 alone.
+    const double day = epochDays(Date{2024, 1, 9});
+    window.showPeriod(day + (22 * 60 + 10) / 1440.0, day + (22 * 60 + 40) / 1440.0);
+    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
+    QFile again(QString::fromStdString(csv));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(again.readAll()),
+              "FeatureID,Gage,Time,Discharge_cfs\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:15:00Z,11\n"
+              "2001,\"FeatureID 2001\",2024-01-09T22:30:00Z,12\n");
+}
+
 TEST(HydrographWindow, ATableWithoutValuesSaysSo) {
     GageSeries empty;
     empty.featureId = 2001;

@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QSvgGenerator>
 #include <QTextStream>
+#include <QTime>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -75,6 +76,9 @@ QPen linePen(std::size_t i) {
     pen.setStyle(kLineStyles[(i / std::size(kLineColors)) % std::size(kLineStyles)]);
     return pen;
 }
+
+// The time of day of a reading, UTC.
+QTime readingTime(const SeriesPoint& p) { return QTime(0, 0).addSecs(p.second); }
 
 QIcon swatch(const QPen& pen) {
     QPixmap pixmap(24, 12);
@@ -401,9 +405,13 @@ QString HydrographWindow::tooltipText(std::size_t gage, QPointF point) const {
                                [](const SeriesPoint& p, double d) { return epochTime(p) < d; });
     if (at == points.end() && at != points.begin()) --at;
     if (at == points.end()) return {};
+    // A reading of a table of instants is the nearer of the two around the pointer.
+    if (instants_ && at != points.begin() && epochTime(*at) - day > day - epochTime(*std::prev(at))) --at;
     const QDate date(at->day.year, at->day.month, at->day.day);
+    const QString when = instants_ ? tr("%1 %2 UTC").arg(date.toString(Qt::ISODate), readingTime(*at).toString("HH:mm:ss"))
+                                   : date.toString(Qt::ISODate);
     return tr("%1\n%2: %3 %4")
-        .arg(QString::fromStdString(legendLabel(series_[gage].featureId, names_)), date.toString(Qt::ISODate))
+        .arg(QString::fromStdString(legendLabel(series_[gage].featureId, names_)), when)
         .arg(at->value, 0, 'g', 10)
         .arg(QString::fromStdString(kind_.units));
 }
@@ -515,17 +523,20 @@ bool HydrographWindow::exportCsv(const QString& path) {
     // One word for the value's column: "Discharge_cfs", "Gage_Height_ft".
     QString column = QString::fromStdString(kind_.parameterName + "_" + kind_.units);
     column.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
-    out << "FeatureID,Gage,Date," << column << "\n";
+    // The readings of a table of instants with their time: ISO 8601 in UTC, as the table stores them.
+    out << "FeatureID,Gage," << (instants_ ? "Time" : "Date") << "," << column << "\n";
     for (const auto& gage : series_) {
         if (hidden_.count(gage.featureId)) continue;
         QString name = QString::fromStdString(legendLabel(gage.featureId, names_));
         name.replace('"', "\"\"");
         for (const auto& p : gage.points) {
-            const double day = epochDays(p.day);
+            const double day = epochTime(p);
             if (day < fromDay_ || day > toDay_) continue;
+            const QDate date(p.day.year, p.day.month, p.day.day);
             out << gage.featureId << ",\"" << name << "\","
-                << QDate(p.day.year, p.day.month, p.day.day).toString(Qt::ISODate) << ","
-                << QString::number(p.value, 'g', 15) << "\n";
+                << (instants_ ? date.toString(Qt::ISODate) + "T" + readingTime(p).toString("HH:mm:ss") + "Z"
+                              : date.toString(Qt::ISODate))
+                << "," << QString::number(p.value, 'g', 15) << "\n";
         }
     }
     out.flush();

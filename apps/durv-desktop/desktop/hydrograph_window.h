@@ -4,8 +4,8 @@
 // forty gages stay apart. The line breaks over days without a value; a long record is drawn
 // thinned to each pixel column's lowest and highest value (in solid lines where that is a band). Dragging zooms into a period, the
 // discharge axis follows the visible period, Reset Zoom (or a right click) shows the whole
-// record again, and zooming out stops at the record. A point's tooltip tells gage, date and
-// value. The chart is exported as PNG or SVG and the visible gages' values as CSV. A table
+// record again, and zooming out stops at the record. A point's tooltip tells gage, date (and time of day
+// in a table of instants) and value. The chart is exported as PNG or SVG and the visible gages' values as CSV. A table
 // without values says so instead of drawing an empty chart.
 #pragma once
 
