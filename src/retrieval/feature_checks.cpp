@@ -60,9 +60,9 @@ FeatureCheck::FeatureCheck(FeaturesAsked asked) : asked_(std::move(asked)) {}
 
 bool FeatureCheck::take(FeatureRecord f) {
     // A day, or the day of a time stamp that begins with one.
-    if (f.time.size() < 10 || !isDay(std::string_view(f.time).substr(0, 10)) || (f.time.size() > 10 && f.time[10] != 'T'))
+    if (f.time.size() < 10 || !isDay(f.time.substr(0, 10)) || (f.time.size() > 10 && f.time[10] != 'T'))
         refuse("the service sent a feature whose time is not a day (\"" + pageWords(f.time) + "\")");
-    const std::string_view day = std::string_view(f.time).substr(0, 10);
+    const std::string_view day = f.time.substr(0, 10);
     const std::uint32_t number = dayNumber(day);
     if (f.location && *f.location != asked_.locationId)
         refuse("the service sent values of " + pageWords(*f.location) + " for this gage");

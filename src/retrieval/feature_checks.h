@@ -25,9 +25,10 @@ struct FeaturesAsked {
 };
 
 // One feature as read from a page: the members DURV reads, nullopt for those it does not carry.
+// The views are of the page as read, for the time of take().
 struct FeatureRecord {
-    std::string time;  // "YYYY-MM-DD" or a time stamp that begins with the day
-    std::optional<std::string> location, parameter, statistic, unit;
+    std::string_view time;  // "YYYY-MM-DD" or a time stamp that begins with the day
+    std::optional<std::string_view> location, parameter, statistic, unit;
     std::string value;  // as the rdb page shows it; empty for none
     std::string code;   // approval letter and qualifiers, "P:ICE"
 };

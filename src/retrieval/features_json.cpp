@@ -24,15 +24,16 @@ JsonKind kindOf(const dom::element& v) {
 }
 
 // A string member's text, or the empty text for any other kind (as the checks read it).
-std::string stringOf(const dom::element& v) {
+std::string_view stringOf(const dom::element& v) {
     std::string_view text;
     if (v.get_string().get(text) != simdjson::SUCCESS) return {};
-    return std::string(text);
+    return text;
 }
 
-std::optional<std::string> optionalString(const dom::element& v) {
-    if (!v.is_string()) return std::nullopt;
-    return stringOf(v);
+std::optional<std::string_view> optionalString(const dom::element& v) {
+    std::string_view text;
+    if (v.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+    return text;
 }
 
 // A number in its shortest decimal form that reads back the same.
@@ -58,7 +59,7 @@ void readProperties(const dom::object& properties, FeatureJson& f) {
             f.statistic = optionalString(v);
         } else if (key == "value") {
             f.valueKind = kindOf(v);
-            if (f.valueKind == JsonKind::String) f.value = stringOf(v);
+            if (f.valueKind == JsonKind::String) f.value.assign(stringOf(v));
             else if (f.valueKind == JsonKind::Number || f.valueKind == JsonKind::Integer) f.value = numberText(v);
             else f.value.clear();
         } else if (key == "unit_of_measure") {

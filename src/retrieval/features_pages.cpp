@@ -24,25 +24,28 @@ std::string lineSafe(std::string text) {
 }
 
 // The value as the rdb page would show it: the number in its shortest form; empty for null.
-std::string valueText(const FeatureJson& feature, const std::string& day) {
+std::string valueText(const FeatureJson& feature, std::string_view day) {
     switch (feature.valueKind) {
         case JsonKind::Missing:
         case JsonKind::Null: return {};
         case JsonKind::Number:
         case JsonKind::Integer: return feature.value;
         case JsonKind::String:
-            if (!isLineSafe(feature.value)) badPage("has a value with a control character on " + day);
+            if (!isLineSafe(feature.value)) badPage("has a value with a control character on " + std::string(day));
             return feature.value;
         case JsonKind::Other: break;
     }
-    badPage("has a value on " + day + " that is neither a number nor null");
+    badPage("has a value on " + std::string(day) + " that is neither a number nor null");
 }
 
 // The approval letter and the qualifiers ("P:ICE"), as the rdb page's code column.
 std::string codeText(const FeatureJson& feature) {
     std::string code = feature.approval.empty() ? "" : std::string(1, feature.approval.front());
-    for (const auto& q : feature.qualifiers) code += (code.empty() ? "" : ":") + q;
-    return lineSafe(code);
+    for (const std::string_view q : feature.qualifiers) {
+        if (!code.empty()) code += ':';
+        code += q;
+    }
+    return lineSafe(std::move(code));
 }
 
 }  // namespace

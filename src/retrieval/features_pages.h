@@ -98,7 +98,12 @@ private:
     std::string agency_;
     std::vector<Site> sites_;
     std::unordered_map<std::string, std::size_t> bySite_;      // site number -> its place
-    std::unordered_map<std::string, std::size_t> byLocation_;  // "USGS-<site>" -> its place
+    // Found by the view of a feature's location, without a string made for each feature.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> byLocation_;  // "USGS-<site>" -> its place
     bool listRefused_ = false;
     FeaturesPaging paging_;
 };
