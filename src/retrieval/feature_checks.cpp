@@ -28,6 +28,24 @@ std::uint32_t dayNumber(std::string_view day) {
     return n;
 }
 
+// The places of `numbers` in the order of their numbers, places in order among equal ones: a
+// radix sort of the 27 bits a number YYYYMMDD takes, in three passes of 9 bits (some ten times
+// quicker than a comparison sort of a record's days).
+std::vector<std::uint32_t> dayOrder(const std::vector<std::uint32_t>& numbers) {
+    constexpr unsigned kBits = 9;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<std::uint32_t> order(numbers.size()), next(numbers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    for (unsigned shift = 0; shift < 3 * kBits; shift += kBits) {
+        std::size_t counts[kBuckets + 1] = {};
+        for (const std::uint32_t n : numbers) ++counts[((n >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t b = 1; b <= kBuckets; ++b) counts[b] += counts[b - 1];
+        for (const std::uint32_t place : order) next[counts[(numbers[place] >> shift) & (kBuckets - 1)]++] = place;
+        order.swap(next);
+    }
+    return order;
+}
+
 }  // namespace
 
 DayValues::const_iterator DayValues::lower_bound(std::string_view day) const {
@@ -36,14 +54,17 @@ DayValues::const_iterator DayValues::lower_bound(std::string_view day) const {
 
 DayValues FeatureCheck::days() const {
     if (!inDayOrder_) {
-        std::vector<std::uint64_t> order;  // day number, then place
-        order.reserve(days_.size());
-        for (std::size_t i = 0; i < days_.size(); ++i) order.push_back(std::uint64_t{dayNumber(days_[i].first)} << 32 | i);
-        std::sort(order.begin(), order.end());
+        const std::vector<std::uint32_t> order = dayOrder(numbers_);
         std::vector<DayValues::Entry> sorted;
+        std::vector<std::uint32_t> sortedNumbers;
         sorted.reserve(days_.size());
-        for (const std::uint64_t o : order) sorted.push_back(std::move(days_[o & 0xFFFFFFFFu]));
+        sortedNumbers.reserve(days_.size());
+        for (const std::uint32_t place : order) {
+            sorted.push_back(std::move(days_[place]));
+            sortedNumbers.push_back(numbers_[place]);
+        }
         days_ = std::move(sorted);
+        numbers_ = std::move(sortedNumbers);
         inDayOrder_ = true;
         placesMoved_ = true;  // told again when another feature comes: mostly none does
     }
@@ -81,13 +102,14 @@ bool FeatureCheck::take(FeatureRecord f) {
         return outsideDays_.insert(number).second;
     }
     if (placesMoved_) {
-        for (std::size_t i = 0; i < days_.size(); ++i) places_[dayNumber(days_[i].first)] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < numbers_.size(); ++i) places_[numbers_[i]] = static_cast<std::uint32_t>(i);
         placesMoved_ = false;
     }
     const auto [it, added] = places_.try_emplace(number, static_cast<std::uint32_t>(days_.size()));
     if (added) {
-        if (!days_.empty() && days_.back().first > day) inDayOrder_ = false;
+        if (!numbers_.empty() && numbers_.back() > number) inDayOrder_ = false;
         days_.emplace_back(std::string(day), DayValue{std::move(f.value), std::move(f.code)});
+        numbers_.push_back(number);
         return true;
     }
     const auto& [kept, d] = days_[it->second];

@@ -81,6 +81,7 @@ private:
     // features may come in any order, and a tree of day texts costs several times a list
     // sorted once); the place of each day's number (YYYYMMDD) in the list.
     mutable std::vector<DayValues::Entry> days_;
+    mutable std::vector<std::uint32_t> numbers_;  // of days_, in the same order
     mutable std::unordered_map<std::uint32_t, std::uint32_t> places_;
     mutable bool inDayOrder_ = true;
     mutable bool placesMoved_ = false;  // places_ is of the order before the last sort

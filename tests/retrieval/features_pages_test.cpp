@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
 #include "gis/error.h"
 #include "retrieval/features_pages.h"
 
@@ -94,6 +98,27 @@ TEST(FeaturesPages, ADayAgainIsTakenOnceAndAnotherValueForItRefused) {
         pages.forEachDataLine([&days](std::string_view line) { days.emplace_back(line.substr(14, 10)); });
         EXPECT_EQ(days, (std::vector<std::string>{"1999-12-31", "2000-01-01", "2000-01-02", "2000-01-03"}));
     }
+}
+
+// Days of many years in any order come out in day order, each once.
+TEST(FeaturesPages, ManyDaysInAnyOrderComeOutInDayOrder) {
+    std::vector<std::string> days;
+    for (int year = 1890; year <= 2030; year += 7)
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 28; day += 3) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+                days.emplace_back(text);
+            }
+    std::vector<std::string> shuffled = days;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    std::vector<std::string> features;
+    for (const auto& day : shuffled) features.push_back(feature(day, "1"));
+    FeaturesPages pages("USGS", "01646500", kFirst, {});
+    pages.addPage(page(features));
+    std::vector<std::string> out;
+    pages.forEachDataLine([&out](std::string_view line) { out.emplace_back(line.substr(14, 10)); });
+    EXPECT_EQ(out, days);
 }
 
 TEST(FeaturesPages, AnEmptyCollectionGivesTheHeadOnly) {
