@@ -102,17 +102,17 @@ bool FeatureCheck::take(FeatureRecord f) {
         return outsideDays_.insert(number).second;
     }
     if (placesMoved_) {
-        for (std::size_t i = 0; i < numbers_.size(); ++i) places_[numbers_[i]] = static_cast<std::uint32_t>(i);
+        places_.assign(numbers_);
         placesMoved_ = false;
     }
-    const auto [it, added] = places_.try_emplace(number, static_cast<std::uint32_t>(days_.size()));
+    const auto [place, added] = places_.findOrAdd(number, static_cast<std::uint32_t>(days_.size()));
     if (added) {
         if (!numbers_.empty() && numbers_.back() > number) inDayOrder_ = false;
         days_.emplace_back(std::string(day), DayValue{std::move(f.value), std::move(f.code)});
         numbers_.push_back(number);
         return true;
     }
-    const auto& [kept, d] = days_[it->second];
+    const auto& [kept, d] = days_[place];
     if (d.value != f.value || d.code != f.code)
         refuse("the service sent two values for " + kept + " (" + pageWords(d.value) + " and " + pageWords(f.value) +
                ")");

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "retrieval/day_places.h"
 #include "retrieval/series_choice.h"
 
 namespace durv {
@@ -82,7 +82,7 @@ private:
     // sorted once); the place of each day's number (YYYYMMDD) in the list.
     mutable std::vector<DayValues::Entry> days_;
     mutable std::vector<std::uint32_t> numbers_;  // of days_, in the same order
-    mutable std::unordered_map<std::uint32_t, std::uint32_t> places_;
+    DayPlaces places_;
     mutable bool inDayOrder_ = true;
     mutable bool placesMoved_ = false;  // places_ is of the order before the last sort
     std::unordered_set<std::uint32_t> outsideDays_;
