@@ -116,6 +116,7 @@ import sys
 sys.dont_write_bytecode = True  # the modules next to this script stay without __pycache__
 
 import argparse
+import copy
 import email.utils
 import gzip
 import os
@@ -198,7 +199,9 @@ class State:
         return page
 
     def fault_for(self, site):
-        """The fault for this request; counts it when the fault clears after k tries."""
+        """The fault for this request; counts it when the fault clears after k tries. A stall
+        carries the event that ends it, taken with the fault: a change of fault that comes
+        before the stalled answer starts waiting still ends it."""
         with self.lock:
             fault = self.fault
             if fault.site and fault.site != site:
@@ -207,12 +210,16 @@ class State:
                 if fault.times <= 0:
                     return Fault()
                 fault.times -= 1
+            if fault.mode == "stall":
+                fault = copy.copy(fault)
+                fault.release = self.release
             return fault
 
 
 class Fault:
     def __init__(self, mode="none", site="", size=DEFAULT_LARGE_SIZE, times=None, retry_after=""):
         self.mode, self.site, self.size, self.times, self.retry_after = mode, site, size, times, retry_after
+        self.release = None  # a stall's end (State.fault_for sets it)
 
     def retry_after_header(self):
         text = self.retry_after or ("1" if self.mode == "status429" else "")
@@ -458,7 +465,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "truncate":
             return self.send_truncated(body)
         if mode == "stall":
-            return self.send_stalled(body)
+            return self.send_stalled(body, fault.release)
         if mode == "chunked":
             return self.send_chunked(status, "text/plain; charset=utf-8", [body[i:i + 4096] for i in range(0, len(body), 4096)])
         if mode == "gzip":
@@ -552,15 +559,13 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
 
-    def send_stalled(self, body):
+    def send_stalled(self, body, release):
         self.send_response(200)
         self.send_header("Content-Type", "text/plain; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body[: body.find(b"\n") + 1])
         self.wfile.flush()
-        with self.state.lock:
-            release = self.state.release
         release.wait(STALL_LIMIT_SECONDS)
         self.close_connection = True
 

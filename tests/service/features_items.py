@@ -73,7 +73,7 @@ def answer(handler, parsed, collection, settings, moved, status_faults, html_pag
     if mode == "truncate":
         return handler.send_truncated(body)
     if mode == "stall":
-        return handler.send_stalled(body)
+        return handler.send_stalled(body, fault.release)
     if mode == "chunked":
         return handler.send_chunked(200, "application/geo+json", [body[i:i + 4096] for i in range(0, len(body), 4096)])
     if mode == "gzip":
