@@ -5,10 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +16,7 @@
 #include "platform/network/qt_web_browser.h"
 #include "run_fixture.h"
 #include "support/child_process.h"
+#include "support/loopback_port.h"
 #include "support/foreign_geopackage.h"
 
 namespace durv::test {
@@ -101,30 +98,6 @@ TEST_F(Networks, AProxyThatCannotBeUsedFailsTheGageInsteadOfBeingBypassed) {
     EXPECT_THAT(requestedSites(), IsEmpty());
 }
 
-// A loopback port nothing listens on (bound, then let go).
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
 // Who answered with an error page through a proxy: the proxy's own page when it says so
 // (Proxy-Status with an error), the service's when the proxy says it relayed it
 // (received-status), and either when nothing tells; the proxy's password never shows.
@@ -153,7 +126,7 @@ TEST_F(Networks, AnErrorPageThroughAProxyNamesTheProxyWhenItIsTheProxys) {
         const std::string hostPort = proxy.baseUrl().substr(std::string("http://").size());
         environment.set("http_proxy", "http://durv:s3cret@" + hostPort);
         service->setFault(c.fault);
-        options.service = c.serviceGone ? "http://127.0.0.1:" + std::to_string(closedPort()) : service->baseUrl();
+        options.service = c.serviceGone ? "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) : service->baseUrl();
         options.retries = 0;
         err.str("");
         EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
@@ -173,15 +146,15 @@ TEST_F(Networks, AnErrorPageThroughTinyproxyNamesTheServiceOrTheProxy) {
     std::unique_ptr<ChildProcess> tinyproxy;
     int port = 0;
     for (int attempt = 0; attempt < 3 && !tinyproxy; ++attempt) {
-        port = closedPort();
+        port = freeLoopbackPort();
         std::ofstream(tmp.file("tinyproxy.conf")) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\n"
                                                   << "MaxClients 10\nLogLevel Error\n";
         tinyproxy = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", tmp.file("tinyproxy.conf")});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!accepts(port) && std::chrono::steady_clock::now() < deadline)
+        while (!acceptsOnLoopback(port) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!accepts(port)) tinyproxy.reset();  // the port was taken meanwhile
+        if (!acceptsOnLoopback(port)) tinyproxy.reset();  // the port was taken meanwhile
     }
     ASSERT_TRUE(tinyproxy) << "tinyproxy did not start";
     const std::string hostPort = "127.0.0.1:" + std::to_string(port);
@@ -191,7 +164,7 @@ TEST_F(Networks, AnErrorPageThroughTinyproxyNamesTheServiceOrTheProxy) {
     ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();  // a page relayed
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 3);
 
-    options.service = "http://127.0.0.1:" + std::to_string(closedPort());
+    options.service = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
     err.str("");
     EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: failed, the service or the proxy " + hostPort +

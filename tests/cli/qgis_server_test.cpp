@@ -8,10 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +17,7 @@
 #include "cli/run_program.h"
 #include "run_fixture.h"
 #include "support/child_process.h"
+#include "support/loopback_port.h"
 #include "support/temp_dir.h"
 
 namespace durv::test {
@@ -30,32 +27,6 @@ using ::testing::HasSubstr;
 
 constexpr const char* kQgisServer = "/usr/bin/qgis_mapserver";
 constexpr const char* kSystemPython = "/usr/bin/python3";  // the one Debian's QGIS and GDAL bindings are for
-
-// A port nobody listens on now (the kernel's choice), for a server that takes its port on the command line.
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // qgis_mapserver publishing the pages of `fixtures`, started in `folder`; stopped when destroyed.
 class QgisServer {
@@ -80,7 +51,7 @@ public:
                 std::vector<std::string>{kQgisServer, "-p", (folder / "daily.qgs").string(), "127.0.0.1:" + std::to_string(port)},
                 environment);
             for (int i = 0; i < 300 && port_ == 0; ++i) {
-                if (accepts(port)) port_ = port;
+                if (acceptsOnLoopback(port)) port_ = port;
                 else std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         }
