@@ -4,7 +4,9 @@
 //   rdb interface (wall time, and the program's CPU per row).
 // - 2,000 gages x 10 years from the features interface: the requests sent per gage and the bytes
 //   on the wire per stored row, as the service answered before (no compression, one gage per
-//   request) and as it answers now (gzip when asked, the run's defaults).
+//   request) and as it answers now (gzip when asked, the run's defaults); and the same pull for
+//   each --batch from 1 to 300 (requests, bytes, time, peak memory), which --batch's default is
+//   chosen from.
 // Each of the first three has an untimed run first: the service keeps the answers it made and
 // sends them again (tests/service/answer_cache.py), so the timed runs measure the client, not
 // the service's JSON and compression.
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,9 +72,12 @@ struct Measured {
 Measured g_script, g_rdb, g_features;
 
 struct Pull {
-    double requestsPerGage = 0, bytesPerRow = 0, seconds = 0;
+    double requestsPerGage = 0, bytesPerRow = 0, seconds = 0, cpuSeconds = 0;
+    long peakKiB = 0;
 };
 Pull g_before, g_after;
+// The same pull for each --batch (the gages per request), to choose its default from.
+std::map<int, Pull> g_batches;
 
 const std::string kLastDay = durv::bench::benchDayText(kDays - 1);  // 2008-03-18
 
@@ -152,22 +158,35 @@ void nationalPull(benchmark::State& state, Pull& into, bool gzip, const std::vec
         into.requestsPerGage = static_cast<double>(traffic.requests) / gages;
         into.bytesPerRow = static_cast<double>(traffic.bytes) / (double{1} * gages * kNationalDays);
         into.seconds = end.seconds;
+        into.cpuSeconds = end.cpuSeconds;
+        into.peakKiB = end.peakKiB;
     }
     f.service->reset();
     state.counters["requests/gage"] = into.requestsPerGage;
     state.counters["bytes/row"] = into.bytesPerRow;
+    state.counters["peak MiB"] = static_cast<double>(into.peakKiB) / 1024;
 }
 
 // As the service was answered before: uncompressed pages, one gage per request.
-void BM_NationalPullBefore(benchmark::State& state) { nationalPull(state, g_before, false, {}); }
+void BM_NationalPullBefore(benchmark::State& state) { nationalPull(state, g_before, false, {"--batch", "1"}); }
 // With the run's defaults now.
 void BM_NationalPullNow(benchmark::State& state) { nationalPull(state, g_after, true, {}); }
+// With N gages per request (compressed pages).
+void BM_NationalPullBatch(benchmark::State& state) {
+    const int batch = static_cast<int>(state.range(0));
+    nationalPull(state, g_batches[batch], true, {"--batch", std::to_string(batch)});
+}
 
 BENCHMARK(BM_PlainScript)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RdbRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FeaturesRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_NationalPullBefore)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_NationalPullNow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_NationalPullBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Arg(1)->Arg(5)->Arg(13)->Arg(50)->Arg(300);
 
 }  // namespace
 
@@ -194,6 +213,12 @@ int main(int argc, char** argv) {
         std::printf("bytes per stored row: before %.1f, now %.1f, ratio %.2f  (target: at most 0.50)\n",
                     g_before.bytesPerRow, g_after.bytesPerRow, g_after.bytesPerRow / g_before.bytesPerRow);
         std::printf("run time:            before %.1f s, now %.1f s\n", g_before.seconds, g_after.seconds);
+    }
+    if (!g_batches.empty()) {
+        std::printf("\n--batch  requests/gage  bytes/row  wall s  CPU s  peak MiB\n");
+        for (const auto& [batch, pull] : g_batches)
+            std::printf("%7d  %13.3f  %9.1f  %6.1f  %5.1f  %8.0f\n", batch, pull.requestsPerGage, pull.bytesPerRow,
+                        pull.seconds, pull.cpuSeconds, static_cast<double>(pull.peakKiB) / 1024);
     }
     return 0;
 }

@@ -30,7 +30,8 @@ std::size_t locationLength(const std::string& site) {
 
 }  // namespace
 
-bool GageBatch::add(const BatchMember& member, std::size_t size, const FeaturesRequestForm& form) {
+bool GageBatch::add(const BatchMember& member, std::size_t size, const FeaturesRequestForm& form,
+                    const std::string& endDate) {
     if (members_.empty()) {
         members_.push_back(member);
         sites_.insert(member.site);
@@ -43,6 +44,8 @@ bool GageBatch::add(const BatchMember& member, std::size_t size, const FeaturesR
     if (members_.size() >= size) return false;
     const std::string earliest = std::min(earliest_, member.begin), latest = std::max(latest_, member.begin);
     if (dayNumber(latest) - dayNumber(earliest) > kBatchSpanDays) return false;
+    const std::int64_t days = std::max<std::int64_t>(1, dayNumber(endDate) - dayNumber(earliest) + 1);
+    if (static_cast<std::int64_t>(members_.size() + 1) * days > kBatchPages * batchPageLimit(form)) return false;
     const bool newSite = !sites_.count(member.site);
     const std::size_t length = urlLength_ + (newSite ? locationLength(member.site) : 0);
     if (length > kLongestListUrl) return false;

@@ -1,9 +1,10 @@
 // The gages a run asks for together from the features interface's daily values: consecutive
 // gages of the layer, in visiting order, in one request whose monitoring_location_id lists
-// them. A batch holds at most its size, keeps its URL under the longest a server takes, and
-// holds only gages whose first days lie within a year of each other: it asks from the earliest
-// of them, and each gage keeps only its own days (an update run's gages each begin where their
-// table's days end, which mostly lie close together).
+// them. A batch holds at most its size, keeps its URL under the longest a server takes, holds
+// no more days than four of the largest pages (a long record fills a page with few gages, and
+// more would only be held in memory), and holds only gages whose first days lie within a year
+// of each other: it asks from the earliest of them, and each gage keeps only its own days (an
+// update run's gages each begin where their table's days end, which mostly lie close together).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ inline constexpr std::size_t kDefaultBatchSize = 50;
 inline constexpr std::size_t kLargestBatchSize = 300;
 // The first days of a batch's gages lie at most this far apart.
 inline constexpr int kBatchSpanDays = 366;
+// A batch's days (gages times the days of its period) are at most this many pages' worth.
+inline constexpr std::int64_t kBatchPages = 4;
 
 // One gage of a batch: its place in the visiting order, its site number and its first day.
 struct BatchMember {
@@ -33,9 +36,11 @@ struct BatchMember {
 
 class GageBatch {
 public:
-    // Adds `member` when it fits a batch of at most `size` gages asked as `form` asks; false
-    // (and nothing added) when it does not. The first member always fits.
-    bool add(const BatchMember& member, std::size_t size, const FeaturesRequestForm& form);
+    // Adds `member` when it fits a batch of at most `size` gages asked as `form` asks, over a
+    // period that ends on `endDate`; false (and nothing added) when it does not. The first
+    // member always fits.
+    bool add(const BatchMember& member, std::size_t size, const FeaturesRequestForm& form,
+             const std::string& endDate);
 
     const std::vector<BatchMember>& members() const { return members_; }
     bool empty() const { return members_.empty(); }

@@ -382,7 +382,7 @@ bool GageLoop::planNext(std::optional<BatchMember> first) {
     const std::int64_t current = read_ - static_cast<std::int64_t>(ahead_.size());
     GageBatch batch;
     if (first) {
-        batch.add(*first, batchSize_, form);
+        batch.add(*first, batchSize_, form, run_.endDate);
         plannedUpTo_ = first->position;
     }
     while (batch.members().size() < batchSize_ && plannedUpTo_ - current < kLookAhead) {
@@ -390,7 +390,7 @@ bool GageLoop::planNext(std::optional<BatchMember> first) {
         IRow* feature = featureAhead(position);
         if (!feature) break;
         const auto member = memberAhead(*feature, position);
-        if (member && !batch.add(*member, batchSize_, form)) break;
+        if (member && !batch.add(*member, batchSize_, form, run_.endDate)) break;
         plannedUpTo_ = position;
     }
     if (batch.empty()) return false;

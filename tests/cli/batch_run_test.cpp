@@ -198,12 +198,19 @@ TEST_F(BatchRun, CancelCurrentGageGivesUpOneGageOfABatch) {
 TEST(GageBatch, HoldsItsSizeGagesWithinAYearAndAUrlUnderEightKilobytes) {
     FeaturesRequestForm form;
     form.itemsUrl = "http://h:1/collections/daily/items";
+    form.largestLimit = 50000;
+    const std::string end = "2001-12-31";
     GageBatch batch;
-    EXPECT_TRUE(batch.add({1, "01646500", "2000-01-01"}, 3, form));
-    EXPECT_TRUE(batch.add({2, "01638500", "2000-12-31"}, 3, form));
-    EXPECT_FALSE(batch.add({3, "01636500", "2001-01-02"}, 3, form));  // 367 days after the first
-    EXPECT_TRUE(batch.add({3, "01636500", "2000-06-01"}, 3, form));
-    EXPECT_FALSE(batch.add({4, "01631000", "2000-06-01"}, 3, form));  // the fourth of three
+    EXPECT_TRUE(batch.add({1, "01646500", "2000-01-01"}, 3, form, end));
+    EXPECT_TRUE(batch.add({2, "01638500", "2000-12-31"}, 3, form, end));
+    EXPECT_FALSE(batch.add({3, "01636500", "2001-01-02"}, 3, form, end));  // 367 days after the first
+    EXPECT_TRUE(batch.add({3, "01636500", "2000-06-01"}, 3, form, end));
+    EXPECT_FALSE(batch.add({4, "01631000", "2000-06-01"}, 3, form, end));  // the fourth of three
+    // Records of a century: four pages of 50,000 hold five of them.
+    GageBatch century;
+    int held = 0;
+    while (century.add({held + 1, std::to_string(10000000 + held), "1910-01-01"}, 50, form, "2009-12-31")) ++held;
+    EXPECT_EQ(held, 5);
     const BatchRequest all = batchRequest(batch, 1, form, "2001-12-31", {}, 50000);
     EXPECT_THAT(all.url, HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500,USGS-01636500&"));
     EXPECT_THAT(all.url, HasSubstr("time=2000-01-01/2001-12-31&limit=50000"));
@@ -214,7 +221,7 @@ TEST(GageBatch, HoldsItsSizeGagesWithinAYearAndAUrlUnderEightKilobytes) {
     GageBatch large;
     std::size_t added = 0;
     while (large.add({static_cast<std::int64_t>(added + 1), std::to_string(100000000000000 + added), "2000-01-01"},
-                     kLargestBatchSize * 10, form))
+                     kLargestBatchSize * 10, form, "2000-01-07"))
         ++added;
     const BatchRequest full = batchRequest(large, 1, form, "2001-12-31", {}, 50000);
     EXPECT_LE(full.url.size(), kLongestListUrl);

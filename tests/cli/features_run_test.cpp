@@ -90,7 +90,8 @@ TEST_F(FeaturesRun, WritesTheRowsOfTheRdbInterfaceWhereverTheRootAndHoweverTheSe
             EXPECT_EQ(readRows(gdb, "DailyFlow"), rdb) << c.root << " " << batch;
             const auto items = itemsRequests();
             EXPECT_GT(items.size(), batch == 1 ? 4u : 3u) << c.root;
-            if (batch > 1) {
+            // A server whose pages hold 7 features gets each gage alone: a batch holds at most four pages' days.
+            if (batch > 1 && c.server.largestLimit >= 50000) {
                 EXPECT_THAT(items.front(), HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500&")) << c.root;
                 continue;
             }
