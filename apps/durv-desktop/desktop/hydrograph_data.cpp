@@ -10,6 +10,7 @@
 #include "command/run_record.h"
 #include "gis/series_readings.h"
 #include "runstate/modGlobals.h"
+#include "targets/target_kinds.h"
 
 namespace durv::desktop {
 
@@ -124,10 +125,37 @@ SeriesReadFields readFields(const ITable& table, std::optional<std::int32_t> typ
 
 }  // namespace
 
+namespace {
+
+// Where a table's runs are recorded: its own workspace, its geodatabase file or its database
+// (a run into a database records there too). Throws HostError.
+std::shared_ptr<IWorkspace> recordWorkspace(const ITable& table) {
+    const std::string address = table.workspacePathName();
+    const auto* kind = targets::targetKindOf(address);
+    return kind && !kind->isFile ? kind->openWorkspace(address, "") : newAccessWorkspaceFactory()->openFromFile(address);
+}
+
+}  // namespace
+
+std::vector<TableSeries> recordedSeriesOf(ITable& table) {
+    std::vector<TableSeries> each;
+    try {
+        for (const RunRecord& run : lastRunOfEachSeries(*recordWorkspace(table), table.name())) {
+            const auto series = recordedSeries(run);
+            // A run that ended before it had a type row tells no type ID.
+            if (!series || run.typeId == 0) continue;
+            if (std::none_of(each.begin(), each.end(), [&](const TableSeries& s) { return s.typeId == run.typeId; }))
+                each.push_back({*series, run.typeId});
+        }
+    } catch (const HostError&) {
+        // No record to read.
+    }
+    return each;
+}
+
 SeriesChoice recordedKind(ITable& table) {
     try {
-        auto workspace = newAccessWorkspaceFactory()->openFromFile(table.workspacePathName());
-        const auto runs = lastRunOfEachSeries(*workspace, table.name());
+        const auto runs = lastRunOfEachSeries(*recordWorkspace(table), table.name());
         if (runs.size() == 1)
             if (auto series = recordedSeries(runs.front())) return *series;
     } catch (const HostError&) {

@@ -43,8 +43,19 @@ std::vector<GageSeries> readHydrographs(ITable& table, std::optional<std::int32_
 // The same through the table's cursor, a row object for each row.
 std::vector<GageSeries> readHydrographsByCursor(ITable& table, std::optional<std::int32_t> typeId = std::nullopt);
 
-// The series a table holds as its record of runs (DURV_Runs) says: the one series of every run
-// recorded into it; the daily mean discharge when it records none, several, or cannot be read.
+// One series of a table, as its record of runs names it: what it is, and the type ID
+// (TSTypeID) its rows carry.
+struct TableSeries {
+    SeriesChoice kind;
+    std::int32_t typeId = 0;
+};
+// The series a table holds as its record of runs (DURV_Runs, in the table's geodatabase or
+// database) says: one per type ID, in the order they first came; empty when it records none
+// or cannot be read.
+std::vector<TableSeries> recordedSeriesOf(ITable& table);
+
+// The series a table holds as its record of runs says: the one series of every run recorded
+// into it; the daily mean discharge when it records none, several, or cannot be read.
 SeriesChoice recordedKind(ITable& table);
 
 // Gage names by feature ID, from the gage layer: the layer and feature ID field the last

@@ -1,7 +1,9 @@
 // The hydrograph window, drawn with Qt Charts.
 #include "desktop/hydrograph_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
 #include <QFile>
@@ -115,20 +117,23 @@ private:
 
 HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
                                    std::map<std::int32_t, std::string> names, SeriesChoice kind, QWidget* parent)
-    : QWidget(parent, Qt::Window), series_(std::move(series)), kind_(std::move(kind)), names_(std::move(names)) {
+    : QWidget(parent, Qt::Window),
+      series_(std::move(series)),
+      kind_(std::move(kind)),
+      tableName_(tableName),
+      names_(std::move(names)) {
     setObjectName("hydrographWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Hydrograph of %1").arg(tableName));
 
-    const QString words = QString::fromStdString(kind_.parameterWords());
-    title_ = tr("Daily %1, %2").arg(words, tableName);
     view_ = new HydrographView(new QChart, this, [this] { resetZoom(); });
     view_->setObjectName("hydrographChart");
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setRubberBand(QChartView::HorizontalRubberBand);
 
-    empty_ = new QLabel(tr("The table %1 has no %2 values to draw.").arg(tableName, words), this);
+    empty_ = new QLabel(this);
     empty_->setObjectName("hydrographEmpty");
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
 
     list_ = new QListWidget(this);
@@ -156,13 +161,21 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     // Space turns every selected gage as the current one turns (Ctrl+A, Space: all of them).
     list_->installEventFilter(this);
 
-    logBox_ = new QCheckBox(tr("&Logarithmic %1 axis").arg(words), this);
+    // The series of a table that holds several, above the gage list (shown then only).
+    seriesBox_ = new QComboBox(this);
+    seriesBox_->setObjectName("seriesChoice");
+    seriesBox_->setMaximumWidth(340);
+    seriesBox_->setToolTip(tr("The series of the table to draw"));
+    seriesBox_->hide();
+    connect(seriesBox_, &QComboBox::activated, this, [this](int index) { showSeries(static_cast<std::size_t>(index)); });
+
+    logBox_ = new QCheckBox(this);
     logBox_->setObjectName("logScale");
     connect(logBox_, &QCheckBox::toggled, this, &HydrographWindow::rebuild);
-    auto* reset = new QPushButton(tr("&Reset Zoom"), this);
+    auto* reset = resetButton_ = new QPushButton(tr("&Reset Zoom"), this);
     reset->setObjectName("resetZoom");
     connect(reset, &QPushButton::clicked, this, &HydrographWindow::resetZoom);
-    auto* exportButton = new QPushButton(tr("&Export..."), this);
+    auto* exportButton = exportButton_ = new QPushButton(tr("&Export..."), this);
     exportButton->setObjectName("exportHydrograph");
     exportButton->setToolTip(tr("Save the chart as PNG or SVG, or the shown gages' values as CSV."));
     connect(exportButton, &QPushButton::clicked, this, &HydrographWindow::askExport);
@@ -178,12 +191,63 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     auto* chartAndList = new QHBoxLayout;
     chartAndList->addWidget(view_, 1);
     chartAndList->addWidget(empty_, 1);
-    chartAndList->addWidget(list_);
+    auto* choiceAndList = new QVBoxLayout;
+    choiceAndList->addWidget(seriesBox_);
+    choiceAndList->addWidget(list_, 1);
+    chartAndList->addLayout(choiceAndList);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(chartAndList, 1);
     layout->addLayout(bar);
 
+    applySeries();
+    placeWindow(*this, "hydrograph", {1100, 560}, parentWidget());
+}
+
+void HydrographWindow::setSeriesChoices(std::vector<TableSeries> choices, std::size_t current,
+                                        std::function<std::vector<GageSeries>(std::int32_t typeId)> load) {
+    choices_ = std::move(choices);
+    load_ = std::move(load);
+    const QSignalBlocker quiet(seriesBox_);
+    seriesBox_->clear();
+    for (const auto& choice : choices_)
+        seriesBox_->addItem(tr("%1 (%2)").arg(QString::fromStdString(choice.kind.variable),
+                                             QString::fromStdString(choice.kind.units)));
+    seriesBox_->setCurrentIndex(static_cast<int>(current));
+    seriesBox_->setVisible(choices_.size() > 1);
+}
+
+void HydrographWindow::showSeries(std::size_t index) {
+    if (index >= choices_.size() || !load_) return;
+    {
+        const QSignalBlocker quiet(seriesBox_);
+        seriesBox_->setCurrentIndex(static_cast<int>(index));
+    }
+    kind_ = choices_[index].kind;
+    QString failure;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);  // millions of rows take a moment
+        try {
+            series_ = load_(choices_[index].typeId);
+        } catch (const HostError& e) {
+            series_.clear();
+            failure = QString::fromStdString(e.description());
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    hidden_.clear();
+    applySeries();
+    if (!failure.isEmpty()) empty_->setText(tr("The %1 of %2 could not be read: %3")
+                                                .arg(QString::fromStdString(kind_.words()), tableName_, failure));
+}
+
+void HydrographWindow::applySeries() {
+    const QString words = QString::fromStdString(kind_.parameterWords());
+    title_ = tr("Daily %1, %2").arg(words, tableName_);
+    empty_->setText(tr("The table %1 has no %2 values to draw.").arg(tableName_, words));
+    logBox_->setText(tr("&Logarithmic %1 axis").arg(words));
+
     // The record's first and last day, and the list of gages.
+    list_->clear();
     firstDay_ = std::numeric_limits<double>::max();
     lastDay_ = std::numeric_limits<double>::lowest();
     const QSignalBlocker quiet(list_);
@@ -210,10 +274,9 @@ HydrographWindow::HydrographWindow(const QString& tableName, std::vector<GageSer
     list_->setVisible(hasValues);
     empty_->setVisible(!hasValues);
     logBox_->setEnabled(hasValues);
-    reset->setEnabled(hasValues);
-    exportButton->setEnabled(hasValues);
+    resetButton_->setEnabled(hasValues);
+    exportButton_->setEnabled(hasValues);
     rebuild();
-    placeWindow(*this, "hydrograph", {1100, 560}, parentWidget());
 }
 
 QChart* HydrographWindow::chart() const { return chart_; }

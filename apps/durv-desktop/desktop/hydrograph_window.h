@@ -6,11 +6,14 @@
 // discharge axis follows the visible period, Reset Zoom (or a right click) shows the whole
 // record again, and zooming out stops at the record. A point's tooltip tells gage, date (and time of day
 // in a table of instants) and value. The chart is exported as PNG or SVG and the visible gages' values as CSV. A table
-// without values says so instead of drawing an empty chart.
+// without values says so instead of drawing an empty chart. A table that holds several series
+// (its record of runs names them, each with its type ID) is drawn one series at a time, chosen
+// above the gage list; the axis, title, tooltips and CSV follow the chosen series.
 #pragma once
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +24,7 @@
 
 class QAbstractAxis;
 class QCheckBox;
+class QComboBox;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -38,6 +42,16 @@ public:
     // the exported columns.
     HydrographWindow(const QString& tableName, std::vector<GageSeries> series,
                      std::map<std::int32_t, std::string> names, SeriesChoice kind = {}, QWidget* parent = nullptr);
+
+    // A table that holds several series (told apart by their type IDs): a choice above the
+    // gage list, and one series drawn at a time; `load` reads the gages of a type ID. The
+    // window was made with the gages and words of the series at `current`.
+    void setSeriesChoices(std::vector<TableSeries> choices, std::size_t current,
+                          std::function<std::vector<GageSeries>(std::int32_t typeId)> load);
+    // Draws another of the choices (an index into them), as choosing it above the list does.
+    void showSeries(std::size_t index);
+    QComboBox* seriesChoice() const { return seriesBox_; }
+    const SeriesChoice& kind() const { return kind_; }
 
     void setLogScale(bool on);
     bool logScale() const;
@@ -71,6 +85,9 @@ public:
     bool exportCsv(const QString& path);    // the visible gages' values in the shown period
 
 private:
+    // The gage list, the record's period, the words of the series and the chart, for series_
+    // and kind_ as they are now.
+    void applySeries();
     void rebuild();
     // Draws the visible period again: the lines' points and the discharge axis.
     void redraw();
@@ -78,6 +95,12 @@ private:
 
     std::vector<GageSeries> series_;
     SeriesChoice kind_;
+    QString tableName_;
+    std::vector<TableSeries> choices_;
+    std::function<std::vector<GageSeries>(std::int32_t)> load_;
+    QComboBox* seriesBox_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     std::map<std::int32_t, std::string> names_;
     QString title_;
     QChartView* view_ = nullptr;

@@ -211,10 +211,20 @@ HydrographWindow* MainWindow::openHydrograph(const EntryKey& key) {
         // Millions of rows take a moment to read and draw: the busy cursor says so meanwhile.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        auto series = readHydrographs(*table);
         auto names = gageNames(*session().map());
-        auto* window = new HydrographWindow(QString::fromStdString(entry->name()), std::move(series), std::move(names),
-                                            recordedKind(*table), this);
+        // A table that holds several series draws one at a time: the first its record names.
+        auto choices = recordedSeriesOf(*table);
+        if (choices.size() < 2) {
+            auto* window = new HydrographWindow(QString::fromStdString(entry->name()), readHydrographs(*table),
+                                                std::move(names), recordedKind(*table), this);
+            window->show();
+            return window;
+        }
+        auto* window = new HydrographWindow(QString::fromStdString(entry->name()),
+                                            readHydrographs(*table, choices.front().typeId), std::move(names),
+                                            choices.front().kind, this);
+        window->setSeriesChoices(std::move(choices), 0,
+                                 [table](std::int32_t typeId) { return readHydrographs(*table, typeId); });
         window->show();
         return window;
     } catch (const std::exception& e) {

@@ -1,0 +1,167 @@
+// The hydrograph of a table that holds two series (discharge and gage height of the same
+// gages, told apart by TSTypeID, each named by its runs in DURV_Runs): one series drawn at a
+// time, chosen above the gage list, with the axis, title, tooltips and CSV of the one chosen.
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+
+#include <gmock/gmock.h>
+
+#include "command/run_record.h"
+#include "desktop/hydrograph_data.h"
+#include "desktop/hydrograph_window.h"
+#include "desktop_fixture.h"
+#include "platform/geopackage/geodatabase.h"
+
+namespace durv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+Fields timeSeriesFields() {
+    return Fields({{"OBJECTID", FieldType::OID, "OBJECTID", 0},
+                   {"FeatureID", FieldType::Integer, {}, 0},
+                   {"TSTypeID", FieldType::Integer, {}, 0},
+                   {"TSDateTime", FieldType::Date, {}, 0},
+                   {"TSValue", FieldType::Double, {}, 0}});
+}
+
+RunRecord runOf(const char* parameter, std::int32_t typeId) {
+    RunRecord run;
+    run.table = "Levels";
+    run.periodBegin = "2000-01-01";
+    run.periodEnd = "2000-01-10";
+    run.parameterCode = parameter;
+    run.statisticCode = "00003";
+    run.typeId = typeId;
+    run.outcome = "success";
+    return run;
+}
+
+class HydrographSeriesTest : public DesktopTest {
+protected:
+    // Levels: discharge (type 1) of gages 2001 and 2002, gage height (type 2) of 2001 and
+    // 2003, ten days each, the series' rows interleaved as update runs leave them.
+    std::string geodatabaseWithTwoSeries() {
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "levels");
+        auto table = workspace->createTable("Levels", timeSeriesFields());
+        for (int day = 1; day <= 10; ++day)
+            for (auto [gage, type, value] : {std::tuple{2001, 1, 100.0}, {2001, 2, 3.0}, {2002, 1, 200.0}, {2003, 2, 5.0}}) {
+                auto row = table->createRow();
+                row->setValue(1, std::int32_t{gage});
+                row->setValue(2, std::int32_t{type});
+                row->setValue(3, Date{2000, 1, day});
+                row->setValue(4, value + day / 10.0);
+                row->store();
+            }
+        table->flush();
+        appendRunRecord(*workspace, runOf("00060", 1));
+        appendRunRecord(*workspace, runOf("00065", 2));
+        appendRunRecord(*workspace, runOf("00060", 1));  // an update run of the discharge
+        return (dir.path() / "levels.mdb").string();
+    }
+
+    desktop::EntryKey tableKey(const std::string& name) {
+        for (const auto& entry : window->session().standaloneTables())
+            if (entry.name() == name) return entry.key();
+        return {};
+    }
+
+    // The gage list's texts ("2001 Potomac River ...": the sample's gage layer names them).
+    static std::vector<std::string> gages(desktop::HydrographWindow& h) {
+        std::vector<std::string> out;
+        for (const QString& label : h.legendLabels()) out.push_back(label.toStdString());
+        return out;
+    }
+    static QString axisTitle(desktop::HydrographWindow& h) { return h.chart()->axes(Qt::Vertical).front()->titleText(); }
+    static QString csvOf(desktop::HydrographWindow& h, const std::string& path) {
+        if (!h.exportCsv(QString::fromStdString(path))) return {};
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+TEST_F(HydrographSeriesTest, ATableOfTwoSeriesIsDrawnOneSeriesAtATimeChosenAboveTheGageList) {
+    openSample();
+    const std::string file = geodatabaseWithTwoSeries();
+    ASSERT_TRUE(window->addData(QString::fromStdString(file), "Levels"));
+    const auto key = tableKey("Levels");
+    ASSERT_TRUE(key);
+
+    auto* hydrograph = window->openHydrograph(key);
+    ASSERT_NE(hydrograph, nullptr);
+    QApplication::processEvents();
+    QComboBox* choice = hydrograph->seriesChoice();
+    ASSERT_TRUE(choice->isVisible());
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0), "Daily Streamflow (cfs)");
+    EXPECT_EQ(choice->itemText(1), "Daily Gage Height (ft)");
+    // Above the gage list, as wide as it may be.
+    EXPECT_LT(choice->geometry().bottom(), hydrograph->gageList()->geometry().top());
+
+    // The first series the record names: discharge, its gages and values alone.
+    EXPECT_EQ(axisTitle(*hydrograph), "Discharge (cfs)");
+    EXPECT_THAT(hydrograph->chart()->title().toStdString(), HasSubstr("discharge"));
+    EXPECT_THAT(gages(*hydrograph), ElementsAre(StartsWith("2001 "), StartsWith("2002 ")));
+    EXPECT_GE(hydrograph->dischargeRange().second, 200.0);
+    const std::string csv = dir.file("levels.csv");
+    const QString discharge = csvOf(*hydrograph, csv);
+    EXPECT_TRUE(discharge.startsWith("FeatureID,Gage,Date,Discharge_cfs\n")) << discharge.toStdString();
+    EXPECT_EQ(discharge.count('\n'), 1 + 2 * 10);
+    EXPECT_THAT(discharge.toStdString(), HasSubstr("2002,\"2002 Potomac River at Point of Rocks MD\",2000-01-01,200.1\n"));
+
+    // Gage height, chosen from the keyboard: another table of gages, axis, title, tooltip, CSV.
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(choice->currentIndex(), 1);
+    EXPECT_EQ(hydrograph->kind(), seriesFor("00065", "00003"));
+    EXPECT_EQ(axisTitle(*hydrograph), "Gage Height (ft)");
+    EXPECT_THAT(hydrograph->chart()->title().toStdString(), HasSubstr("gage height"));
+    EXPECT_THAT(gages(*hydrograph), ElementsAre(StartsWith("2001 "), StartsWith("2003 ")));
+    EXPECT_LE(hydrograph->dischargeRange().second, 10.0);
+    const double day = desktop::epochDays(Date{2000, 1, 2});
+    EXPECT_EQ(hydrograph->tooltipText(1, QPointF((day + 0.5) * 86400000.0, 0)), "2003 Shenandoah River at Millville WV\n2000-01-02: 5.2 ft");
+    const QString heights = csvOf(*hydrograph, csv);
+    EXPECT_TRUE(heights.startsWith("FeatureID,Gage,Date,Gage_Height_ft\n")) << heights.toStdString();
+    EXPECT_EQ(heights.count('\n'), 1 + 2 * 10);
+    EXPECT_THAT(heights.toStdString(), HasSubstr(",2000-01-10,4\n2003,"));
+    screenshot(*hydrograph, "hydrograph_two_series");
+
+    // And back.
+    hydrograph->showSeries(0);
+    EXPECT_EQ(axisTitle(*hydrograph), "Discharge (cfs)");
+    EXPECT_THAT(gages(*hydrograph), ElementsAre(StartsWith("2001 "), StartsWith("2002 ")));
+}
+
+// The series' rows as the table reads them itself and as its cursor gives them: the same.
+TEST_F(HydrographSeriesTest, TheRowsOfOneSeriesAreTheSameStraightFromTheFileAndThroughTheCursor) {
+    const std::string file = geodatabaseWithTwoSeries();
+    auto table = platform::geopackage::openGeodatabase(file)->openTable("Levels");
+    const auto series = desktop::recordedSeriesOf(*table);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].typeId, 1);
+    EXPECT_EQ(series[1].typeId, 2);
+    EXPECT_EQ(series[1].kind, seriesFor("gage-height", "mean"));
+    for (std::int32_t type : {1, 2}) {
+        const auto direct = desktop::readHydrographs(*table, type);
+        const auto byCursor = desktop::readHydrographsByCursor(*table, type);
+        ASSERT_EQ(direct.size(), 2u) << type;
+        ASSERT_EQ(byCursor.size(), 2u) << type;
+        for (std::size_t g = 0; g < 2; ++g) {
+            EXPECT_EQ(direct[g].featureId, byCursor[g].featureId);
+            ASSERT_EQ(direct[g].points.size(), 10u);
+            ASSERT_EQ(byCursor[g].points.size(), 10u);
+            for (std::size_t d = 0; d < 10; ++d) EXPECT_EQ(direct[g].points[d].value, byCursor[g].points[d].value);
+        }
+    }
+    EXPECT_TRUE(desktop::readHydrographs(*table, 3).empty());  // a type ID of no rows
+}
+
+}  // namespace
+}  // namespace durv::test
