@@ -2,6 +2,7 @@
 // geodatabase files, named by their .mdb or .gpkg path.
 #include "targets/target_kinds.h"
 
+#include "gis/error.h"
 #include "gis/filesystem.h"
 #include "options/command_line.h"
 #include "platform/geopackage/geodatabase.h"
@@ -72,6 +73,25 @@ std::filesystem::path pathInExistingFolder(const char* option, const std::string
         throw options::UsageError(std::string(option) + ": the folder \"" + absolute.parent_path().string() +
                                   "\" does not exist");
     return absolute;
+}
+
+const TargetKind& checkedTargetKind(const std::string& address, const std::optional<std::string>& schema,
+                                    const char* option) {
+    const auto* kind = targetKindOf(address);
+    if (!kind)
+        throw options::UsageError(std::string(option) + ": \"" + address +
+                                  "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL "
+                                  "database (PG:\"dbname=...\" or postgresql://...)");
+    if (schema && !kind->hasSchemas)
+        throw options::UsageError("--schema: only a PostgreSQL database (" + std::string(option) +
+                                  " PG:... or postgresql://...) has schemas");
+    if (schema && schema->empty()) throw options::UsageError("--schema: the schema's name is empty");
+    try {
+        kind->check(address, schema.value_or(""));
+    } catch (const HostError& e) {
+        throw options::UsageError(std::string(option) + ": " + e.description());  // it never repeats the text
+    }
+    return *kind;
 }
 
 const std::vector<TargetKind>& targetKinds() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ struct TargetKind {
 // The path made absolute; options::UsageError naming the option when its folder does not
 // exist, so that nothing is downloaded for a result that cannot be written.
 std::filesystem::path pathInExistingFolder(const char* option, const std::string& path);
+
+// The kind of a target's address, checked with its schema (none: the default) as `durv run
+// --gdb` and `durv table GDB` take them, without touching a file or the network. Throws
+// options::UsageError naming `option` ("--gdb", "GDB") or --schema.
+const TargetKind& checkedTargetKind(const std::string& address, const std::optional<std::string>& schema,
+                                    const char* option);
 
 // Every kind, in the order they are asked.
 const std::vector<TargetKind>& targetKinds();

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "command/gage_batches.h"
-#include "gis/error.h"
 #include "gis/filesystem.h"
 #include "gis/host.h"
 #include "retrieval/prefetch_setting.h"
@@ -208,19 +207,7 @@ RunOptions readRunOptions(const options::Arguments& a) {
     if (o.gdb.empty())
         throw UsageError("--gdb is required: the personal geodatabase file to write (PATH.mdb), or a PostgreSQL "
                          "connection string (PG:\"dbname=...\" or postgresql://...)");
-    const auto* kind = targets::targetKindOf(o.gdb);
-    if (!kind)
-        throw UsageError("--gdb: \"" + o.gdb +
-                         "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL "
-                         "database (PG:\"dbname=...\" or postgresql://...)");
-    if (o.schema && !kind->hasSchemas)
-        throw UsageError("--schema: only a PostgreSQL target (--gdb PG:... or postgresql://...) has schemas");
-    if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
-    try {
-        kind->check(o.gdb, o.schema.value_or(""));
-    } catch (const HostError& e) {
-        throw UsageError("--gdb: " + e.description());  // the description never repeats the text
-    }
+    targets::checkedTargetKind(o.gdb, o.schema, "--gdb");
     if (o.table.empty()) throw UsageError("--table is required: the time series table's name");
     return o;
 }

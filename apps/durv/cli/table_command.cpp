@@ -130,29 +130,17 @@ void summariseTable(ITable& table, const int (&f)[4], const ListingOptions& o, s
 // PostgreSQL database (with --schema). Throws UsageError for what the user can mend.
 std::shared_ptr<IWorkspace> openTarget(const ListingOptions& o) {
     const std::string& path = o.source;
-    const auto* kind = targets::targetKindOf(path);
-    if (!kind)
-        throw UsageError("GDB: \"" + path +
-                         "\" must name a personal geodatabase file ending in .mdb or .gpkg, or a PostgreSQL database "
-                         "(PG:\"dbname=...\" or postgresql://...)");
-    if (o.schema && !kind->hasSchemas)
-        throw UsageError("--schema: only a PostgreSQL database (PG:... or postgresql://...) has schemas");
-    if (o.schema && o.schema->empty()) throw UsageError("--schema: the schema's name is empty");
-    try {
-        kind->check(path, o.schema.value_or(""));
-    } catch (const HostError& e) {
-        throw UsageError("GDB: " + e.description());  // the description never repeats the text
-    }
-    if (kind->isFile) {
+    const targets::TargetKind& kind = targets::checkedTargetKind(path, o.schema, "GDB");
+    if (kind.isFile) {
         // The same file names as `durv run --gdb` takes: .mdb or .gpkg, in any letter case.
         setGeodatabaseExtension(splitGeodatabasePath(path).extension);  // put back with the services
         if (!fileSystem().fileExists(path)) throw UsageError("GDB: \"" + path + "\" does not exist");
     }
     try {
-        return kind->openWorkspace(path, o.schema.value_or(""));
+        return kind.openWorkspace(path, o.schema.value_or(""));
     } catch (const HostError& e) {
         // A schema that is not there is the user's to mend; an unreachable server is a failure.
-        if (e.number() == err::GdbNotAGeodatabase && kind->hasSchemas) throw UsageError("--schema: " + e.description());
+        if (e.number() == err::GdbNotAGeodatabase && kind.hasSchemas) throw UsageError("--schema: " + e.description());
         throw;
     }
 }
