@@ -13,6 +13,7 @@
 
 #include "gis/error.h"
 #include "gis/host.h"
+#include "gis/series_readings.h"
 #include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_table.h"
 #include "platform/postgres/pg_workspace.h"
@@ -134,6 +135,49 @@ TEST_F(PgTableTest, ACursorReadsPastItsFirstPage) {
     }
     EXPECT_EQ(rows, 25000);
     EXPECT_EQ(sum, 25000.0 * 25001.0 / 2);
+}
+
+// The readings a drawing takes, read by the table itself: the rows of every type or of one,
+// past the first page, the same as its cursor gives them; rows without a value left out.
+TEST_F(PgTableTest, TheSeriesReadingsOfOneTypeAreWhatTheCursorGives) {
+    auto table = newSeriesTable();
+    sql("INSERT INTO hydro.\"DailyFlow\" (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") "
+        "SELECT 2000 + i % 3, 1 + i % 2, DATE '1900-01-01' + i / 6, i / 4.0 FROM generate_series(0, 240000) i; "
+        "UPDATE hydro.\"DailyFlow\" SET \"TSValue\" = NULL WHERE \"OBJECTID\" % 1000 = 0");
+    struct Sink final : ISeriesReadingSink {
+        std::vector<SeriesReading> all;
+        void beginParts(std::size_t parts) override { EXPECT_EQ(parts, 1u); }
+        void take(std::size_t, std::span<const SeriesReading> r) override { all.insert(all.end(), r.begin(), r.end()); }
+    };
+    const auto byCursor = [&](std::optional<std::int32_t> type) {
+        std::vector<SeriesReading> all;
+        auto cursor = table->search();
+        while (auto row = cursor->nextRow()) {
+            SeriesReading r;
+            const auto id = readingId(row->value(1));
+            const auto number = readingNumber(row->value(4));
+            if (type && readingId(row->value(2)) != type) continue;
+            if (!id || !number || !readingWhen(row->value(3), r.day, r.second)) continue;
+            r.featureId = *id;
+            r.value = *number;
+            all.push_back(r);
+        }
+        return all;
+    };
+    const auto same = [](const std::vector<SeriesReading>& a, const std::vector<SeriesReading>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.featureId == y.featureId && x.day == y.day && x.second == y.second && x.value == y.value;
+               });
+    };
+    for (std::optional<std::int32_t> type : {std::optional<std::int32_t>{}, std::optional<std::int32_t>{2}}) {
+        Sink sink;
+        SeriesReadFields read{1, 3, 4};
+        if (type) read.type = 2, read.typeId = *type;
+        ASSERT_TRUE(table->readSeries(read, sink));
+        const auto expected = byCursor(type);
+        EXPECT_EQ(sink.all.size(), type ? 120000u - 240u : 240001u - 240u);  // the rows without a value are of type 2
+        EXPECT_TRUE(same(sink.all, expected)) << sink.all.size() << " readings, the cursor " << expected.size();
+    }
 }
 
 TEST_F(PgTableTest, AValueTheFieldDoesNotTakeIsRefusedAtItsSet) {

@@ -44,6 +44,9 @@ public:
     std::optional<std::string> unreachable() override { return session_->unreachable(); }
     // The series look-ups and gage sections of update runs (see pg_series.h).
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& series) override;
+    // The three columns alone, in pages by identifier (one query without one), converted
+    // without a row object each; the pending rows are committed first.
+    bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) override;
 
     // For the rows of this table: a new row's values (those set) into the pending rows, or an
     // existing row's values written at once.
