@@ -144,7 +144,11 @@ void frmSplash::pageComplete() {
         --tries_;
         return navigate();
     }
-    if (tryAgain(retryReasonForStatus(status), web1_->retryAfter())) return;
+    // A busy answer through a proxy says who gave it when that may not be the service.
+    auto reason = retryReasonForStatus(status);
+    if (const std::string sender = web1_->errorPageSender(); reason && status != 429 && !sender.empty())
+        reason = sender + " answered " + statusText(status);
+    if (tryAgain(reason, web1_->retryAfter())) return;
     httpStatus_ = status;
     errorPageSender_ = status >= 400 ? web1_->errorPageSender() : std::string();
     if (pages_ && status < 400) return featuresPageComplete();

@@ -26,6 +26,7 @@
 #include "retrieval/service_setting.h"
 #include "runstate/modGlobals.h"
 #include "services/services_scope.h"
+#include "support/loopback_port.h"
 #include "support/temp_dir.h"
 #include "support/test_service.h"
 
@@ -207,6 +208,28 @@ TEST_F(ScriptedEndToEnd, BusyAnswersAreTriedAgainUntilTheyClear) {
             EXPECT_THAT(captions, ::testing::Contains(::testing::StartsWith("Waiting 1 s: the service")));
         }
     }
+}
+
+// Through a proxy whose own busy answers say so (Proxy-Status), the wait and the captured
+// page name the proxy, not the service.
+TEST_F(ScriptedEndToEnd, ABusyAnswerOfAProxyNamesTheProxy) {
+    TestService proxy(TestService::defaultFixturesDir(), {"--forward", "--proxy-status"});
+    platform::network::setConfiguredProxy(proxy.baseUrl());
+    struct Unset {
+        ~Unset() { platform::network::setConfiguredProxy(""); }
+    } unset;
+    const std::string hostPort = proxy.baseUrl().substr(std::string("http://").size());
+    bool flag = false;
+    g_blnCancel = false;
+    const std::string gone = "http://127.0.0.1:" + std::to_string(test::freeLoopbackPort());
+    DownloadGageData(DischargeUrl(gone, "01638500", "2000-01-05", "2000-01-20"), tempPath, "01638500", flag, &notes,
+                     DownloadRequest{});
+    EXPECT_FALSE(flag);  // captured: the reader rejects the proxy's page
+    EXPECT_EQ(proxy.requests().size(), 1u + static_cast<std::size_t>(retrySettings().retries));
+    EXPECT_EQ(notes.httpStatus, 502);
+    EXPECT_EQ(notes.errorPageSender, "the proxy " + hostPort + " (its error: connection_refused)");
+    EXPECT_THAT(captions, ::testing::Contains("Waiting 1 s: the proxy " + hostPort +
+                                              " (its error: connection_refused) answered 502 Bad Gateway"));
 }
 
 TEST_F(ScriptedEndToEnd, TheLastTryNamesItsStatusAndA4xxIsNeverTriedAgain) {
