@@ -51,8 +51,10 @@ GageLoop::GageLoop(RunCommon& run, RunTable& table, UpdatePlanner& planner, cons
 GageLoop::End GageLoop::visitGages() {
     // What the service's answers say of its request quota, while the gages are visited.
     const QuotaWatch quotaWatch(run_.serviceBase);
-    if (prefetchDepth() > 0) {
-        prefetch_ = std::make_unique<ui::PagePrefetch>(prefetchDepth() + 1);  // the current one too
+    const std::size_t depth =
+        isContinuousRun(run_) ? std::min(prefetchDepth(), kContinuousPrefetchDepth) : prefetchDepth();
+    if (depth > 0) {
+        prefetch_ = std::make_unique<ui::PagePrefetch>(depth + 1);  // the current one too
         // Every page fetched ahead is the service's own: the key goes with it.
         if (!serviceApiKey().empty()) prefetch_->setRequestHeader(kApiKeyHeader, serviceApiKey());
         // Nothing goes out ahead that the quota would refuse.

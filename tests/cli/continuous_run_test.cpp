@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "cli/run_options.h"
@@ -126,6 +127,25 @@ TEST_F(ContinuousRun, AnUpdateReplacesTheProvisionalReadingsSentAgain) {
     EXPECT_EQ(sql("SELECT count(*) FROM Flow15 WHERE TSCode = 'A'"), "576");
     EXPECT_NE(sql("SELECT TSValue FROM Flow15 WHERE TSDateTime = '2026-12-20T12:00:00Z'"), before);
     service->originalRecord();
+}
+
+// The continuous record's pages are large: a run fetches one gage ahead at most, whatever
+// the depth asked, and still fetches that one ahead.
+TEST_F(ContinuousRun, FetchesOneGageAheadAtMost) {
+    const std::vector<std::string> sites = {"01638500", "01646500", "01636500", "01631000", "01613000"};
+    std::vector<GageRow> rows;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        writePage(pages(), sites[i], 3);
+        rows.push_back({sites[i], static_cast<int>(3000 + i)});
+    }
+    writeGageLayer(options.map, rows);
+    options.from = cli::TypedDate{"1", "10", "2024"};
+    options.to = cli::TypedDate{"1", "10", "2024"};
+    options.prefetch = 8;
+    service->setDelay(std::chrono::milliseconds(80));
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(sql("SELECT count(DISTINCT FeatureID) FROM Flow15"), "5");
+    EXPECT_EQ(service->inflightPeak(), 2);  // the current gage's page and the next one's
 }
 
 TEST_F(ContinuousRun, ADailyTableIsNeverGivenContinuousReadings) {

@@ -122,7 +122,7 @@ Command runDeclaration() {
           {"prefetch", "N",
            "request the pages of the next N gages while one is written (default 8, at most 8: a service is asked "
            "over at most six connections, so more gain nothing; 9 to 32 are taken as 8); 0 sends one request at a "
-           "time"},
+           "time; a continuous run fetches one gage ahead at most, its pages being large"},
           {"batch", "N",
            "with the features interface's daily values, ask for N gages in one request (default 50, at most 300): "
            "consecutive gages of the layer whose first days lie within a year of each other (fewer when their period "
