@@ -1,6 +1,9 @@
 // The hydrograph of a table that holds two series (discharge and gage height of the same
 // gages, told apart by TSTypeID, each named by its runs in DURV_Runs): one series drawn at a
 // time, chosen above the gage list, with the axis, title, tooltips and CSV of the one chosen.
+// The tables are a fixture, and the ones two runs of `durv run` with different parameters
+// write into a geodatabase and into a PostgreSQL database.
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
@@ -10,11 +13,16 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include "command/run_record.h"
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
 #include "desktop_fixture.h"
 #include "platform/geopackage/geodatabase.h"
+#include "support/child_process.h"
+#include "support/pg_server.h"
+#include "support/test_service.h"
 
 namespace durv::test {
 namespace {
@@ -161,6 +169,82 @@ TEST_F(HydrographSeriesTest, TheRowsOfOneSeriesAreTheSameStraightFromTheFileAndT
         }
     }
     EXPECT_TRUE(desktop::readHydrographs(*table, 3).empty());  // a type ID of no rows
+}
+
+// `durv run` of the sample's first two gages in January 1998 through the features interface,
+// with the options given; its exit status and output.
+ProgramResult durvRun(const TestService& service, const std::string& gdb, std::vector<std::string> more) {
+    std::vector<std::string> argv = {DURV_PROGRAM, "run", "--map", (sourceDir() / "sample" / "potomac.durvmap").string(),
+                                     "--gdb", gdb, "--table", "Flows", "--service", service.baseUrl(),
+                                     "--interface", "features", "--select", "HydroID <= 2002",
+                                     "--from", "1/1/1998", "--to", "1/20/1998"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return runProgram(argv);
+}
+
+// The two series the runs wrote, one after the other in the window.
+void expectTheTwoSeriesOfTheRuns(desktop::HydrographWindow& hydrograph) {
+    QComboBox* choice = hydrograph.seriesChoice();
+    ASSERT_TRUE(choice->isVisibleTo(&hydrograph));
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0), "Daily Streamflow (cfs)");
+    EXPECT_EQ(choice->itemText(1), "Daily Gage Height (ft)");
+    EXPECT_EQ(hydrograph.chart()->axes(Qt::Vertical).front()->titleText(), "Discharge (cfs)");
+    EXPECT_EQ(hydrograph.legendLabels().size(), 2);
+    const auto discharge = hydrograph.dischargeRange();
+    hydrograph.showSeries(1);
+    EXPECT_EQ(hydrograph.chart()->axes(Qt::Vertical).front()->titleText(), "Gage Height (ft)");
+    EXPECT_EQ(hydrograph.legendLabels().size(), 2);
+    EXPECT_NE(hydrograph.dischargeRange(), discharge);  // other values: the gage heights alone
+}
+
+TEST_F(HydrographSeriesTest, TheTwoSeriesOfRunsOfTwoParametersAreChosenAboveTheGageList) {
+    TestService service(sourceDir() / "sample" / "service");
+    // A type table as its users make it, so that each series gets its own type row and ID.
+    {
+        auto workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "runs");
+        Fields f;
+        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+        for (const char* name : {"TSTypeID", "IsRegular", "TSInterval", "DataType", "Origin"})
+            f.addField({name, FieldType::Integer, {}, 0});
+        f.addField({"Variable", FieldType::String, {}, 0});
+        f.addField({"Units", FieldType::String, {}, 0});
+        workspace->createTable("TSType", f);
+    }
+    const std::string gdb = (dir.path() / "runs.mdb").string();
+    const auto first = durvRun(service, gdb, {});
+    ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+    const auto second = durvRun(service, gdb, {"--parameter", "gage-height"});
+    ASSERT_EQ(second.exitStatus, 0) << second.out << second.err;
+
+    openSample();
+    ASSERT_TRUE(window->addData(QString::fromStdString(gdb), "Flows"));
+    auto* hydrograph = window->openHydrograph(tableKey("Flows"));
+    ASSERT_NE(hydrograph, nullptr);
+    expectTheTwoSeriesOfTheRuns(*hydrograph);
+}
+
+TEST_F(HydrographSeriesTest, ADatabaseTableOfTwoSeriesIsChosenAboveTheGageListToo) {
+    TestService service(sourceDir() / "sample" / "service");
+    const std::string database = "twoseries" + std::to_string(::getpid());
+    pgServer().createDatabase(database);
+    const std::string target = pgServer().connection(database);
+    pgServer().sql(database, "CREATE SCHEMA hydro; CREATE TABLE hydro.\"TSType\" (\"OBJECTID\" serial PRIMARY KEY, "
+                             "\"TSTypeID\" integer, \"Variable\" text, \"Units\" text, \"IsRegular\" integer, "
+                             "\"TSInterval\" integer, \"DataType\" integer, \"Origin\" integer)");
+    const auto first = durvRun(service, target, {"--schema", "hydro"});
+    ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+    const auto second = durvRun(service, target, {"--schema", "hydro", "--parameter", "gage-height"});
+    ASSERT_EQ(second.exitStatus, 0) << second.out << second.err;
+
+    openSample();
+    prompts->texts = {QString::fromStdString(target + " active_schema=hydro")};
+    prompts->items = {"Flows"};  // the schema also holds the record of runs
+    window->findChild<QAction*>("addDatabaseTableAction")->trigger();
+    ASSERT_TRUE(prompts->notices.isEmpty()) << prompts->notices.join("\n").toStdString();
+    auto* hydrograph = window->openHydrograph(tableKey("Flows"));
+    ASSERT_NE(hydrograph, nullptr);
+    expectTheTwoSeriesOfTheRuns(*hydrograph);
 }
 
 }  // namespace
