@@ -86,6 +86,15 @@ void clsDURVUpdate::OnClick() {
     }
     const std::string path = chosen->asDataset().workspacePathName();
     const std::string tableName = chosen->asDataset().name();
+    // The desktop's runs write into geodatabase files; a database's table (File > Add Database
+    // Table) is brought up to date by the command line, which reads the database's record of runs.
+    if (splitGeodatabasePath(path).extension.empty()) {
+        ui::MsgBox(tableName + " is a table of " + path + ", not of a personal geodatabase file, which the runs of " +
+                       "the desktop write into. Bring it up to date with durv run --update --gdb \"" + path +
+                       "\" --table " + tableName + " and the gage layer options of its first run.",
+                   ui::Icon::Exclamation, kTitle);
+        return;
+    }
     std::optional<RunRecord> last;
     std::vector<RunRecord> eachSeries;  // the last run of each series the table received
     std::shared_ptr<ITable> table;

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "command/clsDURVUpdate.h"
@@ -21,6 +23,7 @@
 #include "gis/modUtilsGeneral.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/qtwidgets/qt_test_driver.h"
+#include "support/pg_server.h"
 #include "retrieval/service_setting.h"
 
 namespace durv::test {
@@ -169,6 +172,32 @@ TEST_F(DesktopUpdate, WithoutARecordedRunItSaysSoAndOffersTheDialogs) {
     ASSERT_THAT(shown, SizeIs(1));
     EXPECT_THAT(shown[0], HasSubstr("No run into Imported is recorded"));
     EXPECT_TRUE(dialogs);
+    EXPECT_TRUE(service->requests().empty());
+}
+
+// A table of a PostgreSQL database (File > Add Database Table) is not in a geodatabase file that
+// the desktop's runs write into: the command says that durv run --update brings it up to date,
+// and with which --gdb, even when the database records its runs.
+TEST_F(DesktopUpdate, ADatabaseTableIsLeftToDurvRunUpdate) {
+    const std::string name = "update" + std::to_string(::getpid());
+    pgServer().createDatabase(name);
+    pgServer().sql(name, "CREATE TABLE \"DailyFlow\" (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                         "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" double precision); "
+                         "CREATE TABLE \"DURV_Runs\" (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                         "\"TargetTable\" text, \"PeriodBegin\" date, \"LayerName\" text, \"TSTypeID\" integer); "
+                         "INSERT INTO \"DURV_Runs\" (\"TargetTable\", \"PeriodBegin\", \"LayerName\", \"TSTypeID\") "
+                         "VALUES ('DailyFlow', '1998-08-01', 'Gages', 0)");
+    ASSERT_TRUE(window->addData(QString::fromStdString(pgServer().connection(name)), "DailyFlow"));
+    bool dialogs = false;
+    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
+        dialogs = true;
+        QtTestDriver::click(w, form.cmdCancel);
+    });
+    updateTable("DailyFlow", "1/7/2003");
+    ASSERT_THAT(shown, SizeIs(1));
+    EXPECT_THAT(shown[0], HasSubstr("durv run --update --gdb \"PG:"));
+    EXPECT_THAT(shown[0], HasSubstr("dbname=" + name));
+    EXPECT_FALSE(dialogs);
     EXPECT_TRUE(service->requests().empty());
 }
 
