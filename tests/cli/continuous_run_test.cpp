@@ -10,7 +10,10 @@
 #include "cli/run_options.h"
 #include "cli/run_program.h"
 #include "run_fixture.h"
+#include "support/child_process.h"
 #include "support/sqlite_query.h"
+
+#include <nlohmann/json.hpp>
 
 namespace durv::test {
 namespace {
@@ -59,6 +62,26 @@ TEST_F(ContinuousRun, WritesTheReadingsOfTheDaysInUtcWithTheGapAndTheIce) {
     EXPECT_EQ(sql("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Flow15' "
                   "AND sql LIKE '%FeatureID%TSDateTime%'"),
               "1");
+}
+
+// durv table summarises a table of instants by its readings' days.
+TEST_F(ContinuousRun, TheTableCommandSummarisesTheReadingsByDay) {
+    options.select = "HydroID = 2002";
+    options.from = cli::TypedDate{"1", "10", "2024"};
+    options.to = cli::TypedDate{"1", "11", "2024"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    const ProgramResult table = runProgram({DURV_PROGRAM, "table", gdbPath(), "Flow15", "--format", "json"});
+    ASSERT_EQ(table.exitStatus, 0) << table.err;
+    const auto doc = nlohmann::json::parse(table.out);
+    ASSERT_EQ(doc["series"].size(), 1u);
+    const auto& series = doc["series"][0];
+    EXPECT_EQ(series["featureId"], 2002);
+    EXPECT_EQ(series["rows"], 144);
+    EXPECT_EQ(series["days"], 2);
+    EXPECT_EQ(series["first"], "2024-01-10");
+    EXPECT_EQ(series["last"], "2024-01-11");
+    EXPECT_EQ(series["withoutValue"], 96);
+    EXPECT_EQ(series["missingDays"], 0);
 }
 
 TEST_F(ContinuousRun, TimesOfDayBoundThePeriodInUtc) {

@@ -34,8 +34,11 @@ std::int64_t dayNumber(const Date& d) {
     return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
 }
 
+// The day of a value: a date, the UTC day of an instant (a table of continuous readings), or a
+// text that begins with a date.
 std::optional<Date> dateOf(const Value& v) {
     if (const auto* d = std::get_if<Date>(&v)) return *d;
+    if (const auto* t = std::get_if<DateTime>(&v)) return t->date;
     if (const auto* s = std::get_if<std::string>(&v); s && s->size() >= 10 && (*s)[4] == '-' && (*s)[7] == '-') {
         try {
             return Date{std::stoi(s->substr(0, 4)), std::stoi(s->substr(5, 2)), std::stoi(s->substr(8, 2))};
