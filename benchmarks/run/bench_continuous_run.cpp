@@ -4,7 +4,8 @@
 // first run meets the service making every page (Python builds and compresses each page as it
 // is asked); the service keeps what it sent (tests/service/answer_cache.py), so the second run
 // meets pages that cost it a look-up, and measures DURV: wall time, rows/s, the program's CPU
-// and peak memory. DURV_BENCH_CONTINUOUS_GAGES sets G (default 20).
+// and peak memory, and those again with --prefetch 0 and 1. DURV_BENCH_CONTINUOUS_GAGES sets G
+// (default 20).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -105,9 +106,9 @@ void BM_ContinuousRunPagesCached(benchmark::State& state) {
     state.counters["rows/s"] = static_cast<double>(g_warm.rows) / g_warm.seconds;
 }
 
-// The cached pages again at each prefetch depth: what fetching ahead gains with pages of
-// this size, and what it holds in memory.
-const int kDepths[] = {0, 1, 2, 8};
+// The cached pages again without fetching ahead and with one gage ahead (a continuous run
+// fetches no more than one ahead, whatever --prefetch says): what fetching ahead gains with
+// pages of this size, and what it holds in memory.
 std::map<int, RunFigures> g_byDepth;
 
 void BM_ContinuousRunByPrefetch(benchmark::State& state) {
@@ -119,7 +120,7 @@ void BM_ContinuousRunByPrefetch(benchmark::State& state) {
 // In this order: the first run leaves the pages made.
 BENCHMARK(BM_ContinuousRunServiceMakingPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ContinuousRunPagesCached)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ContinuousRunByPrefetch)->Arg(0)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ContinuousRunByPrefetch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void print(const char* what, const RunFigures& r) {
     std::printf("%-34s %7.2f s  %5.2f M rows/s  CPU %6.2f s (%.2f s per M rows)  peak %.0f MiB\n", what, r.seconds,

@@ -19,8 +19,8 @@ inline constexpr std::size_t kLargestPrefetchAccepted = 32;
 
 // The continuous record's pages are large (some 18 MB of JSON for 50,000 readings) and take
 // long to write: one page fetched ahead keeps the transfer going while a page is written as
-// well as eight do, and holds one such page in memory instead of eight (bench_continuous_run:
-// the same rows/s within 6%, the peak 218 MiB instead of 335 for 20 gages). A continuous run
+// well as eight do, and holds one such page in memory instead of eight (bench_continuous_run
+// before this bound: the same rows/s within 6%, the peak 218 MiB instead of 335 for 20 gages). A continuous run
 // fetches at most this many gages ahead, whatever the depth.
 inline constexpr std::size_t kContinuousPrefetchDepth = 1;
 

@@ -1,6 +1,7 @@
 // Instants as the service writes them and as tables store them.
 #include "gis/instant.h"
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,4 +60,18 @@ TEST(EpochSecondsTest, GoesBothWays) {
 }
 
 }  // namespace
+// The instant's text for the years 0 to 9999 is written digit by digit; it is the text the
+// format "%04d-%02d-%02dT%02d:%02d:%02dZ" gives, in range and beyond it.
+TEST(InstantText, IsThePrintfTextAtEveryWidth) {
+    const DateTime cases[] = {{{2024, 5, 1}, 4, 15, 0}, {{0, 1, 1}, 0, 0, 0},      {{9, 9, 9}, 9, 9, 9},
+                              {{999, 12, 31}, 23, 59, 59}, {{9999, 12, 31}, 23, 59, 59}, {{10000, 1, 1}, 0, 0, 0},
+                              {{-1, 1, 1}, 0, 0, 0},       {{2024, 100, 1}, 0, 0, 0}};
+    for (const DateTime& t : cases) {
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.date.year, t.date.month,
+                      t.date.day, t.hour, t.minute, t.second);
+        EXPECT_EQ(isoDateTimeText(t), expected);
+    }
+}
+
 }  // namespace durv
