@@ -22,8 +22,13 @@ constexpr std::chrono::hours kAssumedWindow{1};
 // Beyond this an X-RateLimit-Reset is a Unix time, not seconds from now.
 constexpr std::int64_t kUnixTimeFloor = 1'000'000'000;
 
+// Answers of one window say its end within this much of each other (whole seconds, and the
+// time each takes to arrive).
+constexpr std::chrono::seconds kSameWindow{2};
+
 struct QuotaState {
     QuotaAccount account;
+    std::optional<QuotaClock::time_point> windowEnds;  // of the answer the counts are from
     std::uint64_t sent = 0;     // requests to the service sent so far
     std::uint64_t counted = 0;  // the place of the request whose answer the counts are from
     std::map<std::string, std::deque<std::uint64_t>> underWay;  // by address, in the order sent
@@ -52,19 +57,16 @@ QuotaAnswer readQuotaAnswer(int status, const std::function<std::string(const st
     answer.status = status;
     answer.remaining = number(header("X-RateLimit-Remaining"));
     answer.limit = number(header("X-RateLimit-Limit"));
+    if (const auto reset = number(header("X-RateLimit-Reset")))
+        answer.windowEnds = *reset >= kUnixTimeFloor ? QuotaClock::time_point(std::chrono::seconds(*reset))
+                                                     : now + std::chrono::seconds(*reset);
     if (status == 429) {
         if (const auto asked = retryAfterDelay(header("Retry-After"), now)) {
             answer.reopens = now + *asked;
             return answer;
         }
     }
-    if (answer.remaining && *answer.remaining == 0) {
-        if (const auto reset = number(header("X-RateLimit-Reset")))
-            answer.reopens = *reset >= kUnixTimeFloor ? QuotaClock::time_point(std::chrono::seconds(*reset))
-                                                      : now + std::chrono::seconds(*reset);
-        else
-            answer.reopens = now + kAssumedWindow;
-    }
+    if (answer.remaining && *answer.remaining == 0) answer.reopens = answer.windowEnds.value_or(now + kAssumedWindow);
     return answer;
 }
 
@@ -74,17 +76,32 @@ void forgetServiceQuota() {
     const int underWay = state().account.underWay;
     state().account = QuotaAccount{};
     state().account.underWay = underWay;
+    state().windowEnds.reset();
+    state().counted = 0;
 }
 
 void noteQuotaAnswer(const QuotaAnswer& answer, std::uint64_t order) {
     QuotaAccount& a = state().account;
     a.answered = true;
-    if (order < state().counted) {
-        // Late: only a spent quota it tells of counts, when it reopens later than known.
+    const auto& knownEnd = state().windowEnds;
+    const auto& end = answer.windowEnds;
+    // An answer counted in a window before the known one says nothing of this one.
+    const bool olderWindow = end && knownEnd && *end < *knownEnd - kSameWindow;
+    const bool sameWindow = end && knownEnd && !olderWindow && *end <= *knownEnd + kSameWindow;
+    const bool fewerLeft = answer.remaining && (!a.remaining || *answer.remaining < *a.remaining);
+    const bool moreLeft = answer.remaining && a.remaining && *answer.remaining > *a.remaining;
+    if (olderWindow || order < state().counted || (sameWindow && moreLeft)) {
+        // Late, or counted before the one the account holds: it cannot raise what is left, but
+        // fewer left (the service counted its request after the other's) and a spent quota
+        // that reopens later than known count, unless it is of a window gone by.
+        if (olderWindow) return;
+        if (fewerLeft) a.remaining = answer.remaining;
+        if (!knownEnd) state().windowEnds = end;
         if (answer.reopens && (!a.reopens || *answer.reopens > *a.reopens)) a.reopens = answer.reopens;
         return;
     }
     if (order != UINT64_MAX) state().counted = order;
+    if (answer.windowEnds) state().windowEnds = answer.windowEnds;
     if (answer.remaining) a.remaining = answer.remaining;
     if (answer.limit) a.limit = answer.limit;
     if (answer.reopens) {

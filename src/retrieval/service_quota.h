@@ -24,6 +24,8 @@ struct QuotaAnswer {
     // Retry-After, or with none left X-RateLimit-Reset (seconds, or a Unix time), else the
     // window of an hour from now, after which every request counted so far has left it.
     std::optional<QuotaClock::time_point> reopens;
+    // When the window the answer was counted in ends, when it says (X-RateLimit-Reset).
+    std::optional<QuotaClock::time_point> windowEnds;
 };
 // Reads an answer's headers (looked up by name) as the quota sees them.
 QuotaAnswer readQuotaAnswer(int status, const std::function<std::string(const std::string&)>& header,
@@ -41,9 +43,11 @@ const QuotaAccount& serviceQuota();
 // Forgets what is known (a new service, a test).
 void forgetServiceQuota();
 // Takes an answer of the service into the account (the request watch does, for every answer).
-// `order` is the place of its request among those sent: the answer of a request sent before
-// the one whose answer the account holds comes late, and its counts are older (requests under
-// way at once may be answered in any order).
+// `order` is the place of its request among those sent. Requests under way at once reach the
+// service, and are answered, in any order: within one window the requests left only fall, so
+// an answer that says fewer left than the account lowers it, whenever its request was sent, and
+// one that says more raises it only when it was sent after the one the account holds and was
+// counted in a later window (when the answers say when theirs ends).
 void noteQuotaAnswer(const QuotaAnswer& answer, std::uint64_t order = UINT64_MAX);
 
 // How long until the quota takes requests again; none when it takes them now.

@@ -68,6 +68,12 @@ private:
     std::string problem_;
 };
 
+int linesWith(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size()) ++count;
+    return count;
+}
+
 class QgisServerRun : public RunTest {
 protected:
     void SetUp() override {
@@ -116,6 +122,15 @@ TEST_F(QgisServerRun, TheFeaturesInterfaceWritesTheRowsOfTheRdbInterface) {
             EXPECT_THAT(r, HasSubstr("datetime=2000-01-01/2000-12-31"));
             EXPECT_THAT(r, ::testing::Not(HasSubstr("&time=")));
         }
+        // QGIS Server takes a comma-separated monitoring_location_id as one value, which no
+        // feature has: the list is answered with no features, the first gage alone with its
+        // days, and from then on each gage is asked alone (said once).
+        const auto items = itemsRequests();
+        ASSERT_EQ(items.size(), 4u) << err.str();
+        EXPECT_THAT(items[0], HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500,USGS-01699999&"));
+        EXPECT_THAT(items[1], HasSubstr("monitoring_location_id=USGS-01646500&"));
+        EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages: it answered one with no features"), 1)
+            << err.str();
     }
 }
 

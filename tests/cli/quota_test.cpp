@@ -24,9 +24,6 @@ namespace {
 using ::testing::HasSubstr;
 
 constexpr int kDays = 5;
-// The requests a run with pages fetched ahead may have refused at the end of a window: see
-// the budget test.
-constexpr int kRaceRefusals = 1;
 
 std::string siteOf(int gage) { return "0170" + std::to_string(1000 + gage); }
 
@@ -83,10 +80,9 @@ TEST_F(QuotaRun, ABudgetOfAThirdStopsTheRunCleanlyAndUpdatesAfterTheWindowComple
     const std::string json = fileText(tmp.file("report.json"));
     EXPECT_EQ(linesWith(json, "\"outcome\": \"not visited\""), 200) << json.substr(0, 2000);
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), 100 * kDays);
-    // Nothing ahead of the windows was sent that the service had to refuse, but for one: a
-    // page the download window takes over while its request is going out can still be asked
-    // twice (a known race, seen under the sanitizers' slowness; the run ends as it should).
-    EXPECT_LE(service->quotaCount().refused, kRaceRefusals);
+    // Nothing ahead of the windows was sent that the service had to refuse, also when requests
+    // under way at once reached the service in another order than they were sent.
+    EXPECT_EQ(service->quotaCount().refused, 0);
     EXPECT_EQ(service->quotaCount().counted, 100);
 
     // Each update after the window asks only for the gages not written yet: the others hold
@@ -100,7 +96,7 @@ TEST_F(QuotaRun, ABudgetOfAThirdStopsTheRunCleanlyAndUpdatesAfterTheWindowComple
     EXPECT_EQ(linesWith(update.err, "not visited"), 0) << update.err;
     EXPECT_EQ(countRows(gdbPath(), "DailyFlow"), kGages * kDays);
     EXPECT_EQ(distinctDays(), static_cast<std::size_t>(kGages * kDays));
-    EXPECT_LE(service->quotaCount().refused, kRaceRefusals);
+    EXPECT_EQ(service->quotaCount().refused, 0);
 }
 
 TEST_F(QuotaRun, ARefusalWithARetryAfterBeyondTheCapStopsAtOnce) {
