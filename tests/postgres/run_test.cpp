@@ -294,6 +294,8 @@ TEST_F(PgRunTest, AServerGoneEndsTheRunAfterTheGageThatFoundIt) {
     for (auto at = out.output.find("Cannot connect"); at != std::string::npos; at = out.output.find("Cannot connect", at + 1))
         ++told;
     EXPECT_EQ(told, 1u) << out.output;
+    // The record of the run cannot go to the database either; that is said without the reason again.
+    EXPECT_THAT(out.output, HasSubstr("The run could not be recorded in DURV_Runs: the database cannot be reached."));
 }
 
 TEST_F(PgRunTest, AnUpdateRunAfterAFirstRunStoresNoDayTwice) {
