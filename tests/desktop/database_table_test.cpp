@@ -2,12 +2,15 @@
 // joins the map from its connection string, shows as a time series, draws as a hydrograph and
 // stays in the saved map; a connection string with a password is refused without showing it.
 #include <QAction>
+#include <QTableView>
 
 #include <gmock/gmock.h>
 
 #include <unistd.h>
 
+#include "desktop/attribute_window.h"
 #include "desktop/hydrograph_window.h"
+#include "desktop/rows_model.h"
 #include "desktop_fixture.h"
 #include "support/pg_server.h"
 
@@ -76,6 +79,65 @@ TEST_F(DatabaseTableTest, AConnectionStringWithAPasswordIsRefusedWithoutShowingI
     EXPECT_THAT(prompts->notices.front().toStdString(), HasSubstr("~/.pgpass"));
     EXPECT_THAT(prompts->notices.front().toStdString(), Not(HasSubstr("s3cret")));
     EXPECT_FALSE(tableKey("DailyFlow"));
+}
+
+// The attribute table of a database table reads its rows on demand from the server: the
+// first rows, every key, a sort by value in the server's order, a page far down, and a filter
+// in the server's SQL; a second statement in the filter is refused and changes nothing.
+TEST_F(DatabaseTableTest, TheAttributeTableReadsTheRowsOnDemandSortsAndFiltersOnTheServer) {
+    openSample();
+    const std::string name = "attributes" + std::to_string(::getpid());
+    pgServer().createDatabase(name);
+    constexpr int kRows = 50000;
+    pgServer().sql(name, "CREATE SCHEMA flows; CREATE TABLE flows.\"Big\" (\"OBJECTID\" bigint GENERATED ALWAYS AS "
+                         "IDENTITY PRIMARY KEY, \"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, "
+                         "\"TSValue\" double precision); INSERT INTO flows.\"Big\" (\"FeatureID\", \"TSTypeID\", "
+                         "\"TSDateTime\", \"TSValue\") SELECT i % 50, 1, DATE '1950-01-01' + i / 50, (i * 7919) % 10007 "
+                         "FROM generate_series(0, " + std::to_string(kRows - 1) + ") i");
+    prompts->texts = {QString::fromStdString(pgServer().connection(name) + " active_schema=flows")};
+    window->findChild<QAction*>("addDatabaseTableAction")->trigger();
+    ASSERT_THAT(prompts->notices, IsEmpty());
+    const desktop::EntryKey key = tableKey("Big");
+    ASSERT_TRUE(key);
+
+    auto* table = window->openTable(key);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(rowsRead(*table));
+    auto* model = table->view()->model();
+    EXPECT_TRUE(table->model()->busy() == false);
+    ASSERT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "1");
+    int value = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == "TSValue") value = c;
+    ASSERT_GE(value, 0);
+
+    table->view()->sortByColumn(value, Qt::DescendingOrder);
+    ASSERT_TRUE(rowsRead(*table));
+    const std::string top = pgServer().sql(name, "SELECT string_agg(\"OBJECTID\"::text, ',') FROM (SELECT \"OBJECTID\" FROM "
+                                                 "flows.\"Big\" ORDER BY \"TSValue\" DESC, \"OBJECTID\" LIMIT 5) top");
+    std::string shown;
+    for (int r = 0; r < 5; ++r) shown += (r ? "," : "") + std::to_string(table->model()->oid(r));
+    EXPECT_EQ(shown + "\n", top);
+    const std::string last = pgServer().sql(name, "SELECT \"TSValue\" FROM flows.\"Big\" ORDER BY \"TSValue\" DESC, "
+                                                  "\"OBJECTID\" OFFSET " + std::to_string(kRows - 1));
+    EXPECT_EQ(model->index(kRows - 1, value).data(Qt::EditRole).toDouble(), std::stod(last));
+    // A sort cancelled at once (its statement cancelled on the server) keeps the order shown.
+    const std::int64_t first = table->model()->oid(0);
+    table->view()->sortByColumn(0, Qt::DescendingOrder);
+    table->model()->cancel();
+    EXPECT_FALSE(table->model()->busy());
+    EXPECT_EQ(table->model()->oid(0), first);
+
+    ASSERT_TRUE(table->selectWhere("\"FeatureID\" = 7 AND \"TSValue\" > 5000"));
+    const std::string count =
+        pgServer().sql(name, "SELECT count(*) FROM flows.\"Big\" WHERE \"FeatureID\" = 7 AND \"TSValue\" > 5000");
+    EXPECT_EQ(std::to_string(window->session().entry(key)->selection()->count()) + "\n", count);
+    EXPECT_FALSE(table->selectWhere("1 = 1); DROP TABLE flows.\"Big\"; SELECT (1"));
+    EXPECT_FALSE(table->selectWhere("\"NoSuchField\" = 3"));
+    EXPECT_EQ(pgServer().sql(name, "SELECT count(*) FROM flows.\"Big\""), std::to_string(kRows) + "\n");
+    EXPECT_EQ(std::to_string(window->session().entry(key)->selection()->count()) + "\n", count);
+    screenshot(*table, "attribute_table_database");
 }
 
 }  // namespace

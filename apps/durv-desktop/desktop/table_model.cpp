@@ -92,7 +92,7 @@ int TableModel::rowOf(std::int64_t oid) const {
 
 std::vector<std::int64_t> TableModel::oidsWhere(const std::string&) {
     throw HostError(err::InvalidArgument,
-                    "Selecting by attribute works on GeoPackage and personal geodatabase tables only.");
+                    "Selecting by attribute works on GeoPackage, personal geodatabase and PostgreSQL tables only.");
 }
 
 }  // namespace durv::desktop

@@ -12,7 +12,9 @@
 #include "gis/instant.h"
 #include "gis/series_readings.h"
 #include "gis/value_parse.h"
+#include "platform/postgres/pg_keyed_rows.h"
 #include "platform/postgres/pg_series.h"
+#include "platform/postgres/pg_values.h"
 
 namespace durv::platform::postgres {
 
@@ -76,46 +78,6 @@ std::string partitionName(const std::string& table, int year) {
 
 // The first instant of a year, as the server reads it in any time zone.
 std::string yearStart(int year) { return std::to_string(year) + "-01-01 00:00:00+00"; }
-
-template <class Int>
-std::optional<Int> wholeFrom(std::string_view text) {
-    Int value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// A value as the server wrote it in text form.
-Value valueFrom(const Field& field, std::string_view text) {
-    switch (field.type) {
-        case FieldType::SmallInteger:
-            if (auto v = wholeFrom<std::int16_t>(text)) return *v;
-            break;
-        case FieldType::Integer:
-        case FieldType::OID:
-            if (auto v = wholeFrom<std::int32_t>(text)) return *v;
-            if (auto v = wholeFrom<std::int64_t>(text)) return static_cast<double>(*v);
-            break;
-        case FieldType::Single:
-        case FieldType::Double: {
-            double v = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec == std::errc() && end == text.data() + text.size()) return v;
-            break;
-        }
-        case FieldType::Date:
-            if (field.withTime) {
-                if (auto t = parseStoredInstant(text)) return *t;  // the session's time zone is UTC
-                break;
-            }
-            if (auto d = parseIsoDate(text.substr(0, 10)); d && (text.size() == 10 || text[10] == ' ')) return *d;
-            break;
-        case FieldType::String:
-        case FieldType::Geometry:
-            break;
-    }
-    return std::string(text);  // what no field type reads (dates BC, "infinity") stays text
-}
 
 // A double in its shortest text that reads back as the same double.
 std::string_view doubleText(double value, char (&buffer)[32]) {
@@ -525,6 +487,12 @@ bool Table::readSeries(const SeriesReadFields& read, ISeriesReadingSink& sink) {
         if (!batch.empty()) sink.take(0, batch);
         if (oidIndex_ < 0 || rows < kSeriesPageRows) return true;
     }
+}
+
+std::unique_ptr<IKeyedRows> Table::keyedRows() {
+    if (oidIndex_ < 0) return nullptr;
+    flush();
+    return openKeyedRows(session_->target(), qualified_, fields_, columns_, oidIndex_);
 }
 
 std::int64_t Table::rowCount() {

@@ -47,6 +47,9 @@ public:
     // The three columns alone, in pages by identifier (one query without one), converted
     // without a row object each; the pending rows are committed first.
     bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) override;
+    // Keys and pages on read-only connections of their own (pg_keyed_rows.h), after the
+    // pending rows are committed; nullptr for a table without an identifier.
+    std::unique_ptr<IKeyedRows> keyedRows() override;
 
     // For the rows of this table: a new row's values (those set) into the pending rows, or an
     // existing row's values written at once.
