@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gis/error.h"
+#include "platform/network/content_decoding.h"
 #include "platform/network/error_page_sender.h"
 #include "platform/network/page_text.h"
 #include "platform/network/proxy_rules.h"
@@ -77,12 +78,6 @@ public:
     }
 };
 
-// Qt reports a compressed stream it cannot decompress as a content error whose text names
-// no reason.
-bool isDecompressionFailure(const QNetworkReply& reply) {
-    return reply.error() == QNetworkReply::UnknownContentError && !reply.rawHeader("Content-Encoding").isEmpty();
-}
-
 ui::NavigateFailure failureKind(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::ConnectionRefusedError: return ui::NavigateFailure::ConnectionRefused;
@@ -98,7 +93,6 @@ bool isProxyError(QNetworkReply::NetworkError error) {
 // What failed, in words that name who failed: the proxy when it was the proxy, and why a
 // redirect was not followed.
 QString failureText(const QNetworkReply& reply, bool ownHeaders) {
-    if (isDecompressionFailure(reply)) return "The compressed page is damaged: it does not decompress.";
     if (reply.error() == QNetworkReply::InsecureRedirectError) {
         const QString target = QString::fromUtf8(reply.rawHeader("Location"));
         if (ownHeaders)
@@ -260,10 +254,10 @@ void QtWebBrowser::navigate(const std::string& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, ownHeader ? QNetworkRequest::SameOriginRedirectPolicy
                                                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers_) request.setRawHeader(name, value);
+    // Compressed pages are asked for here and decompressed when they are complete
+    // (content_decoding.h), not by Qt; the page size limit applies to the decompressed page.
+    if (!request.hasRawHeader("Accept-Encoding")) request.setRawHeader("Accept-Encoding", kAcceptedEncodings);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    // Qt's own guard against compressed pages that expand enormously fails them without a
-    // reason; the page size limit below applies to the decompressed page and says why.
-    request.setDecompressedSafetyCheckThreshold(-1);
     reply_.reset(network_->get(request));
     if (const auto& watch = ui::requestWatch(); watch.sent) {
         watched_ = true;
@@ -323,6 +317,11 @@ void QtWebBrowser::onFinished() {
     settle(httpStatus_);  // an answer whose headers came with its end
     onReadyRead();
     if (!reply_) return;  // over the limit
+    switch (decodeBody(reply_->rawHeader("Content-Encoding").toStdString(), body_, limits_.maxPageBytes, bodyBytes_)) {
+        case Decoding::Done: break;
+        case Decoding::Damaged: return fail("The compressed page is damaged: it does not decompress.");
+        case Decoding::TooLarge: return fail("The compressed page expanded beyond " + limitText(limits_.maxPageBytes) + ".");
+    }
     CopiedPageBuilder text;
     for (const QByteArray& piece : body_) text.measure(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
     for (QByteArray& piece : body_) {

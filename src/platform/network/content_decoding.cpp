@@ -1,0 +1,110 @@
+// Decompressing an answer's body with zlib.
+#include "platform/network/content_decoding.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+namespace durv::platform::network {
+
+namespace {
+
+constexpr std::int64_t kPieceBytes = std::int64_t{4} << 20;
+
+std::string lowered(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+struct Inflater {
+    z_stream stream{};
+    bool open = false;
+    explicit Inflater(int windowBits) { open = inflateInit2(&stream, windowBits) == Z_OK; }
+    ~Inflater() {
+        if (open) inflateEnd(&stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
+// The gzip trailer's size of the last member (modulo 4 GiB): a first guess of the page's
+// size, so that a page mostly comes out in one piece. No more than deflate can expand to
+// (some 1,032 times), whatever a trailer says.
+std::int64_t gzipSizeHint(const std::string& body) {
+    if (body.size() < 18 || static_cast<unsigned char>(body[0]) != 0x1f || static_cast<unsigned char>(body[1]) != 0x8b)
+        return 0;
+    std::int64_t size = 0;
+    for (int i = 1; i <= 4; ++i) size = size << 8 | static_cast<unsigned char>(body[body.size() - static_cast<std::size_t>(i)]);
+    return std::min(size, static_cast<std::int64_t>(body.size()) * 1032);
+}
+
+// Inflates `body` with `windowBits` (zlib's: 15 + 32 reads a gzip or zlib header, -15 raw
+// deflate) into `out`; gzip members one after another are read as one page.
+Decoding inflateAll(const std::string& body, int windowBits, std::int64_t maxBytes, std::vector<QByteArray>& out,
+                    std::int64_t& bytes) {
+    out.clear();
+    bytes = 0;
+    Inflater z(windowBits);
+    if (!z.open) return Decoding::Damaged;
+    z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    z.stream.avail_in = static_cast<uInt>(body.size());
+    const std::int64_t hint = gzipSizeHint(body);
+    std::int64_t pieceBytes = hint > 0 ? std::min(hint, maxBytes) + 1 : kPieceBytes;
+    for (;;) {
+        QByteArray piece(static_cast<qsizetype>(pieceBytes), Qt::Uninitialized);
+        z.stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.stream.avail_out = static_cast<uInt>(piece.size());
+        int result = Z_OK;
+        while (z.stream.avail_out > 0) {
+            result = inflate(&z.stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END && z.stream.avail_in >= 2 && z.stream.next_in[0] == 0x1f &&
+                z.stream.next_in[1] == 0x8b) {
+                if (inflateReset(&z.stream) != Z_OK) return Decoding::Damaged;
+                result = Z_OK;
+                continue;  // the next gzip member
+            }
+            if (result != Z_OK) break;
+        }
+        const auto made = static_cast<std::int64_t>(piece.size()) - z.stream.avail_out;
+        bytes += made;
+        if (bytes > maxBytes) return Decoding::TooLarge;
+        piece.truncate(static_cast<qsizetype>(made));
+        if (made > 0) out.push_back(std::move(piece));
+        if (result == Z_STREAM_END) return Decoding::Done;
+        // Out of input before the end of the stream, or a stream that is not one; Z_OK: the
+        // piece is full.
+        if (result != Z_OK) return Decoding::Damaged;
+        pieceBytes = kPieceBytes;
+    }
+}
+
+}  // namespace
+
+Decoding decodeBody(std::string_view encoding, std::vector<QByteArray>& pieces, std::int64_t maxBytes, std::int64_t& bytes) {
+    const std::string name = lowered(encoding);
+    if (name.empty() || name == "identity") {
+        bytes = 0;
+        for (const QByteArray& piece : pieces) bytes += piece.size();
+        return Decoding::Done;
+    }
+    if (name != "gzip" && name != "x-gzip" && name != "deflate") return Decoding::Damaged;
+    std::string body;
+    std::size_t size = 0;
+    for (const QByteArray& piece : pieces) size += static_cast<std::size_t>(piece.size());
+    body.reserve(size);
+    for (const QByteArray& piece : pieces) body.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+    std::vector<QByteArray> out;
+    Decoding result = inflateAll(body, 15 + 32, maxBytes, out, bytes);
+    // "deflate" is meant as a zlib stream; some servers send the raw deflate stream instead.
+    if (result == Decoding::Damaged && name == "deflate") result = inflateAll(body, -15, maxBytes, out, bytes);
+    if (result == Decoding::Done) pieces = std::move(out);
+    return result;
+}
+
+}  // namespace durv::platform::network
