@@ -78,37 +78,46 @@ void readProperties(const dom::object& properties, FeatureJson& f) {
     }
 }
 
-FeatureJson readFeature(const dom::element& feature) {
-    FeatureJson f;
-    if (!feature.is_object()) return f;
+// Into `f`, whose text and list keep their room from feature to feature.
+void readFeature(const dom::element& feature, FeatureJson& f) {
+    const auto clear = [&f] {
+        f.hasProperties = false;
+        f.time = {};
+        f.location = f.parameter = f.statistic = f.unit = std::nullopt;
+        f.valueKind = JsonKind::Missing;
+        f.value.clear();
+        f.approval = {};
+        f.qualifiers.clear();
+    };
+    clear();
+    if (!feature.is_object()) return;
     for (const auto [key, v] : dom::object(feature)) {
         if (key != "properties") continue;
-        f = FeatureJson{};  // the last "properties" counts
+        clear();  // the last "properties" counts
         if (v.is_object()) readProperties(dom::object(v), f);
     }
-    return f;
 }
 
 }  // namespace
 
-std::optional<FeaturesPageJson> readFeaturesPage(std::string_view text) {
+std::optional<FeaturesPageJson> readFeaturesPage(const std::string& text,
+                                                 const std::function<void(const FeatureJson&)>& visit) {
     // One parser per thread keeps its buffers from page to page.
     thread_local dom::parser parser;
-    const simdjson::padded_string padded(text);
+    std::optional<simdjson::padded_string> copy;
+    if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) copy.emplace(text);
     dom::element doc;
-    if (parser.parse(padded).get(doc) != simdjson::SUCCESS) return std::nullopt;
+    const auto parsed = copy ? parser.parse(*copy) : parser.parse(text.data(), text.size(), false);
+    if (parsed.get(doc) != simdjson::SUCCESS) return std::nullopt;
     FeaturesPageJson page;
     if (!doc.is_object()) return page;
+    dom::array features;  // the last "features" member, when it is a list
     for (const auto [key, v] : dom::object(doc)) {
         if (key == "type") {
             page.type = stringOf(v);
         } else if (key == "features") {
-            page.features.clear();
             page.hasFeatures = v.is_array();
-            if (!page.hasFeatures) continue;
-            const dom::array features(v);
-            page.features.reserve(features.size());
-            for (const dom::element feature : features) page.features.push_back(readFeature(feature));
+            if (page.hasFeatures) features = dom::array(v);
         } else if (key == "numberMatched") {
             page.numberMatched.reset();
             if (v.type() == dom::element_type::INT64) page.numberMatched = int64_t(v);
@@ -124,6 +133,13 @@ std::optional<FeaturesPageJson> readFeaturesPage(std::string_view text) {
                     }
                 page.links.push_back(std::move(l));
             }
+        }
+    }
+    if (page.type == "FeatureCollection" && page.hasFeatures) {
+        FeatureJson f;
+        for (const dom::element feature : features) {
+            readFeature(feature, f);
+            visit(f);
         }
     }
     return page;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +37,17 @@ struct LinkJson {
 struct FeaturesPageJson {
     std::string type;
     bool hasFeatures = false;  // "features" is a list
-    std::vector<FeatureJson> features;
     std::optional<std::int64_t> numberMatched;
     std::vector<LinkJson> links;
 };
 
-// Reads a page; none when it is not JSON at all (or breaks off). Its texts are valid until the
-// next call in the same thread.
-std::optional<FeaturesPageJson> readFeaturesPage(std::string_view text);
+// Reads a page; none when it is not JSON at all (or breaks off). When it is a feature
+// collection ("type" is "FeatureCollection" and "features" a list), each feature goes to
+// `visit` in the page's order before the call returns: one FeatureJson made again for each,
+// valid during its visit, never a list of them all (a page of 50,000 features would make one
+// of some 10 MB). A text that has the parser's padding after it (its capacity) is read in
+// place, without a copy.
+std::optional<FeaturesPageJson> readFeaturesPage(const std::string& text,
+                                                 const std::function<void(const FeatureJson&)>& visit);
 
 }  // namespace durv

@@ -101,14 +101,11 @@ std::int64_t FeaturesPages::records(const std::string& siteNumber, const std::st
     return static_cast<std::int64_t>(std::distance(days.lower_bound(firstDay), days.end()));
 }
 
-std::string FeaturesPages::addPage(std::string_view text) {
-    const auto page = readFeaturesPage(text);
-    if (!page || page->type != "FeatureCollection") badPage("is not a GeoJSON feature collection");
-    if (!page->hasFeatures) badPage("has no list of features");
-
+std::string FeaturesPages::addPage(const std::string& text) {
     const bool many = sites_.size() > 1;
     bool newDay = false;
-    for (const FeatureJson& feature : page->features) {
+    // The features of a feature collection, as they are read.
+    const auto take = [&](const FeatureJson& feature) {
         if (!feature.hasProperties) badPage("has a feature without properties");
         Site* site = &sites_.front();
         if (many) {
@@ -124,7 +121,7 @@ std::string FeaturesPages::addPage(std::string_view text) {
                                                        ", which were not asked for");
             }
             site = &sites_[it->second];
-            if (site->refusal) continue;
+            if (site->refusal) return;
         }
         try {
             FeatureRecord record;
@@ -140,7 +137,10 @@ std::string FeaturesPages::addPage(std::string_view text) {
             if (!many) throw;
             site->refusal = e.description();  // the others' features still count
         }
-    }
+    };
+    const auto page = readFeaturesPage(text, take);
+    if (!page || page->type != "FeatureCollection") badPage("is not a GeoJSON feature collection");
+    if (!page->hasFeatures) badPage("has no list of features");
 
     std::optional<std::string> next;
     for (const LinkJson& link : page->links) {

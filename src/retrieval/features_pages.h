@@ -37,7 +37,7 @@ public:
     // that are no web address, loop or never end (FeaturesPaging). With several sites, a
     // feature that a site's check refuses refuses that site only (refusal()); a feature of no
     // site asked for, or without its site, refuses them all (listRefused()).
-    std::string addPage(std::string_view text);
+    std::string addPage(const std::string& text);
 
     int pages() const { return paging_.pages(); }
     // The days kept so far, of every site.
