@@ -27,6 +27,28 @@ namespace durv {
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr const char* kTypeIdTakenTitle = "TSTypeID Taken";
+
+// False, having said why, when another series already went into the table under the type
+// identifier the run was given: its rows could not be told apart from the run's. An update
+// run repeats what its table recorded and is not stopped here.
+bool typeIdIsFree(const RunCommon& run, const RunRecorder& recorder, std::int32_t typeId) {
+    if (run.settings.update || run.settings.repeat) return true;
+    const auto other = recorder.otherSeriesUnder(typeId);
+    if (!other) return true;
+    const InputRecord& inputs = run.inputs;
+    const bool typeTable = TableExists(inputs.folder, inputs.databaseName, "TSType");
+    ui::MsgBox("The table " + inputs.tableName + " holds " + other->words() + " under TSTypeID " +
+                   std::to_string(typeId) + ", and rows of " + run.settings.series.words() +
+                   " under the same identifier could not be told apart from them. " +
+                   (typeTable ? "Give this series a TSTypeID of its own, or write it into another table."
+                              : "The geodatabase has no TSType table to give each series an identifier of its own: "
+                                "write this series into another table, or add a TSType table to the geodatabase."),
+               ui::Icon::Exclamation, kTypeIdTakenTitle);
+    return false;
+}
+
 // Null, or a text of blanks only: sources without Nulls (CSV, some shapefiles) leave a
 // missing site number or feature ID as such a text.
 bool isNullOrBlank(const Value& value) {
@@ -135,7 +157,7 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         choice.series = run_.settings.series;
         choice.proposeSameKind = run_.settings.seriesChosen;
         auto typeId = RunTypeStage(run_.inputs.folder, run_.inputs.databaseName, run_.inputs.tableName, run_.map.get(), run_.step, choice);
-        if (!typeId) return GageOutcome::EndRun;
+        if (!typeId || !typeIdIsFree(run_, recorder_, *typeId)) return GageOutcome::EndRun;
         run_.tsTypeId = *typeId;
     }
     std::string begin = isContinuousRun(run_) ? continuousBegin(run_) : run_.beginDate;

@@ -175,9 +175,6 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     table->flush();
 }
 
-namespace {
-
-// Every recorded run into the table, in the order they were recorded.
 std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& tableName) {
     std::vector<RunRecord> runs;
     const std::shared_ptr<ITable> table = findRunsTable(workspace);
@@ -222,7 +219,6 @@ std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& tableN
     return runs;
 }
 
-}  // namespace
 
 std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& tableName, const SeriesChoice* series) {
     std::optional<RunRecord> last;

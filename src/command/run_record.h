@@ -49,6 +49,9 @@ std::string utcTimeText(std::chrono::system_clock::time_point when);
 
 // Adds the record, creating DURV_Runs when the geodatabase has none. Throws HostError.
 void appendRunRecord(IWorkspace& workspace, const RunRecord& record);
+// Every recorded run into the table (names compared as the geodatabase compares them), in
+// the order they were recorded. Throws HostError.
+std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& table);
 // The last recorded run into the table (names compared as the geodatabase compares them), of
 // the series when one is given; nothing when the geodatabase records none. Throws HostError.
 std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table,

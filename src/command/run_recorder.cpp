@@ -55,6 +55,20 @@ std::optional<std::int32_t> RunRecorder::recordedTypeId() const {
     return last->typeId;
 }
 
+std::optional<SeriesChoice> RunRecorder::otherSeriesUnder(std::int32_t typeId) const {
+    const InputRecord& inputs = run_.inputs;
+    if (!inputs.tableExists) return std::nullopt;
+    const SeriesChoice& own = run_.settings.series;
+    for (const RunRecord& r : runsInto(*openWorkspace(inputs), inputs.tableName)) {
+        const auto series = recordedSeries(r);
+        if (r.typeId == typeId && r.rowsAdded > 0 && series && (series->parameterCode != own.parameterCode ||
+                                             series->statisticCode != own.statisticCode ||
+                                             series->collection != own.collection))
+            return series;
+    }
+    return std::nullopt;
+}
+
 void RunRecorder::record(const RunTable& table) {
     const InputRecord& inputs = run_.inputs;
     const RunSettings& settings = run_.settings;

@@ -171,6 +171,48 @@ TEST_F(SeriesRun, EachSeriesWritesItsRowsAndItsOwnTypeRowInOneTable) {
               "00010/00001");
 }
 
+// Two series under one TSTypeID could not be told apart: a run of another series is stopped
+// before any request when the table already holds one under the identifier it was given.
+TEST_F(SeriesRun, AnotherSeriesIsNotWrittenUnderATypeIdAnotherSeriesHolds) {
+    struct Case {
+        bool typeTable;
+        std::optional<std::string> typeId;  // --tstype of the second run
+        const char* advice;
+    };
+    for (const Case& c : {Case{false, std::nullopt, "no TSType table"}, Case{true, "1", "a TSTypeID of its own"}}) {
+        SCOPED_TRACE(c.advice);
+        std::filesystem::remove(gdbPath());
+        if (c.typeTable) makeTypeTable();
+        options.tsType.reset();
+        options.series = SeriesChoice{};
+        options.seriesGiven = false;
+        ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+        const auto rows = queryColumn(gdbPath(), "SELECT * FROM DailyFlow ORDER BY OBJECTID");
+        const auto records = countRows(gdbPath(), "DURV_Runs");
+        const auto items = [&] {
+            const auto requests = service->requests();
+            return std::count_if(requests.begin(), requests.end(),
+                                 [](const std::string& r) { return r.find("/items?") != std::string::npos; });
+        };
+        const auto itemsBefore = items();
+
+        ask("00065", "00003");
+        options.tsType = c.typeId;
+        EXPECT_NE(run(), cli::RunOutcome::Success);
+        EXPECT_THAT(err.str(), HasSubstr("holds daily streamflow under TSTypeID " +
+                                         std::to_string(c.typeTable ? 1 : 0) + ", and rows of daily gage height"));
+        EXPECT_THAT(err.str(), HasSubstr(c.advice));
+        EXPECT_EQ(queryColumn(gdbPath(), "SELECT * FROM DailyFlow ORDER BY OBJECTID"), rows);
+        EXPECT_EQ(items(), itemsBefore);
+        EXPECT_EQ(countRows(gdbPath(), "DURV_Runs"), records + 1);
+        // What was recorded of it does not stand in the way of the table's own series.
+        options.series = SeriesChoice{};
+        options.seriesGiven = false;
+        options.tsType.reset();
+        EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    }
+}
+
 TEST_F(SeriesRun, AnOlderRecordOfRunsWithoutSeriesFieldsIsLeftAsItIsByARunOfAnotherSeries) {
     // DURV_Runs as DURV 0.1.0 made it, which repeats the last run into a table as discharge.
     makeTypeTable();
@@ -281,10 +323,12 @@ TEST_F(SeriesRun, AGageWithoutTheSeriesSaysSoAndADryRunShowsThePeriodOfRecord) {
     EXPECT_THAT(err.str(), HasSubstr("gage 2/3 01990000: failed, has no daily gage height\n"));
     EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period"));
 
-    // Today's run asks the service nothing more than its pages.
+    // Today's run asks the service nothing more than its pages (into a table of its own: the
+    // geodatabase has no TSType table to tell two series apart).
     service->reset();
     options.series = SeriesChoice{};
     options.seriesGiven = false;
+    options.table = "Discharge";
     EXPECT_EQ(run(), cli::RunOutcome::Warning) << err.str();
     EXPECT_THAT(err.str(), HasSubstr("gage 3/3 01699999: failed, the service sent no data for it in the period"));
     for (const auto& request : service->requests()) EXPECT_THAT(request, Not(HasSubstr("time-series-metadata")));
