@@ -16,4 +16,11 @@ void clsDURV::OnCreate(std::shared_ptr<IApplication> hook) {
 
 void clsDURV::OnClick() { RetrievalRun(observer_, settings_).execute(); }
 
+void clsDURV::runChosenSeries(const SeriesChoice& series) {
+    RunSettings run = settings_;
+    run.series = series;
+    run.seriesChosen = true;
+    RetrievalRun(observer_, run).execute();
+}
+
 }  // namespace durv

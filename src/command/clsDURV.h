@@ -34,6 +34,8 @@ public:
 
 protected:
     RunObserver* observer() const { return observer_; }
+    // One retrieval run of `series` (chosen by the user) with the settings of the next clicks.
+    void runChosenSeries(const SeriesChoice& series);
 
 private:
     RunObserver* observer_ = nullptr;

@@ -115,34 +115,5 @@ TEST_F(DesktopContinuousValues, AsksForTheParameterThenWritesEveryReadingAtItsIn
     EXPECT_EQ(runs->rowCount(), 1);
 }
 
-TEST_F(DesktopContinuousValues, CancelRunsNothing) {
-    bool dialogs = false;
-    driver->onForm<frmContinuousValues>([](frmContinuousValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdCancel); });
-    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
-        dialogs = true;
-        QtTestDriver::click(w, form.cmdCancel);
-    });
-    continuous->trigger();
-    ASSERT_FALSE(driver->failure()) << *driver->failure();
-    EXPECT_FALSE(dialogs);
-    EXPECT_TRUE(service->requests().empty());
-}
-
-TEST_F(DesktopContinuousValues, TheRdbInterfaceSaysSoBeforeTheDialogs) {
-    setServiceInterface(ServiceInterface::Rdb);
-    bool dialogs = false;
-    driver->onForm<frmContinuousValues>([](frmContinuousValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
-    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
-        dialogs = true;
-        QtTestDriver::click(w, form.cmdCancel);
-    });
-    continuous->trigger();
-    EXPECT_FALSE(dialogs);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_THAT(shown[0], HasSubstr("The rdb interface serves the daily mean discharge only, not the continuous record "
-                                    "of discharge (parameter 00060, collection continuous)"));
-    EXPECT_TRUE(service->requests().empty());
-}
-
 }  // namespace
 }  // namespace durv::test

@@ -1,6 +1,7 @@
 // The desktop's "Get Daily Values...": on the DURV toolbar and menu beside "Get DURV Data", it
 // first asks for the parameter and statistic in its small dialog, then runs the dialogs and
-// the download of "Get DURV Data" with that series; a Cancel there runs nothing.
+// the download of "Get DURV Data" with that series (its Cancel and its refusal through the rdb
+// interface: series_commands_test.cpp).
 #include <QAction>
 
 #include <gmock/gmock.h>
@@ -86,37 +87,6 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
     }
     auto runs = platform::geopackage::openGeodatabase(gdbPath())->openTable("DURV_Runs");
     EXPECT_EQ(runs->rowCount(), 1);
-}
-
-TEST_F(DesktopDailyValues, CancelRunsNothing) {
-    bool dialogs = false;
-    driver->onForm<frmDailyValues>([](frmDailyValues& form, QDialog& w) { QtTestDriver::click(w, form.cmdCancel); });
-    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
-        dialogs = true;
-        QtTestDriver::click(w, form.cmdCancel);
-    });
-    daily->trigger();
-    ASSERT_FALSE(driver->failure()) << *driver->failure();
-    EXPECT_FALSE(dialogs);
-    EXPECT_TRUE(service->requests().empty());
-}
-
-TEST_F(DesktopDailyValues, TheRdbInterfaceSaysSoBeforeTheDialogs) {
-    setServiceInterface(ServiceInterface::Rdb);
-    bool dialogs = false;
-    driver->onForm<frmDailyValues>([](frmDailyValues& form, QDialog& w) {
-        form.cboStatistic.setListIndex(1);  // the daily maximum discharge
-        QtTestDriver::click(w, form.cmdOK);
-    });
-    driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) {
-        dialogs = true;
-        QtTestDriver::click(w, form.cmdCancel);
-    });
-    daily->trigger();
-    EXPECT_FALSE(dialogs);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_THAT(shown[0], HasSubstr("The rdb interface serves the daily mean discharge only"));
-    EXPECT_TRUE(service->requests().empty());
 }
 
 }  // namespace
