@@ -43,4 +43,10 @@ public:
     virtual std::vector<std::int64_t> keysWhere(const std::string& filter) = 0;
 };
 
+// The ORDER BY list of a key stream's order, in the SQL that SQLite and PostgreSQL both take:
+// by the key (column -1, or a column that is the object identifier) or by the column's
+// expression `columnSql[column]`, then by the key; descending or not.
+std::string keyOrderSql(const std::vector<Field>& columns, const std::vector<std::string>& columnSql,
+                        const std::string& keySql, int column, bool descending);
+
 }  // namespace durv

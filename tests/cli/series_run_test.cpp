@@ -13,6 +13,7 @@
 #include "command/run_record.h"
 #include "run_fixture.h"
 #include "support/child_process.h"
+#include "support/fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -89,13 +90,7 @@ protected:
     // A TSType table as its users make it, with no row yet.
     void makeTypeTable() {
         auto workspace = newAccessWorkspaceFactory()->create(tmp.path().string(), "Potomac");
-        Fields f;
-        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
-        for (const char* name : {"TSTypeID", "IsRegular", "TSInterval", "DataType", "Origin"})
-            f.addField({name, FieldType::Integer, {}, 0});
-        f.addField({"Variable", FieldType::String, {}, 0});
-        f.addField({"Units", FieldType::String, {}, 0});
-        workspace->createTable("TSType", f);
+        workspace->createTable("TSType", typeTableFields());
     }
     std::vector<std::string> typeRows() {
         return queryColumn(gdbPath(), "SELECT TSTypeID || '|' || Variable || '|' || Units || '|' || ifnull(IsRegular, '') || "

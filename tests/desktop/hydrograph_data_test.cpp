@@ -417,6 +417,13 @@ TEST(HydrographWindow, ManyGagesGetLinesOfTheirOwnAndTheDischargeAxisFollowsTheS
     EXPECT_EQ(tip, "FeatureID 1002\n2001-02-04: 1002 cfs");
 }
 
+// The window's CSV export as text; "(not written)" when it was not.
+QString exportedCsv(HydrographWindow& window, const std::string& path) {
+    if (!window.exportCsv(QString::fromStdString(path))) return "(not written)";
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(not readable)");
+}
+
 TEST(HydrographWindow, ExportsTheChartAndTheShownValues) {
     test::TempDir dir;
     GageSeries gage;
@@ -440,10 +447,7 @@ TEST(HydrographWindow, ExportsTheChartAndTheShownValues) {
     QFile svgFile(QString::fromStdString(svg));
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svgFile.readAll().contains("<svg"));
-    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
-    QFile csvFile(QString::fromStdString(csv));
-    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(csvFile.readAll()),
+    EXPECT_EQ(exportedCsv(window, csv),
               "FeatureID,Gage,Date,Discharge_cfs\n"
               "2001,\"2001 Potomac River, \"\"Little Falls\"\"\",1999-01-01,101.5\n"
               "2001,\"2001 Potomac River, \"\"Little Falls\"\"\",1999-01-02,102.5\n"
@@ -464,10 +468,7 @@ TEST(HydrographWindow, ReadingsOfInstantsCarryTheirTimeOfDayIntoTheCsvAndTheTool
     window.show();
     QApplication::processEvents();
     const auto csv = dir.file("h.csv");
-    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
-    QFile csvFile(QString::fromStdString(csv));
-    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(csvFile.readAll()),
+    EXPECT_EQ(exportedCsv(window, csv),
               "FeatureID,Gage,Time,Discharge_cfs\n"
               "2001,\"FeatureID 2001\",2024-01-09T22:00:00Z,10\n"
               "2001,\"FeatureID 2001\",2024-01-09T22:15:00Z,11\n"
@@ -485,10 +486,7 @@ TEST(HydrographWindow, ReadingsOfInstantsCarryTheirTimeOfDayIntoTheCsvAndTheTool
     // Zoomed into 22:10 to 22:40: the CSV holds the readings of 22:15 and 22:30 alone.
     const double day = epochDays(Date{2024, 1, 9});
     window.showPeriod(day + (22 * 60 + 10) / 1440.0, day + (22 * 60 + 40) / 1440.0);
-    ASSERT_TRUE(window.exportCsv(QString::fromStdString(csv)));
-    QFile again(QString::fromStdString(csv));
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(again.readAll()),
+    EXPECT_EQ(exportedCsv(window, csv),
               "FeatureID,Gage,Time,Discharge_cfs\n"
               "2001,\"FeatureID 2001\",2024-01-09T22:15:00Z,11\n"
               "2001,\"FeatureID 2001\",2024-01-09T22:30:00Z,12\n");

@@ -21,6 +21,7 @@
 #include "desktop_fixture.h"
 #include "platform/geopackage/geodatabase.h"
 #include "support/child_process.h"
+#include "support/fields.h"
 #include "support/pg_server.h"
 #include "support/test_service.h"
 
@@ -203,13 +204,7 @@ TEST_F(HydrographSeriesTest, TheTwoSeriesOfRunsOfTwoParametersAreChosenAboveTheG
     // A type table as its users make it, so that each series gets its own type row and ID.
     {
         auto workspace = platform::geopackage::GeodatabaseFactory().create(dir.path().string(), "runs");
-        Fields f;
-        f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
-        for (const char* name : {"TSTypeID", "IsRegular", "TSInterval", "DataType", "Origin"})
-            f.addField({name, FieldType::Integer, {}, 0});
-        f.addField({"Variable", FieldType::String, {}, 0});
-        f.addField({"Units", FieldType::String, {}, 0});
-        workspace->createTable("TSType", f);
+        workspace->createTable("TSType", typeTableFields());
     }
     const std::string gdb = (dir.path() / "runs.mdb").string();
     const auto first = durvRun(service, gdb, {});

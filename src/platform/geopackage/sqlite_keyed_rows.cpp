@@ -45,6 +45,7 @@ public:
                     std::vector<Field> columns, const std::string& selectColumns)
         : path_(std::move(path)), db_(std::move(db)), table_(std::move(table)), key_(std::move(key)),
           columns_(std::move(columns)) {
+        for (const Field& f : columns_) columnSql_.push_back(sqlite::quoteIdentifier(f.name));
         byKey_ = sqlite::prepare(db_.get(), "SELECT " + selectColumns + " FROM " + table_ + " WHERE " + key_ + " = ?",
                                  "read a row of " + table_);
         // Stepped only as far as a page needs: the key's order is the table's own, no sort.
@@ -56,15 +57,8 @@ public:
     const std::vector<Field>& columns() const override { return columns_; }
 
     std::unique_ptr<IKeyStream> keys(int column, bool descending) override {
-        const char* direction = descending ? " DESC" : " ASC";
-        std::string orderBy;
-        if (column < 0 || column >= static_cast<int>(columns_.size()))
-            orderBy = key_;
-        else if (columns_[static_cast<std::size_t>(column)].type == FieldType::OID)
-            orderBy = key_ + direction;
-        else
-            orderBy = sqlite::quoteIdentifier(columns_[static_cast<std::size_t>(column)].name) + direction + ", " + key_;
-        return std::make_unique<SqliteKeyStream>(path_, "SELECT " + key_ + " FROM " + table_ + " ORDER BY " + orderBy);
+        return std::make_unique<SqliteKeyStream>(path_, "SELECT " + key_ + " FROM " + table_ + " ORDER BY " +
+                                                            keyOrderSql(columns_, columnSql_, key_, column, descending));
     }
 
     std::vector<std::vector<Value>> rowsFrom(std::int64_t key, std::size_t count) override {
@@ -123,6 +117,7 @@ private:
     std::string table_;  // quoted
     std::string key_;    // the key column, quoted
     std::vector<Field> columns_;
+    std::vector<std::string> columnSql_;  // each column's name, quoted
     sqlite::StatementPtr byKey_, fromKey_;
 };
 

@@ -94,15 +94,8 @@ public:
     const std::vector<Field>& columns() const override { return columns_; }
 
     std::unique_ptr<IKeyStream> keys(int column, bool descending) override {
-        const char* direction = descending ? " DESC" : " ASC";
-        std::string orderBy;
-        if (column < 0 || column >= static_cast<int>(columns_.size()))
-            orderBy = key_;
-        else if (columns_[static_cast<std::size_t>(column)].type == FieldType::OID)
-            orderBy = key_ + direction;
-        else
-            orderBy = expressions_.at(static_cast<std::size_t>(column)) + direction + ", " + key_;
-        return std::make_unique<PgKeyStream>(target_, "SELECT " + key_ + " FROM " + qualified_ + " t ORDER BY " + orderBy);
+        return std::make_unique<PgKeyStream>(target_, "SELECT " + key_ + " FROM " + qualified_ + " t ORDER BY " +
+                                                          keyOrderSql(columns_, expressions_, key_, column, descending));
     }
 
     std::vector<std::vector<Value>> rowsFrom(std::int64_t key, std::size_t count) override {
