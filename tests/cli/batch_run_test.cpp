@@ -195,6 +195,36 @@ TEST_F(BatchRun, CancelCurrentGageGivesUpOneGageOfABatch) {
     EXPECT_THAT(asked, ::testing::Contains(std::vector<std::string>{kSites[1], kSites[2]}));
 }
 
+// The quota counts a batch's request once; a used-up quota stops the visits after the gages
+// of the batches asked, with nothing refused.
+TEST_F(BatchRun, TheQuotaCountsEachBatchOnceAndStopsAfterTheLastAsked) {
+    options.batch = 3;
+    options.verbose = true;
+    // The server's discovery takes its documents' requests; two batches' after them.
+    service->setQuota(1000);
+    ASSERT_EQ(run(tmp.file("Counted.mdb")), cli::RunOutcome::Warning) << err.str();
+    const int discovery = service->quotaCount().counted - 3;
+    service->setQuota(discovery + 2);
+    ASSERT_EQ(run(gdbPath()), cli::RunOutcome::Warning) << err.str();
+    EXPECT_EQ(linesWith(err.str(), ": written, "), 5) << err.str();  // the fifth of six has no page
+    EXPECT_EQ(linesWith(err.str(), "gage 7/7 01613000: not visited: the service's request quota is used up until "), 1)
+        << err.str();
+    EXPECT_EQ(service->quotaCount().refused, 0);
+}
+
+// A dry run prints each request once: a batch's at its first gage.
+TEST_F(BatchRun, ADryRunPrintsEachBatchsRequestOnce) {
+    options.batch = 3;
+    options.dryRun = true;
+    ASSERT_EQ(run(gdbPath()), cli::RunOutcome::Success) << err.str();
+    const std::string printed = out.str();
+    EXPECT_EQ(linesWith(printed, "/items?"), 3) << printed;
+    EXPECT_THAT(printed, HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500,USGS-01636500&"));
+    EXPECT_EQ(linesWith(err.str(), "would be requested (dry run)"), 7) << err.str();
+    EXPECT_TRUE(service->requests().size() < 10u);  // the discovery's documents only
+    for (const std::string& r : service->requests()) EXPECT_EQ(r.find("/items?"), std::string::npos) << r;
+}
+
 TEST(GageBatch, HoldsItsSizeGagesWithinAYearAndAUrlUnderEightKilobytes) {
     FeaturesRequestForm form;
     form.itemsUrl = "http://h:1/collections/daily/items";
