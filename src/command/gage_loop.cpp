@@ -217,7 +217,8 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         }
     }
     // The gage's days among its batch's: refused alone when its own features could not be right.
-    const FeaturesPages* batchPages = featuresPages_ ? nullptr : (received_ && received_->asked(siteNumber) && (received || batch) ? received_.get() : nullptr);
+    const FeaturesPages* batchPages =
+        !featuresPages_ && received_ && received_->asked(siteNumber) && (received || batch) ? received_.get() : nullptr;
     if (batchPages) {
         gageError_ = false;
         progress.outsidePeriod = batchPages->outsidePeriod(siteNumber);
@@ -225,6 +226,25 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
             progress.failure = *why;
             progress.refused = true;
             return GageOutcome::DownloadFailed;
+        }
+        // Until an answer to a list has held days of two of its gages, a gage without days in
+        // it may be one the server left out (a server may take a list as one value, or its
+        // first value only): asked alone, it tells.
+        if (!listsTaken_ && batchPages->records(siteNumber, begin) == 0) {
+            batchPages = nullptr;
+            if (!waitForQuota()) {
+                if (const auto until = quotaUsedUpUntil(QuotaClock::now())) {
+                    progress.failure = quotaUsedUpText(*until);
+                    return GageOutcome::NotVisited;
+                }
+            }
+            if (!download(url, siteNumber, progress, begin)) {
+                if (g_blnCancel) return GageOutcome::EndRun;
+                return progress.quotaUsedUp ? GageOutcome::NotVisited : GageOutcome::DownloadFailed;
+            }
+            if (featuresPages_ && featuresPages_->records() > 0)
+                stopBatching("the service does not take a list of gages: it answered one without the days of " +
+                             siteNumber + ", which it has for the gage alone");
         }
     }
 
@@ -475,24 +495,17 @@ bool GageLoop::downloadBatch(const BatchRequest& batch, const std::string& url, 
         for (const std::string& site : batch.sites)
             if (pages->records(site, {}) > 0) ++sitesWithDays;
     if (sitesWithDays >= 2) listsTaken_ = true;
-    if (pages && (sitesWithDays > 0 || listsTaken_)) {
+    if (pages) {
         received_ = std::move(pages);
         receivedPositions_ = positions;
         return true;
     }
-    // No day for any gage of the list, or an error page instead of features: a server that
-    // takes the list as one value, or refuses it, answers so. The gage alone tells.
-    const std::string answered = pages ? "it answered one with no features"
-                                       : "it answered one with an error page (HTTP " + std::to_string(progress.httpStatus) + ")";
+    // An error page instead of features: a server that refuses a list answers so. The gage
+    // alone tells.
+    const std::string answered = "it answered one with an error page (HTTP " + std::to_string(progress.httpStatus) + ")";
     if (!download(url, siteNumber, progress, begin)) return false;
-    if (featuresPages_ && featuresPages_->records() > 0) {
+    if (featuresPages_ && featuresPages_->records() > 0)
         stopBatching("the service does not take a list of gages: " + answered + ", and its first gage alone with days");
-        return true;
-    }
-    if (pages) {  // the batch's gages have no days indeed
-        received_ = std::move(pages);
-        receivedPositions_ = positions;
-    }
     return true;
 }
 

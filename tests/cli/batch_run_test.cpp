@@ -106,19 +106,35 @@ TEST_F(BatchRun, GagesAskedTogetherWriteTheRowsOfOneGagePerRequestInLayerOrder) 
 
 TEST_F(BatchRun, AServerThatDoesNotTakeListsIsAskedOneGageAtATimeAndSaysSoOnce) {
     const auto alone = aloneRows();
-    FeaturesServer noLists;
+    FeaturesServer noLists;  // a list is one value, which no feature has
     noLists.lists = false;
-    service->setFeaturesServer(noLists);
-    options.batch = 3;
-    options.verbose = true;
-    ASSERT_EQ(run(tmp.file("NoLists.mdb")), cli::RunOutcome::Warning) << err.str();
-    EXPECT_EQ(readSeries(tmp.file("NoLists.mdb"), "DailyFlow"), alone);
-    EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages"), 1) << err.str();
-    // The list, found empty; then each gage alone, the first one right after.
-    const auto asked = firstPages();
-    ASSERT_EQ(asked.size(), 1 + kSites.size());
-    EXPECT_EQ(asked[0].size(), 3u);
-    for (std::size_t g = 0; g < kSites.size(); ++g) EXPECT_EQ(asked[1 + g], std::vector<std::string>{kSites[g]});
+    FeaturesServer firstOnly;  // of a list, the first site only
+    firstOnly.listsFirstOnly = true;
+    struct Case {
+        const char* name;
+        FeaturesServer server;
+        const char* gageFound;  // the gage that, asked alone, showed the list was not taken
+        std::size_t aloneFrom;  // the first gage asked alone
+    };
+    int n = 0;
+    for (const Case& c : {Case{"no lists", noLists, "01646500", 0}, Case{"first only", firstOnly, "01638500", 1}}) {
+        service->reset();
+        service->setFeaturesServer(c.server);
+        options.batch = 3;
+        options.verbose = true;
+        const std::string gdb = tmp.file("NoLists" + std::to_string(++n) + ".mdb");
+        ASSERT_EQ(run(gdb), cli::RunOutcome::Warning) << err.str();
+        EXPECT_EQ(readSeries(gdb, "DailyFlow"), alone) << c.name;
+        EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages"), 1) << err.str();
+        EXPECT_THAT(err.str(), HasSubstr("without the days of " + std::string(c.gageFound) + ", which it has")) << c.name;
+        // The list; then each gage alone from the one that showed it (the first gage of the
+        // list that came with its days needs no second request).
+        const auto asked = firstPages();
+        ASSERT_EQ(asked.size(), 1 + kSites.size() - c.aloneFrom) << c.name;
+        EXPECT_EQ(asked[0].size(), 3u);
+        for (std::size_t g = c.aloneFrom; g < kSites.size(); ++g)
+            EXPECT_EQ(asked[1 + g - c.aloneFrom], std::vector<std::string>{kSites[g]}) << c.name;
+    }
 }
 
 // A server that ignores the site filter answers a list with other sites' features: nothing of

@@ -129,7 +129,9 @@ TEST_F(QgisServerRun, TheFeaturesInterfaceWritesTheRowsOfTheRdbInterface) {
         ASSERT_EQ(items.size(), 4u) << err.str();
         EXPECT_THAT(items[0], HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500,USGS-01699999&"));
         EXPECT_THAT(items[1], HasSubstr("monitoring_location_id=USGS-01646500&"));
-        EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages: it answered one with no features"), 1)
+        EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages: it answered one without the days "
+                                       "of 01646500, which it has for the gage alone"),
+                  1)
             << err.str();
     }
 }

@@ -28,9 +28,10 @@ Control (POST, form bodies; /_control/reset puts everything back):
                                     (1); without it "time" is a filter on the property time
                       skip=0|1      whether skipGeometry and properties are offered (1)
                       empty=0|1     every other page empty, with a next link (0)
-                      lists=0|1     whether monitoring_location_id takes a comma-separated
+                      lists=0|1|first  whether monitoring_location_id takes a comma-separated
                                     list of sites (1); with 0 a list is one value no
-                                    feature has (an empty answer), as some servers answer
+                                    feature has (an empty answer), as some servers answer;
+                                    with first only its first site is taken
                       matched=0|1|wrong  as for /_control/paging
 """
 
@@ -167,7 +168,7 @@ def control(handler, path, form):
             if "empty" in first:
                 SETTINGS.empty = first["empty"] == "1"
             if "lists" in first:
-                SETTINGS.lists = first["lists"] != "0"
+                SETTINGS.lists = "first" if first["lists"] == "first" else first["lists"] != "0"
     else:
         return False
     handler.send_text(200, "ok\n")

@@ -4,7 +4,7 @@ page of features with its self and next links (cursor or offset, absolute or rel
 numberMatched, skipGeometry and properties. monitoring_location_id takes a comma-separated
 list of sites, as the real service's does, unless the control endpoint says lists=0: then the
 list is one value that no feature has, and the answer is empty, as a server's that does not
-take lists."""
+take lists; or lists=first: only the list's first site is taken."""
 
 import json
 import re
@@ -84,13 +84,16 @@ def answer(handler, parsed, collection, settings, moved, status_faults, html_pag
 def values_of(name, value, settings):
     """The values a filter of `name` takes: a list's items where the service takes lists."""
     if name in LIST_QUERYABLES and settings.lists:
-        return {x for x in value.split(",") if x}
+        items = [x for x in value.split(",") if x]
+        return set(items[:1]) if settings.lists == "first" else set(items)
     return {value}
 
 
 def sites_asked(location, settings):
     """The site numbers a monitoring_location_id asks for, in the order given."""
     items = [x for x in location.split(",") if x] if settings.lists else [location]
+    if settings.lists == "first":
+        items = items[:1]
     return [x[5:] for x in items if x.startswith("USGS-")]
 
 

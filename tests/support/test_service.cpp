@@ -271,7 +271,8 @@ void TestService::setFeaturesServer(const FeaturesServer& server) {
                 "&links=" + formEncode(server.links) + "&ignore=" + formEncode(server.ignore) +
                 "&hide=" + formEncode(server.hide) + "&time=" + (server.ownTime ? "1" : "0") +
                 "&skip=" + (server.skip ? "1" : "0") + "&empty=" + (server.emptyPages ? "1" : "0") +
-                "&matched=" + formEncode(server.numberMatched) + "&lists=" + (server.lists ? "1" : "0"));
+                "&matched=" + formEncode(server.numberMatched) +
+                "&lists=" + (server.listsFirstOnly ? "first" : server.lists ? "1" : "0"));
 }
 
 void TestService::reset() { control("POST", "/_control/reset"); }

@@ -63,6 +63,7 @@ struct FeaturesServer {
     std::string numberMatched = "1";     // "0": none, "wrong": not the count
     bool lists = true;                   // monitoring_location_id takes a comma-separated list;
                                          // false: a list matches nothing (an empty answer)
+    bool listsFirstOnly = false;         // of a list, only the first site is taken
 };
 
 // An answer of the service as a plain HTTP/1.1 client sees it (no decoding of any kind).
