@@ -18,7 +18,7 @@ TEST(ErrorPageSender, TellsTheProxysPageFromTheServicesByTheirMarks) {
     proxy.password = "s3cret";
     const struct {
         std::map<std::string, std::string> headers;
-        const char* sender;
+        std::string sender;
     } cases[] = {
         {{}, "the service or the proxy proxy.example:3128"},
         {{{"Via", "1.1 proxy.example (squid/5.7)"}}, "the service or the proxy proxy.example:3128"},
@@ -32,6 +32,12 @@ TEST(ErrorPageSender, TellsTheProxysPageFromTheServicesByTheirMarks) {
         {{{"Proxy-Status", "ExampleProxy; error=\"<script>\""}}, "the proxy proxy.example:3128 (its error: script)"},
         {{{"X-Squid-Error", "ERR_CONNECT_FAIL 111"}}, "the proxy proxy.example:3128 (its error: ERR_CONNECT_FAIL)"},
         {{{"Proxy-Status", "ExampleProxy"}}, "the service or the proxy proxy.example:3128"},
+        // Broken fields as a faulty intermediary might send them: never more than their words.
+        {{{"Proxy-Status", "ExampleProxy; details=\"unterminated, error=x"}}, "the service or the proxy proxy.example:3128"},
+        {{{"Proxy-Status", ",,; ;=;error"}}, "the proxy proxy.example:3128"},
+        {{{"Proxy-Status", "P; details=\"a\\\"; error=e\\"}}, "the service or the proxy proxy.example:3128"},
+        {{{"Proxy-Status", "P; error=" + std::string(500, 'x')}},
+         "the proxy proxy.example:3128 (its error: " + std::string(64, 'x') + ")"},
     };
     for (const auto& c : cases) {
         const std::string sender = errorPageSender(proxy, [&](const char* name) {
