@@ -496,6 +496,42 @@ TEST_F(PgPartitionTest, ALongNameIsCutAtACharactersStartSoThatTheYearFits) {
     EXPECT_EQ(partitions(name), std::string(57, 'a') + "_2024:1:1\n");
 }
 
+// The key (OBJECTID, TSDateTime) of an identity and the partition key refuses nothing the
+// identity does not already rule out: the rows go with COPY, and a row without its instant is
+// refused at its store, as a table's rules would refuse it, the rows before and after it kept.
+TEST_F(PgPartitionTest, RowsGoWithCopyAndOneWithoutItsInstantIsRefusedAtItsStore) {
+    auto table = newContinuousTable();
+    auto opened = platform::postgres::Table::open(platform::postgres::Session::of(target), "Flow15");
+    EXPECT_FALSE(opened->hasRules());
+    EXPECT_EQ(opened->requiredColumn(), 3);
+    writeReading(*table, 1, "2024-06-01T00:00:00Z", 1);
+    auto writer = table->createRowWriter();
+    writer->setInteger(1, 2);
+    writer->setInteger(2, 7);
+    writer->setReal(4, 2);
+    try {
+        writer->store();
+        ADD_FAILURE() << "a reading without its instant was taken";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::GdbValueRefused);
+        EXPECT_THAT(e.description(), HasSubstr("the row has no TSDateTime, which the table is partitioned by"));
+    }
+    auto row = table->createRow();
+    row->setValue(1, std::int32_t{3});
+    row->setValue(3, Null{});
+    EXPECT_THROW(row->store(), HostError);
+    writeReading(*table, 4, "2024-06-01T00:15:00Z", 4);
+    table->flush();
+    EXPECT_EQ(sql("SELECT string_agg(\"FeatureID\"::text, ',' ORDER BY \"FeatureID\") FROM hydro.\"Flow15\""), "1,4\n");
+
+    // Another key of two columns may refuse a row: such a table takes each row with an INSERT.
+    sql("CREATE TABLE hydro.\"Keyed\" (\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" timestamptz, "
+        "\"TSValue\" double precision, PRIMARY KEY (\"FeatureID\", \"TSDateTime\")) PARTITION BY RANGE (\"TSDateTime\")");
+    auto keyed = platform::postgres::Table::open(platform::postgres::Session::of(target), "Keyed");
+    EXPECT_TRUE(keyed->hasRules());
+    EXPECT_EQ(keyed->requiredColumn(), -1);
+}
+
 TEST_F(PgPartitionTest, ATableWithADefaultPartitionTakesItsRowsAsItIs) {
     // The layout of earlier versions: fixed years and a default partition for the others.
     platform::postgres::createWorkspace(target);

@@ -34,11 +34,16 @@ std::string columnsSql() {
            "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
 }
 
-// Whether the table can refuse a row for reasons of its own, beyond the values' types.
-std::string rulesSql() {
-    return "SELECT c.relkind NOT IN ('r', 'p') "
-           "  OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid "
-           "             AND (k.contype <> 'p' OR cardinality(k.conkey) > 1)) "
+// Whether the table can refuse a row for reasons of its own, beyond the values' types. With
+// `identityKey`, a primary key of an identity column and the partition key is none: the
+// identity never repeats, and the missing partition key the table refuses is refused at the
+// row's store (Table::requireColumn).
+std::string rulesSql(bool identityKey) {
+    return std::string("SELECT c.relkind NOT IN ('r', 'p') "
+                       "  OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid "
+                       "             AND (k.contype <> 'p' OR cardinality(k.conkey) > 1") +
+           (identityKey ? " AND FALSE" : "") +
+           ")) "
            "  OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisunique AND NOT i.indisprimary) "
            "  OR EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND NOT g.tgisinternal) "
            "FROM pg_class c WHERE c.oid = $1::oid";
@@ -57,6 +62,17 @@ FieldType fieldTypeOf(std::string_view type, bool primaryKey) {
 }
 
 bool isFalse(const char* text) { return text[0] == 'f'; }
+
+// The column a partitioned table is partitioned by, when its primary key is that column and an
+// identity column (as DURV makes continuous tables): the rows are then checked for the
+// partition key at their store and sent with COPY.
+std::string identityPartitionKeySql() {
+    return "SELECT a.attname FROM pg_partitioned_table p JOIN pg_constraint k ON k.conrelid = p.partrelid "
+           "AND k.contype = 'p' AND cardinality(k.conkey) = 2 AND p.partattrs[0] = ANY (k.conkey) "
+           "JOIN pg_attribute a ON a.attrelid = p.partrelid AND a.attnum = p.partattrs[0] "
+           "WHERE p.partrelid = $1::oid AND p.partnatts = 1 AND EXISTS (SELECT 1 FROM pg_attribute i WHERE "
+           "i.attrelid = p.partrelid AND i.attnum = ANY (k.conkey) AND i.attnum <> p.partattrs[0] AND i.attidentity <> '')";
+}
 
 // The column a table is partitioned by, when it is partitioned by range of that one column
 // and has no default partition: partitions by year of it are made as its rows come.
@@ -205,6 +221,9 @@ public:
         cell(index).assign("\\N");
     }
     void store() override {
+        const int required = table_->requiredColumn();
+        if (required >= 0 && (!set_[static_cast<std::size_t>(required)] || cells_[static_cast<std::size_t>(required)] == "\\N"))
+            table_->refuseMissing(required);
         line_.clear();
         bool first = true;
         for (std::size_t i = 0; i < cells_.size(); ++i) {
@@ -333,6 +352,9 @@ std::shared_ptr<Table> Table::open(std::shared_ptr<Session> session, const std::
     int oidIndex = -1;
     std::vector<bool> writable;
     bool refusesNull = false;
+    // The partition key that the key of an identity column holds: its NOT NULL is checked here.
+    ResultPtr identityKey = session->query(identityPartitionKeySql(), {relationId}, what);
+    const std::string keyColumn = PQntuples(identityKey.get()) == 1 ? PQgetvalue(identityKey.get(), 0, 0) : "";
     for (int i = 0; i < PQntuples(columns.get()); ++i) {
         Field field;
         field.name = PQgetvalue(columns.get(), i, 0);
@@ -346,20 +368,24 @@ std::shared_ptr<Table> Table::open(std::shared_ptr<Session> session, const std::
             if (modifier > 4) field.length = modifier - 4;
         }
         writable.push_back(isFalse(PQgetvalue(columns.get(), i, 4)) && field.type != FieldType::OID);
-        if (!isFalse(PQgetvalue(columns.get(), i, 3)) && field.type != FieldType::OID) refusesNull = true;
+        if (!isFalse(PQgetvalue(columns.get(), i, 3)) && field.type != FieldType::OID && field.name != keyColumn)
+            refusesNull = true;
         fields.addField(std::move(field));
         quoted.push_back(quoteIdentifier(fields.all().back().name));
     }
-    ResultPtr rules = session->query(rulesSql(), {relationId}, what);
+    ResultPtr rules = session->query(rulesSql(!keyColumn.empty()), {relationId}, what);
     const bool hasRules = refusesNull || !isFalse(PQgetvalue(rules.get(), 0, 0));
+    const int requiredColumn = keyColumn.empty() ? -1 : fields.findField(keyColumn);
     int partitionColumn = -1;
     ResultPtr partitioned = session->query(yearPartitionSql(), {relationId}, what);
     if (PQntuples(partitioned.get()) == 1) {
         const int at = fields.findField(PQgetvalue(partitioned.get(), 0, 0));
         if (at >= 0 && fields.field(at).type == FieldType::Date && fields.field(at).withTime) partitionColumn = at;
     }
-    return std::make_shared<Table>(std::move(session), name, relationId, std::move(fields), std::move(quoted), std::move(writable),
-                                   oidIndex, hasRules, partitionColumn);
+    auto table = std::make_shared<Table>(std::move(session), name, relationId, std::move(fields), std::move(quoted),
+                                         std::move(writable), oidIndex, hasRules, partitionColumn);
+    table->requiredColumn_ = requiredColumn;
+    return table;
 }
 
 void Table::admitYear(int year) {
@@ -539,7 +565,15 @@ void Table::copyLine(const std::vector<bool>& set, std::string_view line) {
     session_->copyRow(lastCopy_, line, writeWhat_);
 }
 
+void Table::refuseMissing(int column) const {
+    throw HostError(err::GdbValueRefused, "Cannot " + writeWhat_ + ": the row has no " + fields_.field(column).name +
+                                              ", which the table is partitioned by and cannot do without.");
+}
+
 void Table::insert(const std::vector<Value>& values, const std::vector<bool>& set) {
+    if (requiredColumn_ >= 0 &&
+        (!set[static_cast<std::size_t>(requiredColumn_)] || isNull(values[static_cast<std::size_t>(requiredColumn_)])))
+        refuseMissing(requiredColumn_);
     if (partitionColumn_ >= 0 && set[static_cast<std::size_t>(partitionColumn_)])
         if (const auto* instant = std::get_if<DateTime>(&values[static_cast<std::size_t>(partitionColumn_)]))
             admitYear(instant->date.year);

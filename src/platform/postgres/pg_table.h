@@ -65,6 +65,11 @@ public:
     // (the earlier layout of fixed years), and takes its rows as it is.
     int partitionColumn() const { return partitionColumn_; }
     void admitYear(int year);
+    // The partition key of a table whose primary key is it and an identity column: every row
+    // needs a value there, and a row without one is refused at its store (HostError, the
+    // rows before it stay) rather than by the server in the middle of a COPY. -1: none.
+    int requiredColumn() const { return requiredColumn_; }
+    [[noreturn]] void refuseMissing(int column) const;
     const Fields& fieldList() const { return fields_; }
     int oidIndex() const { return oidIndex_; }
     // Whether the field takes values: not the identifier, nor a column the database computes.
@@ -87,6 +92,7 @@ private:
     int oidIndex_;
     bool hasRules_;
     int partitionColumn_;
+    int requiredColumn_ = -1;
     std::set<int> partitionYears_;  // the years known to have their partition
     std::uint64_t yearsRollbacks_ = 0;  // the session's rollbacks() when they were known
     // The COPY statement and INSERT of the last column set written: rows set the same fields.
