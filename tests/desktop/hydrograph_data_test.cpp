@@ -467,6 +467,7 @@ TEST(HydrographWindow, ReadingsOfInstantsCarryTheirTimeOfDayIntoTheCsvAndTheTool
     HydrographWindow window("Flow15", {gage}, {});
     window.show();
     QApplication::processEvents();
+    EXPECT_EQ(window.chart()->title(), "Instantaneous discharge, Flow15");  // not "Daily"
     const auto csv = dir.file("h.csv");
     EXPECT_EQ(exportedCsv(window, csv),
               "FeatureID,Gage,Time,Discharge_cfs\n"

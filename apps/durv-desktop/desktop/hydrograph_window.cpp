@@ -241,8 +241,14 @@ void HydrographWindow::showSeries(std::size_t index) {
 }
 
 void HydrographWindow::applySeries() {
+    instants_ = std::any_of(series_.begin(), series_.end(), [](const GageSeries& g) {
+        return std::any_of(g.points.begin(), g.points.end(), [](const SeriesPoint& p) { return p.second != 0; });
+    });
     const QString words = QString::fromStdString(kind_.parameterWords());
-    title_ = tr("Daily %1, %2").arg(words, tableName_);
+    // Readings at times of day are no daily values, whatever series the record names.
+    title_ = (instants_ || kind_.collection == SeriesCollection::Continuous ? tr("Instantaneous %1, %2")
+                                                                             : tr("Daily %1, %2"))
+                 .arg(words, tableName_);
     empty_->setText(tr("The table %1 has no %2 values to draw.").arg(tableName_, words));
     logBox_->setText(tr("&Logarithmic %1 axis").arg(words));
 
@@ -251,9 +257,6 @@ void HydrographWindow::applySeries() {
     firstDay_ = std::numeric_limits<double>::max();
     lastDay_ = std::numeric_limits<double>::lowest();
     const QSignalBlocker quiet(list_);
-    instants_ = std::any_of(series_.begin(), series_.end(), [](const GageSeries& g) {
-        return std::any_of(g.points.begin(), g.points.end(), [](const SeriesPoint& p) { return p.second != 0; });
-    });
     for (std::size_t i = 0; i < series_.size(); ++i) {
         const auto& gage = series_[i];
         if (!gage.points.empty()) {
