@@ -2,6 +2,7 @@
 // processor has at run time (its On Demand front end would be bound to the build's baseline).
 #include "retrieval/features_json.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <simdjson.h>
@@ -102,12 +103,21 @@ void readFeature(const dom::element& feature, FeatureJson& f) {
 
 std::optional<FeaturesPageJson> readFeaturesPage(const std::string& text,
                                                  const std::function<void(const FeatureJson&)>& visit) {
-    // One parser per thread keeps its buffers from page to page.
+    // One parser and document per thread keep their buffers from page to page.
     thread_local dom::parser parser;
+    thread_local dom::document document;
     std::optional<simdjson::padded_string> copy;
     if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) copy.emplace(text);
+    // Room for pages somewhat larger than this one: the parser would otherwise make its
+    // buffers anew (and the system map them afresh) for every page a little larger than all
+    // before, as the pages of a run mostly are. Without the room, parsing makes what it needs,
+    // or says it cannot.
+    const std::size_t room = std::min(parser.max_capacity(), text.size() + text.size() / 4);
+    if (text.size() > parser.capacity() && parser.allocate(room) != simdjson::SUCCESS) return std::nullopt;
+    if (text.size() > document.capacity() && document.allocate(room) != simdjson::SUCCESS) return std::nullopt;
     dom::element doc;
-    const auto parsed = copy ? parser.parse(*copy) : parser.parse(text.data(), text.size(), false);
+    const auto parsed = copy ? parser.parse_into_document(document, copy->data(), copy->size(), false)
+                             : parser.parse_into_document(document, text.data(), text.size(), false);
     if (parsed.get(doc) != simdjson::SUCCESS) return std::nullopt;
     FeaturesPageJson page;
     if (!doc.is_object()) return page;

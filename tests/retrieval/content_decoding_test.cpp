@@ -1,6 +1,6 @@
 // The browser's decompression of an answer's body: gzip (also in several members), deflate as
-// a zlib stream or a raw one, identity; damaged, cut or unknown streams, and pages beyond the
-// limit whatever the gzip trailer says.
+// a zlib stream or a raw one, identity left alone; damaged, cut or unknown streams, and pages
+// beyond the limit whatever the gzip trailer says.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -36,11 +36,6 @@ std::vector<QByteArray> pieces(const std::string& body, std::size_t size = 1000)
     return out;
 }
 
-std::string joined(const std::vector<QByteArray>& parts) {
-    std::string text;
-    for (const auto& p : parts) text.append(p.constData(), static_cast<std::size_t>(p.size()));
-    return text;
-}
 
 std::string pageOf(std::size_t lines) {
     std::string text;
@@ -55,8 +50,6 @@ TEST(ContentDecoding, EachEncodingGivesThePageBack) {
         std::string body;
     };
     const Case cases[] = {
-        {"", page},
-        {"identity", page},
         {"gzip", packed(page, 31)},
         {" GZIP ", packed(page, 31)},
         {"x-gzip", packed(page, 31)},
@@ -65,11 +58,14 @@ TEST(ContentDecoding, EachEncodingGivesThePageBack) {
         {"deflate", packed(page, -15)},
     };
     for (const Case& c : cases) {
-        auto parts = pieces(c.body);
-        std::int64_t bytes = -1;
-        EXPECT_EQ(decodeBody(c.encoding, parts, std::int64_t{1} << 30, bytes), Decoding::Done) << c.encoding;
-        EXPECT_EQ(bytes, static_cast<std::int64_t>(page.size())) << c.encoding;
-        EXPECT_TRUE(joined(parts) == page) << c.encoding;
+        std::string out;
+        EXPECT_EQ(decodeBody(c.encoding, pieces(c.body), std::int64_t{1} << 30, 66, out), Decoding::Done) << c.encoding;
+        EXPECT_TRUE(out == page) << c.encoding;
+        EXPECT_GE(out.capacity(), out.size() + 66) << c.encoding;
+    }
+    for (const char* plain : {"", "identity", " Identity"}) {
+        std::string out = "x";
+        EXPECT_EQ(decodeBody(plain, pieces(page), std::int64_t{1} << 30, 66, out), Decoding::NotEncoded) << plain;
     }
 }
 
@@ -85,10 +81,10 @@ TEST(ContentDecoding, StreamsThatCannotBeReadAreDamagedAndLeaveTheBody) {
         {"br", gz},
     };
     for (const auto& [encoding, body] : cases) {
-        auto parts = pieces(body);
-        std::int64_t bytes = 0;
-        EXPECT_EQ(decodeBody(encoding, parts, std::int64_t{1} << 30, bytes), Decoding::Damaged) << encoding << " " << body.size();
-        EXPECT_TRUE(joined(parts) == body);
+        std::string out;
+        EXPECT_EQ(decodeBody(encoding, pieces(body), std::int64_t{1} << 30, 0, out), Decoding::Damaged)
+            << encoding << " " << body.size();
+        EXPECT_TRUE(out.empty());
     }
 }
 
@@ -100,16 +96,13 @@ TEST(ContentDecoding, APageBeyondTheLimitIsTooLargeWhateverItsTrailerSays) {
     // (the end of the lying stream is damaged; the limit stops it before it gets there)
     const std::pair<std::string, Decoding> cases[] = {{packed(page, 31), Decoding::Done}, {lying, Decoding::Damaged}};
     for (const auto& [body, atTheLimit] : cases) {
-        auto parts = pieces(body);
-        std::int64_t bytes = 0;
-        EXPECT_EQ(decodeBody("gzip", parts, limit - 1, bytes), Decoding::TooLarge);
-        parts = pieces(body);
-        EXPECT_EQ(decodeBody("gzip", parts, limit, bytes), atTheLimit);
+        std::string out;
+        EXPECT_EQ(decodeBody("gzip", pieces(body), limit - 1, 0, out), Decoding::TooLarge);
+        EXPECT_EQ(decodeBody("gzip", pieces(body), limit, 0, out), atTheLimit);
+        if (atTheLimit == Decoding::Done) {
+            EXPECT_TRUE(out == page);
+        }
     }
-    auto parts = pieces(packed(page, 31));
-    std::int64_t bytes = 0;
-    decodeBody("gzip", parts, limit, bytes);
-    EXPECT_TRUE(joined(parts) == page);
 }
 
 }  // namespace

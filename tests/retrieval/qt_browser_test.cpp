@@ -412,6 +412,15 @@ class CopiedPageText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CopiedPageText, EndsEveryLineWithCrLf) { EXPECT_EQ(platform::network::copiedPageText(GetParam().page), GetParam().copied); }
 
+// A page already in one text (a decompressed one) gives the same, with the room to parse it in place.
+TEST_P(CopiedPageText, IsTheSameMadeOfTheWholeText) {
+    const std::string text = platform::network::copiedPageTextOf(std::string(GetParam().page));
+    EXPECT_EQ(text, GetParam().copied);
+    if (!text.empty()) {
+        EXPECT_GE(text.capacity(), text.size() + ui::kPageTextPadding);
+    }
+}
+
 // The page in two pieces, cut anywhere (between a CR and its LF too), gives the same text.
 TEST_P(CopiedPageText, IsTheSameFromPiecesCutAnywhere) {
     const std::string& page = GetParam().page;
@@ -433,7 +442,7 @@ TEST_P(CopiedPageText, IsTheSameFromPiecesCutAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Cases, CopiedPageText,
                          ::testing::Values(TextCase{"", ""}, TextCase{"a\nb\n", "a\r\nb\r\n"}, TextCase{"a\r\nb", "a\r\nb\r\n"},
                                            TextCase{"a\rb\r", "a\r\nb\r\n"}, TextCase{"\n\n", "\r\n\r\n"},
-                                           TextCase{"a\n\r\nb", "a\r\n\r\nb\r\n"},
+                                           TextCase{"a\n\r\nb", "a\r\n\r\nb\r\n"}, TextCase{R"({"a":[1]})", "{\"a\":[1]}\r\n"},
                                            TextCase{std::string("x\0y\t\xE9\n", 6), std::string("x\0y\t\xE9\r\n", 7)}));
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <string>
 
 namespace durv::platform::network {
 
 namespace {
 
-constexpr std::int64_t kPieceBytes = std::int64_t{4} << 20;
+constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;  // the first room, without a size to go by
 
 std::string lowered(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -45,21 +44,21 @@ std::int64_t gzipSizeHint(const std::string& body) {
 }
 
 // Inflates `body` with `windowBits` (zlib's: 15 + 32 reads a gzip or zlib header, -15 raw
-// deflate) into `out`; gzip members one after another are read as one page.
-Decoding inflateAll(const std::string& body, int windowBits, std::int64_t maxBytes, std::vector<QByteArray>& out,
-                    std::int64_t& bytes) {
-    out.clear();
-    bytes = 0;
+// deflate) into `page`; gzip members one after another are read as one page.
+Decoding inflateAll(const std::string& body, int windowBits, std::int64_t maxBytes, std::size_t room, std::string& page) {
     Inflater z(windowBits);
     if (!z.open) return Decoding::Damaged;
     z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
     z.stream.avail_in = static_cast<uInt>(body.size());
     const std::int64_t hint = gzipSizeHint(body);
-    std::int64_t pieceBytes = hint > 0 ? std::min(hint, maxBytes) + 1 : kPieceBytes;
+    // One more byte than the page is thought to be: its end is then seen without another round.
+    std::int64_t wanted = hint > 0 ? std::min(hint, maxBytes) + 1 : kPieceBytes;
+    std::int64_t made = 0;
+    page.clear();
     for (;;) {
-        QByteArray piece(static_cast<qsizetype>(pieceBytes), Qt::Uninitialized);
-        z.stream.next_out = reinterpret_cast<Bytef*>(piece.data());
-        z.stream.avail_out = static_cast<uInt>(piece.size());
+        page.resize(static_cast<std::size_t>(wanted) + room);
+        z.stream.next_out = reinterpret_cast<Bytef*>(page.data() + made);
+        z.stream.avail_out = static_cast<uInt>(wanted - made);
         int result = Z_OK;
         while (z.stream.avail_out > 0) {
             result = inflate(&z.stream, Z_NO_FLUSH);
@@ -71,39 +70,35 @@ Decoding inflateAll(const std::string& body, int windowBits, std::int64_t maxByt
             }
             if (result != Z_OK) break;
         }
-        const auto made = static_cast<std::int64_t>(piece.size()) - z.stream.avail_out;
-        bytes += made;
-        if (bytes > maxBytes) return Decoding::TooLarge;
-        piece.truncate(static_cast<qsizetype>(made));
-        if (made > 0) out.push_back(std::move(piece));
-        if (result == Z_STREAM_END) return Decoding::Done;
+        made = wanted - static_cast<std::int64_t>(z.stream.avail_out);
+        if (made > maxBytes) return Decoding::TooLarge;
+        if (result == Z_STREAM_END) {
+            page.resize(static_cast<std::size_t>(made));  // the room stays as capacity
+            return Decoding::Done;
+        }
         // Out of input before the end of the stream, or a stream that is not one; Z_OK: the
-        // piece is full.
+        // room made is full.
         if (result != Z_OK) return Decoding::Damaged;
-        pieceBytes = kPieceBytes;
+        wanted = std::min(2 * wanted, maxBytes + 1);
     }
 }
 
 }  // namespace
 
-Decoding decodeBody(std::string_view encoding, std::vector<QByteArray>& pieces, std::int64_t maxBytes, std::int64_t& bytes) {
+Decoding decodeBody(std::string_view encoding, const std::vector<QByteArray>& pieces, std::int64_t maxBytes,
+                    std::size_t room, std::string& page) {
     const std::string name = lowered(encoding);
-    if (name.empty() || name == "identity") {
-        bytes = 0;
-        for (const QByteArray& piece : pieces) bytes += piece.size();
-        return Decoding::Done;
-    }
+    if (name.empty() || name == "identity") return Decoding::NotEncoded;
     if (name != "gzip" && name != "x-gzip" && name != "deflate") return Decoding::Damaged;
     std::string body;
     std::size_t size = 0;
     for (const QByteArray& piece : pieces) size += static_cast<std::size_t>(piece.size());
     body.reserve(size);
     for (const QByteArray& piece : pieces) body.append(piece.constData(), static_cast<std::size_t>(piece.size()));
-    std::vector<QByteArray> out;
-    Decoding result = inflateAll(body, 15 + 32, maxBytes, out, bytes);
+    Decoding result = inflateAll(body, 15 + 32, maxBytes, room, page);
     // "deflate" is meant as a zlib stream; some servers send the raw deflate stream instead.
-    if (result == Decoding::Damaged && name == "deflate") result = inflateAll(body, -15, maxBytes, out, bytes);
-    if (result == Decoding::Done) pieces = std::move(out);
+    if (result == Decoding::Damaged && name == "deflate") result = inflateAll(body, -15, maxBytes, room, page);
+    if (result != Decoding::Done) page.clear();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,14 +17,17 @@ namespace durv::platform::network {
 inline constexpr const char* kAcceptedEncodings = "gzip, deflate";
 
 enum class Decoding {
-    Done,      // the pieces hold the page
+    NotEncoded,  // the pieces are the page as they are
+    Done,      // `page` holds the page
     Damaged,   // the stream does not decompress, or the encoding is none the browser reads
     TooLarge,  // the page would be more than the most bytes allowed
 };
 
-// Replaces `pieces` (the body as it arrived, in order) with the page they hold in `encoding`
-// (the Content-Encoding header: gzip, x-gzip, deflate; empty or identity: as it is), and
-// `bytes` with its size. At most `maxBytes` bytes of page are made.
-Decoding decodeBody(std::string_view encoding, std::vector<QByteArray>& pieces, std::int64_t maxBytes, std::int64_t& bytes);
+// The page that `pieces` (the body as it arrived, in order) hold in `encoding` (the
+// Content-Encoding header: gzip, x-gzip, deflate; empty or identity: NotEncoded) into `page`,
+// with `room` bytes of capacity after it for what the caller adds. At most `maxBytes` bytes
+// of page are made.
+Decoding decodeBody(std::string_view encoding, const std::vector<QByteArray>& pieces, std::int64_t maxBytes,
+                    std::size_t room, std::string& page);
 
 }  // namespace durv::platform::network

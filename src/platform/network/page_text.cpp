@@ -68,6 +68,16 @@ std::string CopiedPageBuilder::take() {
     return std::move(text_);
 }
 
+std::string copiedPageTextOf(std::string&& page) {
+    if (std::memchr(page.data(), '\n', page.size()) || std::memchr(page.data(), '\r', page.size()))
+        return copiedPageText(page);
+    if (!page.empty()) {
+        if (page.capacity() < page.size() + 2 + ui::kPageTextPadding) page.reserve(page.size() + 2 + ui::kPageTextPadding);
+        page += "\r\n";
+    }
+    return std::move(page);
+}
+
 std::string copiedPageText(std::string_view page) {
     CopiedPageBuilder builder;
     builder.measure(page);

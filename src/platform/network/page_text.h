@@ -11,6 +11,9 @@ namespace durv::platform::network {
 // Line ends in the page may be LF, CR LF or a lone CR; a last line without one is still a
 // line. Other bytes are kept as they are.
 std::string copiedPageText(std::string_view page);
+// The same made of a whole page in one text: the text itself, its last line's CR LF added in
+// place, when it has no line end to change (a JSON page is one line); else as above.
+std::string copiedPageTextOf(std::string&& page);
 
 // The same text built from the page's pieces as they arrived, in one allocation of the exact
 // size and the padding of a JSON parser (ui::kPageTextPadding): measure() every piece in order, then append() the same pieces in the same order (each

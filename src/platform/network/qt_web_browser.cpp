@@ -317,18 +317,28 @@ void QtWebBrowser::onFinished() {
     settle(httpStatus_);  // an answer whose headers came with its end
     onReadyRead();
     if (!reply_) return;  // over the limit
-    switch (decodeBody(reply_->rawHeader("Content-Encoding").toStdString(), body_, limits_.maxPageBytes, bodyBytes_)) {
-        case Decoding::Done: break;
+    std::string decoded;
+    switch (decodeBody(reply_->rawHeader("Content-Encoding").toStdString(), body_, limits_.maxPageBytes,
+                       2 + ui::kPageTextPadding, decoded)) {
+        case Decoding::NotEncoded: {
+            CopiedPageBuilder text;
+            for (const QByteArray& piece : body_)
+                text.measure(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+            for (QByteArray& piece : body_) {
+                text.append(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+                piece = QByteArray();  // released as it is copied
+            }
+            pageText_ = std::make_shared<const std::string>(text.take());
+            break;
+        }
+        case Decoding::Done:
+            body_.clear();
+            bodyBytes_ = static_cast<std::int64_t>(decoded.size());
+            pageText_ = std::make_shared<const std::string>(copiedPageTextOf(std::move(decoded)));
+            break;
         case Decoding::Damaged: return fail("The compressed page is damaged: it does not decompress.");
         case Decoding::TooLarge: return fail("The compressed page expanded beyond " + limitText(limits_.maxPageBytes) + ".");
     }
-    CopiedPageBuilder text;
-    for (const QByteArray& piece : body_) text.measure(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
-    for (QByteArray& piece : body_) {
-        text.append(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
-        piece = QByteArray();  // released as it is copied
-    }
-    pageText_ = std::make_shared<const std::string>(text.take());
     logRequest({});
     const std::int64_t size = std::max<std::int64_t>(bodyBytes_, 1);  // an empty page still completes
     abandon();
