@@ -31,21 +31,6 @@ protected:
         setServiceInterface(ServiceInterface::Features);
         continuous = window->addCommand(std::make_unique<clsContinuousValues>());
     }
-    // The dialogs of "Get DURV Data" for the week of 1/8/2024 to 1/14/2024 into a new
-    // out/flows.mdb and its table `table`.
-    void answerRunDialogs(const std::string& table) {
-        driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
-        driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
-            QtTestDriver::type(w, form.txtBMonth, "1");
-            QtTestDriver::type(w, form.txtBDay, "8");
-            QtTestDriver::type(w, form.txtBYear, "2024");
-            QtTestDriver::type(w, form.txtEMonth, "1");
-            QtTestDriver::type(w, form.txtEDay, "14");
-            QtTestDriver::type(w, form.txtEYear, "2024");
-            chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
-            QtTestDriver::click(w, form.cmdOK);
-        });
-    }
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
 
     QAction* continuous = nullptr;
@@ -60,7 +45,7 @@ TEST_F(DesktopContinuousValues, AsksForTheParameterThenWritesEveryReadingAtItsIn
         EXPECT_EQ(form.cboParameter.text(), "00060  Discharge (ft^3/s)");  // preselected: Get DURV Data's parameter
         QtTestDriver::click(w, form.cmdOK);
     });
-    answerRunDialogs("Instants");
+    answerRunDialogs("Instants", {"1", "8", "2024", "1", "14", "2024"});
     continuous->trigger();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
     EXPECT_EQ(parameters.size(), knownParameters().size());

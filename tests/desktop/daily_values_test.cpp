@@ -28,16 +28,6 @@ protected:
         setServiceInterface(ServiceInterface::Features);
         daily = window->addCommand(std::make_unique<clsDailyValues>());
     }
-    // The dialogs of "Get DURV Data" with their defaults, up to 12/31/1998, into a new
-    // out/flows.mdb and its table `table`.
-    void answerRunDialogs(const std::string& table) {
-        driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
-        driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
-            QtTestDriver::type(w, form.txtEYear, "1998");
-            chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
-            QtTestDriver::click(w, form.cmdOK);
-        });
-    }
     std::string gdbPath() const { return (outDir / "flows.mdb").string(); }
 
     QAction* daily = nullptr;
@@ -55,7 +45,7 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
         form.cboParameter.setListIndex(1);
         QtTestDriver::click(w, form.cmdOK);
     });
-    answerRunDialogs("GageHeight");
+    answerRunDialogs("GageHeight", {"", "", "", "", "", "1998"});  // the defaults, up to 12/31/1998
     daily->trigger();
     ASSERT_FALSE(driver->failure()) << *driver->failure();
     EXPECT_EQ(parameters.size(), knownParameters().size());

@@ -13,6 +13,9 @@
 #include "command/clsDURV.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/rows_model.h"
+#include "dialogs/frmDURVLayers.h"
+#include "dialogs/frmDURVinputs.h"
+#include "platform/geopackage/geodatabase.h"
 #include "retrieval/frmSplash.h"
 #include "retrieval/service_setting.h"
 #include "toolkit/form.h"
@@ -65,6 +68,38 @@ void RunDesktopTest::SetUp() {
     driver->onMessageBox([this](const ui::MessageBoxRequest& request, QMessageBox&) {
         shown.push_back(request.title + "|" + request.prompt);
     });
+}
+
+void RunDesktopTest::answerRunDialogs(const std::string& table, const TypedPeriod& period) {
+    driver->onForm<frmDURVLayers>([](frmDURVLayers& form, QDialog& w) {
+        platform::qtwidgets::QtTestDriver::click(w, form.cmdOK);
+    });
+    driver->onForm<frmDURVinputs>([=, this](frmDURVinputs& form, QDialog& w) {
+        using platform::qtwidgets::QtTestDriver;
+        const std::pair<const ui::Control*, const std::string*> boxes[] = {
+            {&form.txtBMonth, &period.beginMonth}, {&form.txtBDay, &period.beginDay}, {&form.txtBYear, &period.beginYear},
+            {&form.txtEMonth, &period.endMonth},   {&form.txtEDay, &period.endDay},   {&form.txtEYear, &period.endYear}};
+        for (const auto& [box, text] : boxes)
+            if (!text->empty()) QtTestDriver::type(w, *box, *text);
+        chooseNewGeodatabase(outDir, "flows", QString::fromStdString(table));
+        QtTestDriver::click(w, form.cmdOK);
+    });
+}
+
+std::filesystem::path makeTableWithOtherFieldNames(const std::filesystem::path& folder, const std::string& name,
+                                                   const std::string& table) {
+    std::filesystem::create_directories(folder);
+    auto workspace = platform::geopackage::GeodatabaseFactory().create(folder.string(), name);
+    const auto field = [](const char* fieldName, FieldType type) {
+        Field f;
+        f.name = fieldName;
+        f.type = type;
+        return f;
+    };
+    workspace->createTable(table, Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
+                                          field("Kind", FieldType::Integer), field("Day", FieldType::Date),
+                                          field("Cfs", FieldType::Double)}));
+    return folder / (name + ".mdb");
 }
 
 void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,

@@ -96,6 +96,14 @@ class RunDesktopTest : public ServiceDesktopTest {
 protected:
     void SetUp() override;
 
+    // The period as typed into the period dialog's boxes; an empty box keeps the dialog's own.
+    struct TypedPeriod {
+        std::string beginMonth, beginDay, beginYear, endMonth, endDay, endYear;
+    };
+    // The dialogs of "Get DURV Data": OK on the gage layer dialog, then the period and a new
+    // out/flows.mdb with its table `table`.
+    void answerRunDialogs(const std::string& table, const TypedPeriod& period);
+
     std::filesystem::path outDir = dir.path() / "out";
     std::vector<std::string> shown;
 };
@@ -116,6 +124,11 @@ bool rowsRead(desktop::AttributeWindow& table);
 // both dialogs.
 void chooseNewGeodatabase(const std::filesystem::path& folder, const QString& geodatabase, const QString& table,
                           bool pictures = false);
+
+// Makes the geodatabase folder/NAME.mdb with a time series table `table` whose fields have
+// other names than the standard ones (GageKey, Kind, Day, Cfs); its path.
+std::filesystem::path makeTableWithOtherFieldNames(const std::filesystem::path& folder, const std::string& name,
+                                                   const std::string& table);
 
 // Answers the catalog browse dialog with a table of an existing geodatabase.
 void chooseTable(const std::filesystem::path& geodatabase, const QString& table);

@@ -142,21 +142,7 @@ TEST_F(Keyboard, ThePeriodDialogAndTheCatalogBrowseTakeTabEnterAndEscape) {
 // design's order; Enter on Help opens its help window, whose OK takes Enter; Escape closes the
 // dialog as its close box does, which gives the run up before any request.
 TEST_F(Keyboard, TheFieldDialogWalksByTabAndTakesEnterOnHelpAndEscape) {
-    const auto outDir = dir.path() / "out";
-    std::filesystem::create_directories(outDir);
-    const auto gdbPath = outDir / "flows.mdb";
-    {
-        auto workspace = platform::geopackage::GeodatabaseFactory().create(outDir.string(), "flows");
-        const auto field = [](const char* name, FieldType type) {
-            Field f;
-            f.name = name;
-            f.type = type;
-            return f;
-        };
-        workspace->createTable("Flows", Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
-                                                field("Kind", FieldType::Integer), field("Day", FieldType::Date),
-                                                field("Cfs", FieldType::Double)}));
-    }
+    const auto gdbPath = makeTableWithOtherFieldNames(dir.path() / "out", "flows", "Flows");
     int helps = 0, fieldDialogs = 0;
     driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
     driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {

@@ -261,21 +261,7 @@ TEST_F(DesktopRetrieval, TheMapKeepsTheUsersExtentThroughACancelledAndACompleted
 }
 
 TEST_F(DesktopRetrieval, AnExistingTableWithOtherFieldNamesIsWrittenThroughTheFieldDialog) {
-    const auto outDir = dir.path() / "out";
-    std::filesystem::create_directories(outDir);
-    const auto gdbPath = outDir / "flows.mdb";
-    {
-        auto workspace = platform::geopackage::GeodatabaseFactory().create(outDir.string(), "flows");
-        auto field = [](const char* name, FieldType type) {
-            Field f;
-            f.name = name;
-            f.type = type;
-            return f;
-        };
-        workspace->createTable("Flows", Fields({field("OBJECTID", FieldType::OID), field("GageKey", FieldType::Integer),
-                                                field("Kind", FieldType::Integer), field("Day", FieldType::Date),
-                                                field("Cfs", FieldType::Double)}));
-    }
+    const auto gdbPath = makeTableWithOtherFieldNames(dir.path() / "out", "flows", "Flows");
 
     driver->onForm<frmDURVLayers>([&](frmDURVLayers& form, QDialog& w) { QtTestDriver::click(w, form.cmdOK); });
     driver->onForm<frmDURVinputs>([&](frmDURVinputs& form, QDialog& w) {
