@@ -138,6 +138,16 @@ TEST_F(DatabaseTableTest, TheAttributeTableReadsTheRowsOnDemandSortsAndFiltersOn
     EXPECT_EQ(pgServer().sql(name, "SELECT count(*) FROM flows.\"Big\""), std::to_string(kRows) + "\n");
     EXPECT_EQ(std::to_string(window->session().entry(key)->selection()->count()) + "\n", count);
     screenshot(*table, "attribute_table_database");
+
+    // The table dropped on the server meanwhile: rows not read yet show as <Null>, a new order
+    // is refused and the one shown stays; nothing ends the program.
+    pgServer().sql(name, "DROP TABLE flows.\"Big\"");
+    const std::int64_t topShown = table->model()->oid(0);
+    EXPECT_EQ(model->index(kRows / 2, value).data().toString(), "<Null>");
+    table->view()->sortByColumn(value, Qt::AscendingOrder);
+    EXPECT_FALSE(table->model()->busy());
+    EXPECT_EQ(table->model()->oid(0), topShown);
+    EXPECT_EQ(model->rowCount(), kRows);
 }
 
 }  // namespace

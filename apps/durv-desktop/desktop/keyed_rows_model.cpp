@@ -107,7 +107,17 @@ void KeyedRowsModel::startReader(Order order, bool replace) {
         recent_.clear();
         endResetModel();
     }
-    reader_ = std::make_unique<Reader>(*this, rows_->keys(order.column, order.descending), replace, generation_);
+    std::unique_ptr<IKeyStream> stream;
+    try {
+        stream = rows_->keys(order.column, order.descending);
+    } catch (const HostError& e) {
+        if (!replace) throw;  // no rows to show: the table cannot be opened
+        // A new order that cannot be read (a database gone): the order shown stays.
+        order_ = shownOrder_;
+        qWarning("%s", e.description().c_str());
+        return;
+    }
+    reader_ = std::make_unique<Reader>(*this, std::move(stream), replace, generation_);
     emit busyChanged(true);
 }
 
@@ -201,11 +211,19 @@ const KeyedRowsModel::Page& KeyedRowsModel::page(std::size_t number) const {
     Page page;
     const std::size_t first = number * kPageRows, end = std::min(keys_.size(), first + kPageRows);
     const std::size_t width = columns_.size();
-    if (ascendingKeys_) page.rows = rows_->rowsFrom(keys_[first], end - first);  // the keys in their own order: one range read
-    if (page.rows.size() != end - first) {
-        page.rows.clear();
-        for (std::size_t r = first; r < end; ++r)
-            page.rows.push_back(rows_->row(keys_[r]).value_or(std::vector<Value>(width, Null{})));
+    try {
+        // The keys in their own order: one range read.
+        if (ascendingKeys_) page.rows = rows_->rowsFrom(keys_[first], end - first);
+        if (page.rows.size() != end - first) {
+            page.rows.clear();
+            for (std::size_t r = first; r < end; ++r)
+                page.rows.push_back(rows_->row(keys_[r]).value_or(std::vector<Value>(width, Null{})));
+        }
+    } catch (const HostError& e) {
+        // Rows that can no longer be read (the table dropped, the database gone) show as
+        // <Null> rather than ending the program in the middle of painting; said once a page.
+        qWarning("%s", e.description().c_str());
+        page.rows.assign(end - first, std::vector<Value>(width, Null{}));
     }
     if (pages_.size() >= kCachedPages) {
         const std::size_t oldest = recent_.back();
