@@ -4,8 +4,8 @@
 // first run meets the service making every page (Python builds and compresses each page as it
 // is asked); the service keeps what it sent (tests/service/answer_cache.py), so the second run
 // meets pages that cost it a look-up, and measures DURV: wall time, rows/s, the program's CPU
-// and peak memory, and those again with --prefetch 0 and 1. DURV_BENCH_CONTINUOUS_GAGES sets G
-// (default 20).
+// and peak memory (beyond that of a run of one day, in pages), and those again with --prefetch
+// 0 and 1. DURV_BENCH_CONTINUOUS_GAGES sets G (default 20).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -72,12 +72,13 @@ std::int64_t countRows(const std::string& path) {
 }
 
 // One run of every gage's record into a new geodatabase.
-bool runOnce(benchmark::State& state, const std::string& name, RunFigures& figures, const std::vector<std::string>& extra = {}) {
+bool runOnce(benchmark::State& state, const std::string& name, RunFigures& figures, const std::vector<std::string>& extra = {},
+             std::int64_t readingsPerGage = kReadingsPerGage, const std::string& to = "12/30/2022") {
     auto& f = fixture();
     const std::string gdb = f.tmp.file(name + ".mdb");
     std::vector<std::string> args{"run", "--map", f.tmp.file("gages.gpkg"), "--gdb", gdb, "--table", "Flow15",
                                   "--interface", "features", "--collection", "continuous", "--from", "1/1/2020",
-                                  "--to", "12/30/2022", "--service", f.service->baseUrl()};
+                                  "--to", to, "--service", f.service->baseUrl()};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto start = std::chrono::steady_clock::now();
     const durv::bench::ProgramEnd end = durv::bench::runBenchProgram(DURV_PROGRAM, args, f.tmp.file(name + ".err"));
@@ -85,7 +86,7 @@ bool runOnce(benchmark::State& state, const std::string& name, RunFigures& figur
     figures.cpuSeconds = end.cpuSeconds;
     figures.peakKiB = end.peakKiB;
     figures.rows = countRows(gdb);
-    if (end.status != 0 || figures.rows != kReadingsPerGage * f.gages) {
+    if (end.status != 0 || figures.rows != readingsPerGage * f.gages) {
         state.SkipWithError(("durv run ended with status " + std::to_string(end.status) + " and " +
                              std::to_string(figures.rows) + " rows; see " + f.tmp.file(name + ".err"))
                                 .c_str());
@@ -117,15 +118,35 @@ void BM_ContinuousRunByPrefetch(benchmark::State& state) {
         if (!runOnce(state, "depth" + std::to_string(depth), g_byDepth[depth], {"--prefetch", std::to_string(depth)})) return;
 }
 
+// What the program holds besides the pages: a run of one day, and the largest page (the
+// first of a gage's window, uncompressed).
+RunFigures g_oneDay;
+std::size_t g_largestPage = 0;
+
+void BM_ContinuousRunOneDay(benchmark::State& state) {
+    for (auto _ : state)
+        if (!runOnce(state, "day", g_oneDay, {}, 96, "1/1/2020")) return;
+    const auto page = fixture().service->fetch(
+        "GET", "/collections/continuous/items?monitoring_location_id=USGS-" + durv::bench::benchSiteNumber(0) +
+                   "&parameter_code=00060&time=2020-01-01T00%3A00%3A00Z/2022-12-30T23%3A59%3A59Z&limit=50000&f=json");
+    g_largestPage = page.body.size();
+}
+
 // In this order: the first run leaves the pages made.
 BENCHMARK(BM_ContinuousRunServiceMakingPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ContinuousRunPagesCached)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ContinuousRunByPrefetch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ContinuousRunOneDay)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void print(const char* what, const RunFigures& r) {
-    std::printf("%-34s %7.2f s  %5.2f M rows/s  CPU %6.2f s (%.2f s per M rows)  peak %.0f MiB\n", what, r.seconds,
+    std::printf("%-34s %7.2f s  %5.2f M rows/s  CPU %6.2f s (%.2f s per M rows)  peak %.0f MiB", what, r.seconds,
                 static_cast<double>(r.rows) / r.seconds / 1e6, r.cpuSeconds,
                 r.cpuSeconds / (static_cast<double>(r.rows) / 1e6), static_cast<double>(r.peakKiB) / 1024.0);
+    // Beyond what a run of one day holds (the program, its libraries, the gage layer), in pages.
+    if (g_oneDay.peakKiB > 0 && g_largestPage > 0)
+        std::printf(", %.1f pages beyond a one-day run", static_cast<double>(r.peakKiB - g_oneDay.peakKiB) * 1024.0 /
+                                                         static_cast<double>(g_largestPage));
+    std::printf("\n");
 }
 
 }  // namespace
@@ -138,6 +159,8 @@ int main(int argc, char** argv) {
     if (g_cold.rows <= 0 || g_warm.rows <= 0) return 0;
     std::printf("\ncontinuous record over loopback: %d gages x 3 years at 15 minutes = %lld readings\n", fixture().gages,
                 static_cast<long long>(g_warm.rows));
+    std::printf("largest page %.1f MiB (uncompressed); a run of one day peaks at %.0f MiB\n",
+                static_cast<double>(g_largestPage) / 1048576.0, static_cast<double>(g_oneDay.peakKiB) / 1024.0);
     print("durv run, the service making pages:", g_cold);
     print("durv run, the pages made already:", g_warm);
     std::printf("the service's making of the pages: about %.2f s, %.2f M readings/s\n", g_cold.seconds - g_warm.seconds,

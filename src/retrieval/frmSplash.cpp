@@ -227,6 +227,7 @@ void frmSplash::featuresPageComplete() {
 void frmSplash::continuousPageComplete() {
     copyPage();
     const std::string next = continuous_->addPage(ui::clipboard().text());
+    ui::clipboard().clear();  // its readings are taken: the page is not held while the next one comes
     std::string caption = std::to_string(continuous_->records()) + " readings received";
     if (continuous_->windows() > 1)
         caption += " (" + std::to_string(continuous_->window() > continuous_->windows() ? continuous_->windows()
