@@ -4,9 +4,9 @@
 //   rdb interface (wall time, and the program's CPU per row).
 // - 2,000 gages x 10 years from the features interface: the requests sent per gage and the bytes
 //   on the wire per stored row, as the service answered before (no compression, one gage per
-//   request) and as it answers now (gzip when asked, the run's defaults); and the same pull for
-//   each --batch from 1 to 300 (requests, bytes, time, peak memory), which --batch's default is
-//   chosen from.
+//   request) and as it answers now (gzip when asked, the run's defaults, --batch 100: pages of
+//   50,000 days filled by 13 gages each); and a week's update of them for --batch 1 to 300
+//   (requests, bytes, time, peak memory), which --batch's default is chosen from.
 // Each of the first three has an untimed run first: the service keeps the answers it made and
 // sends them again (tests/service/answer_cache.py), so the timed runs measure the client, not
 // the service's JSON and compression.
@@ -76,8 +76,8 @@ struct Pull {
     long peakKiB = 0;
 };
 Pull g_before, g_after;
-// The same pull for each --batch (the gages per request), to choose its default from.
-std::map<int, Pull> g_batches;
+// A week's update of the national pull's gages for each --batch (the gages per request).
+std::map<int, Pull> g_updates;
 
 const std::string kLastDay = durv::bench::benchDayText(kDays - 1);  // 2008-03-18
 
@@ -171,10 +171,43 @@ void nationalPull(benchmark::State& state, Pull& into, bool gzip, const std::vec
 void BM_NationalPullBefore(benchmark::State& state) { nationalPull(state, g_before, false, {"--batch", "1"}); }
 // With the run's defaults now.
 void BM_NationalPullNow(benchmark::State& state) { nationalPull(state, g_after, true, {}); }
-// With N gages per request (compressed pages).
-void BM_NationalPullBatch(benchmark::State& state) {
+// A week later every gage has seven more days: `durv run --update` of the national pull's table
+// with N gages per request (compressed pages), each from a copy of the same table.
+void BM_WeeklyUpdate(benchmark::State& state) {
+    auto& f = fixture();
+    const int gages = nationalGages();
     const int batch = static_cast<int>(state.range(0));
-    nationalPull(state, g_batches[batch], true, {"--batch", std::to_string(batch)});
+    const std::string pulled = f.tmp.file("pulled.mdb");
+    const auto run = [&](const std::string& gdb, const std::string& to, std::vector<std::string> more) {
+        std::vector<std::string> args{"run", "--map", f.map(gages), "--gdb", gdb, "--table", "DailyFlow", "--from",
+                                      "1/1/2000", "--to", to, "--service", f.service->baseUrl(), "--interface",
+                                      "features"};
+        args.insert(args.end(), more.begin(), more.end());
+        return runBenchProgram(DURV_PROGRAM, args);
+    };
+    if (!std::filesystem::exists(pulled)) {
+        f.service->reset();
+        if (run(pulled, "12/31/2009", {}).status != 0) return state.SkipWithError("the national pull failed");
+        f.service->changeRecord("", 7);
+    }
+    for (auto _ : state) {
+        const std::string gdb = f.tmp.file("update" + std::to_string(batch) + ".mdb");
+        std::filesystem::copy_file(pulled, gdb, std::filesystem::copy_options::overwrite_existing);
+        f.service->reset();
+        f.service->setGzip(true);
+        const ProgramEnd end = run(gdb, "1/7/2010", {"--update", "--batch", std::to_string(batch)});
+        std::filesystem::remove(gdb);
+        if (end.status != 0) return state.SkipWithError(("durv run ended with status " + std::to_string(end.status)).c_str());
+        Pull& into = g_updates[batch];
+        const auto traffic = f.service->traffic();
+        into.requestsPerGage = static_cast<double>(traffic.requests) / gages;
+        into.bytesPerRow = static_cast<double>(traffic.bytes) / (double{7} * gages);
+        into.seconds = end.seconds;
+        into.cpuSeconds = end.cpuSeconds;
+        into.peakKiB = end.peakKiB;
+        state.counters["requests/gage"] = into.requestsPerGage;
+    }
+    f.service->reset();
 }
 
 BENCHMARK(BM_PlainScript)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -182,11 +215,12 @@ BENCHMARK(BM_RdbRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime(
 BENCHMARK(BM_FeaturesRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_NationalPullBefore)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_NationalPullNow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_NationalPullBatch)
+// Last: it adds a week to the service's record.
+BENCHMARK(BM_WeeklyUpdate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()
-    ->Arg(1)->Arg(5)->Arg(13)->Arg(50)->Arg(300);
+    ->Arg(1)->Arg(13)->Arg(50)->Arg(100)->Arg(300);
 
 }  // namespace
 
@@ -213,10 +247,13 @@ int main(int argc, char** argv) {
         std::printf("bytes per stored row: before %.1f, now %.1f, ratio %.2f  (target: at most 0.50)\n",
                     g_before.bytesPerRow, g_after.bytesPerRow, g_after.bytesPerRow / g_before.bytesPerRow);
         std::printf("run time:            before %.1f s, now %.1f s\n", g_before.seconds, g_after.seconds);
+        std::printf("peak memory:         before %.0f MiB, now %.0f MiB\n", static_cast<double>(g_before.peakKiB) / 1024,
+                    static_cast<double>(g_after.peakKiB) / 1024);
     }
-    if (!g_batches.empty()) {
-        std::printf("\n--batch  requests/gage  bytes/row  wall s  CPU s  peak MiB\n");
-        for (const auto& [batch, pull] : g_batches)
+    if (!g_updates.empty()) {
+        std::printf("\na week's update of the %d gages (7 new days each)\n", nationalGages());
+        std::printf("--batch  requests/gage  bytes/row  wall s  CPU s  peak MiB\n");
+        for (const auto& [batch, pull] : g_updates)
             std::printf("%7d  %13.3f  %9.1f  %6.1f  %5.1f  %8.0f\n", batch, pull.requestsPerGage, pull.bytesPerRow,
                         pull.seconds, pull.cpuSeconds, static_cast<double>(pull.peakKiB) / 1024);
     }

@@ -1,9 +1,9 @@
 // The gages a run asks for together from the features interface's daily values: consecutive
 // gages of the layer, in visiting order, in one request whose monitoring_location_id lists
 // them. A batch holds at most its size, keeps its URL under the longest a server takes, holds
-// no more days than four of the largest pages (a long record fills a page with few gages, and
-// more would only be held in memory), and holds only gages whose first days lie within a year
-// of each other: it asks from the earliest of them, and each gage keeps only its own days (an
+// no more days than the largest page (so that it is one request: a long record fills a page
+// with few gages, and more would only add a partly filled page and memory), and holds only
+// gages whose first days lie within a year of each other: it asks from the earliest of them, and each gage keeps only its own days (an
 // update run's gages each begin where their table's days end, which mostly lie close together).
 #pragma once
 
@@ -18,14 +18,16 @@
 
 namespace durv {
 
-// The default of `durv run --batch`, from bench_pull's measurements; and the most a batch may
-// hold (its URL stays under kLongestListUrl with site numbers of up to 15 digits).
-inline constexpr std::size_t kDefaultBatchSize = 50;
+// The default of `durv run --batch`, from bench_pull's measurements (a ten-year pull fills its
+// pages with 13 gages whatever the size; an update's few days take the size: 100 keeps the URL
+// under 2 KB, which every proxy takes); and the most a batch may hold (its URL stays under
+// kLongestListUrl with site numbers of up to 15 digits).
+inline constexpr std::size_t kDefaultBatchSize = 100;
 inline constexpr std::size_t kLargestBatchSize = 300;
 // The first days of a batch's gages lie at most this far apart.
 inline constexpr int kBatchSpanDays = 366;
 // A batch's days (gages times the days of its period) are at most this many pages' worth.
-inline constexpr std::int64_t kBatchPages = 4;
+inline constexpr std::int64_t kBatchPages = 1;
 
 // One gage of a batch: its place in the visiting order, its site number and its first day.
 struct BatchMember {

@@ -252,11 +252,13 @@ TEST(GageBatch, HoldsItsSizeGagesWithinAYearAndAUrlUnderEightKilobytes) {
     EXPECT_FALSE(batch.add({3, "01636500", "2001-01-02"}, 3, form, end));  // 367 days after the first
     EXPECT_TRUE(batch.add({3, "01636500", "2000-06-01"}, 3, form, end));
     EXPECT_FALSE(batch.add({4, "01631000", "2000-06-01"}, 3, form, end));  // the fourth of three
-    // Records of a century: four pages of 50,000 hold five of them.
-    GageBatch century;
-    int held = 0;
-    while (century.add({held + 1, std::to_string(10000000 + held), "1910-01-01"}, 50, form, "2009-12-31")) ++held;
-    EXPECT_EQ(held, 5);
+    // One page of 50,000 days: 13 records of ten years (3,653 days each), one of a century.
+    for (const auto& [first, fits] : {std::pair<const char*, int>{"2000-01-01", 13}, {"1910-01-01", 1}}) {
+        GageBatch records;
+        int held = 0;
+        while (records.add({held + 1, std::to_string(10000000 + held), first}, 50, form, "2009-12-31")) ++held;
+        EXPECT_EQ(held, fits) << first;
+    }
     const BatchRequest all = batchRequest(batch, 1, form, "2001-12-31", {}, 50000);
     EXPECT_THAT(all.url, HasSubstr("monitoring_location_id=USGS-01646500,USGS-01638500,USGS-01636500&"));
     EXPECT_THAT(all.url, HasSubstr("time=2000-01-01/2001-12-31&limit=50000"));

@@ -124,9 +124,9 @@ Command runDeclaration() {
            "over at most six connections, so more gain nothing; 9 to 32 are taken as 8); 0 sends one request at a "
            "time; a continuous run fetches one gage ahead at most, its pages being large"},
           {"batch", "N",
-           "with the features interface's daily values, ask for N gages in one request (default 50, at most 300): "
+           "with the features interface's daily values, ask for N gages in one request (default 100, at most 300): "
            "consecutive gages of the layer whose first days lie within a year of each other (fewer when their period "
-           "is long: at most four pages' worth of days), listed in monitoring_location_id, in pages as large as the "
+           "is long: at most one page's worth of days), listed in monitoring_location_id, in pages as large as the "
            "server allows; each gage is still written, reported "
            "and committed on its own, in layer order. A server that does not take a list is found out and asked "
            "for one gage at a time (--verbose says so); 1 asks for each gage alone"},
