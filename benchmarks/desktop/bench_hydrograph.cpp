@@ -1,7 +1,8 @@
 // The hydrograph of a long study: a time series table of 200 gages × 100 years of daily
 // values (7,305,000 rows in a personal geodatabase, filled with one bare SQLite insert). Load:
 // the table read into series, straight from the file as the window reads it, against the
-// table's row-by-row cursor (the baseline). Draw: the window built from the series and
+// table's row-by-row cursor (the baseline); the same for a million of its rows in a PostgreSQL
+// table. Draw: the window built from the series and
 // rendered offscreen to an image, for 200 gages and for one; the baseline is one gage's
 // century drawn unthinned, a point a day, in the same chart.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,10 @@
 #include "gis/host.h"
 #include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
+#include "platform/postgres/pg_session.h"
+#include "platform/postgres/pg_table.h"
+#include "platform/postgres/pg_target.h"
+#include "support/pg_server.h"
 
 namespace {
 
@@ -77,6 +82,50 @@ std::size_t pointCount(const std::vector<desktop::GageSeries>& series) {
     std::size_t n = 0;
     for (const auto& s : series) n += s.points.size();
     return n;
+}
+
+// The same study's first 1,000,000 rows (200 gages × 5,000 days) in a PostgreSQL table of a
+// server of its own, made once.
+constexpr int kDatabaseDays = 5000;
+std::shared_ptr<ITable> databaseTable() {
+    static test::PgServer server(true);
+    static std::shared_ptr<ITable> table = [] {
+        server.createDatabase("hydrograph");
+        server.sql("hydrograph",
+                   "CREATE TABLE \"Flow\" (\"OBJECTID\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                   "\"FeatureID\" integer, \"TSTypeID\" integer, \"TSDateTime\" date, \"TSValue\" double precision); "
+                   "INSERT INTO \"Flow\" (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") SELECT 1000 + i / " +
+                       std::to_string(kDatabaseDays) + ", 1, DATE '1925-01-01' + i % " + std::to_string(kDatabaseDays) +
+                       ", 100 + (i::bigint * 7919 % 1009) / 10.0 FROM generate_series(0, " +
+                       std::to_string(kGages * kDatabaseDays - 1) + ") i; ANALYZE \"Flow\"");
+        const auto target = platform::postgres::parseTarget(server.connection("hydrograph"));
+        return std::shared_ptr<ITable>(platform::postgres::Table::open(platform::postgres::Session::of(target), "Flow"));
+    }();
+    return table;
+}
+
+// Loading a database table as the window does: the table's own read of the three columns.
+void BM_LoadFromDatabase(benchmark::State& state) {
+    auto table = databaseTable();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        auto series = desktop::readHydrographs(*table);
+        points = pointCount(series);
+        benchmark::DoNotOptimize(series.data());
+    }
+    state.counters["rows"] = static_cast<double>(points);
+}
+
+// The baseline: the same rows through the database table's cursor.
+void BM_LoadFromDatabaseByCursor(benchmark::State& state) {
+    auto table = databaseTable();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        auto series = desktop::readHydrographsByCursor(*table);
+        points = pointCount(series);
+        benchmark::DoNotOptimize(series.data());
+    }
+    state.counters["rows"] = static_cast<double>(points);
 }
 
 // The events a shown window causes (its layout, the lines drawn again for the plot's width).
@@ -173,6 +222,8 @@ void BM_DrawOneGageUnthinned(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadByCursor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadFromDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFromDatabaseByCursor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawWindow)->Arg(kGages)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawOneGageUnthinned)->Unit(benchmark::kMillisecond)->Iterations(3);
 

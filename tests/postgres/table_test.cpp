@@ -138,16 +138,24 @@ TEST_F(PgTableTest, ACursorReadsPastItsFirstPage) {
 }
 
 // The readings a drawing takes, read by the table itself: the rows of every type or of one,
-// past the first page, the same as its cursor gives them; rows without a value left out.
+// in parts read at once and past each part's first page, the same as its cursor gives them;
+// rows without a value left out.
 TEST_F(PgTableTest, TheSeriesReadingsOfOneTypeAreWhatTheCursorGives) {
     auto table = newSeriesTable();
     sql("INSERT INTO hydro.\"DailyFlow\" (\"FeatureID\", \"TSTypeID\", \"TSDateTime\", \"TSValue\") "
-        "SELECT 2000 + i % 3, 1 + i % 2, DATE '1900-01-01' + i / 6, i / 4.0 FROM generate_series(0, 240000) i; "
+        "SELECT 2000 + i % 3, 1 + i % 2, DATE '1900-01-01' + i / 6, i / 4.0 FROM generate_series(0, 450000) i; "
         "UPDATE hydro.\"DailyFlow\" SET \"TSValue\" = NULL WHERE \"OBJECTID\" % 1000 = 0");
     struct Sink final : ISeriesReadingSink {
-        std::vector<SeriesReading> all;
-        void beginParts(std::size_t parts) override { EXPECT_EQ(parts, 1u); }
-        void take(std::size_t, std::span<const SeriesReading> r) override { all.insert(all.end(), r.begin(), r.end()); }
+        std::vector<std::vector<SeriesReading>> parts;
+        void beginParts(std::size_t count) override { parts.resize(count); }
+        void take(std::size_t part, std::span<const SeriesReading> r) override {
+            parts.at(part).insert(parts[part].end(), r.begin(), r.end());
+        }
+        std::vector<SeriesReading> all() const {
+            std::vector<SeriesReading> joined;
+            for (const auto& p : parts) joined.insert(joined.end(), p.begin(), p.end());
+            return joined;
+        }
     };
     const auto byCursor = [&](std::optional<std::int32_t> type) {
         std::vector<SeriesReading> all;
@@ -174,9 +182,11 @@ TEST_F(PgTableTest, TheSeriesReadingsOfOneTypeAreWhatTheCursorGives) {
         SeriesReadFields read{1, 3, 4};
         if (type) read.type = 2, read.typeId = *type;
         ASSERT_TRUE(table->readSeries(read, sink));
+        EXPECT_GE(sink.parts.size(), std::min(2u, std::thread::hardware_concurrency()));
         const auto expected = byCursor(type);
-        EXPECT_EQ(sink.all.size(), type ? 120000u - 240u : 240001u - 240u);  // the rows without a value are of type 2
-        EXPECT_TRUE(same(sink.all, expected)) << sink.all.size() << " readings, the cursor " << expected.size();
+        const auto all = sink.all();
+        EXPECT_EQ(all.size(), type ? 225000u - 450u : 450001u - 450u);  // the rows without a value are of type 2
+        EXPECT_TRUE(same(all, expected)) << all.size() << " readings, the cursor " << expected.size();
     }
 }
 

@@ -4,25 +4,12 @@
 
 #include "platform/postgres/pg_errors.h"
 #include "platform/postgres/pg_handles.h"
+#include "platform/postgres/pg_session.h"
 #include "platform/postgres/pg_values.h"
 
 namespace durv::platform::postgres {
 
 namespace {
-
-void quiet(void*, const char*) {}
-
-// A connection of the reader's own that changes nothing: every transaction on it is read-only.
-ConnectionPtr readOnlyConnection(const Target& target) {
-    ConnectionPtr conn(PQconnectdb(target.conninfo.c_str()));
-    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throwConnectError(conn.get(), target.display);
-    PQsetNoticeProcessor(conn.get(), quiet, nullptr);
-    ResultPtr settings(PQexec(conn.get(), "SET DateStyle = ISO, YMD; SET TimeZone = 'UTC'; SET client_encoding = 'UTF8'; "
-                                          "SET default_transaction_read_only = on"));
-    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK)
-        throwStatementError(conn.get(), settings.get(), "set up a connection to " + target.display);
-    return conn;
-}
 
 ResultPtr run(PGconn* conn, const std::string& sql, const std::vector<std::string>& params, const std::string& what) {
     std::vector<const char*> values;
@@ -44,7 +31,7 @@ std::int64_t keyOf(PGresult* result, int row, int column) {
 class PgKeyStream final : public IKeyStream {
 public:
     PgKeyStream(const Target& target, const std::string& query)
-        : conn_(readOnlyConnection(target)), what_("read the keys of a table in " + target.display) {
+        : conn_(openReadOnlyConnection(target)), what_("read the keys of a table in " + target.display) {
         cancel_.reset(PQgetCancel(conn_.get()));
         run(conn_.get(), "BEGIN", {}, what_);
         run(conn_.get(), "DECLARE durv_keys NO SCROLL CURSOR FOR " + query, {}, what_);
@@ -80,7 +67,7 @@ public:
     PgKeyedRows(const Target& target, std::string qualified, std::vector<Field> columns,
                 std::vector<std::string> expressions, std::string key)
         : target_(target),
-          conn_(readOnlyConnection(target)),
+          conn_(openReadOnlyConnection(target)),
           qualified_(std::move(qualified)),
           columns_(std::move(columns)),
           expressions_(std::move(expressions)),

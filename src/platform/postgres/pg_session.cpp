@@ -27,6 +27,17 @@ bool succeeded(const PGresult* result) {
 
 }  // namespace
 
+ConnectionPtr openReadOnlyConnection(const Target& target) {
+    ConnectionPtr conn(PQconnectdb(target.conninfo.c_str()));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throwConnectError(conn.get(), target.display);
+    PQsetNoticeProcessor(conn.get(), quietNotices, nullptr);
+    ResultPtr settings(PQexec(conn.get(), "SET DateStyle = ISO, YMD; SET TimeZone = 'UTC'; SET client_encoding = 'UTF8'; "
+                                          "SET default_transaction_read_only = on"));
+    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK)
+        throwStatementError(conn.get(), settings.get(), "set up a connection to " + target.display);
+    return conn;
+}
+
 std::shared_ptr<Session> Session::of(const Target& target) {
     static std::map<std::string, std::weak_ptr<Session>> open;
     auto& slot = open[target.conninfo];

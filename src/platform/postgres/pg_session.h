@@ -23,6 +23,11 @@ struct Statement {
     Params params;
 };
 
+// A connection of a reader's own beside the session's (a thread's, or one that must neither
+// wait for nor disturb the session's transaction), set up as the session's is and whose
+// transactions are all read-only. Throws HostError when it does not open.
+ConnectionPtr openReadOnlyConnection(const Target& target);
+
 class Session {
 public:
     // The target's open session in this process, or a new one.

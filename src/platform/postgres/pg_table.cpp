@@ -14,6 +14,7 @@
 #include "gis/value_parse.h"
 #include "platform/postgres/pg_keyed_rows.h"
 #include "platform/postgres/pg_series.h"
+#include "platform/postgres/pg_series_reads.h"
 #include "platform/postgres/pg_values.h"
 
 namespace durv::platform::postgres {
@@ -21,7 +22,6 @@ namespace durv::platform::postgres {
 namespace {
 
 constexpr int kPageRows = 10000;  // rows a cursor fetches at a time
-constexpr int kSeriesPageRows = 100000;  // rows of three columns a series read fetches at a time
 
 std::string columnsSql() {
     // The attributes in order, with their type, whether they are the one-column primary key,
@@ -470,49 +470,9 @@ bool Table::readSeries(const SeriesReadFields& read, ISeriesReadingSink& sink) {
     if (read.type >= 0 && fields_.field(read.type).type != FieldType::Integer &&
         fields_.field(read.type).type != FieldType::SmallInteger)
         return false;
-    const Field& id = fields_.field(read.featureId);
-    const Field& date = fields_.field(read.date);
-    const Field& value = fields_.field(read.value);
-    const auto column = [&](int index) { return "t." + columns_[static_cast<std::size_t>(index)]; };
-    std::string text = "SELECT " + column(read.featureId) + "::text, " + column(read.date) + "::text, " +
-                       column(read.value) + "::text";
-    std::vector<std::string> conditions;
-    if (read.type >= 0) conditions.push_back(column(read.type) + " = " + std::to_string(read.typeId));
-    if (oidIndex_ >= 0) {
-        text += ", " + column(oidIndex_);
-        conditions.push_back(column(oidIndex_) + " > $1::bigint");
-    }
-    text += " FROM " + qualified_ + " t";
-    for (std::size_t i = 0; i < conditions.size(); ++i) text += (i ? " AND " : " WHERE ") + conditions[i];
-    if (oidIndex_ >= 0) text += " ORDER BY " + column(oidIndex_) + " LIMIT " + std::to_string(kSeriesPageRows);
-
-    sink.beginParts(1);
-    std::vector<SeriesReading> batch;
-    std::int64_t lastOid = std::numeric_limits<std::int64_t>::min();
-    const auto cell = [](PGresult* r, int row, int c) {
-        return std::string_view(PQgetvalue(r, row, c), static_cast<std::size_t>(PQgetlength(r, row, c)));
-    };
-    for (;;) {
-        Params params;
-        if (oidIndex_ >= 0) params.push_back(std::to_string(lastOid));
-        ResultPtr page = session_->query(text, params, what("read"));
-        const int rows = PQntuples(page.get());
-        batch.clear();
-        batch.reserve(static_cast<std::size_t>(rows));
-        SeriesReading r;
-        for (int i = 0; i < rows; ++i) {
-            if (oidIndex_ >= 0) lastOid = wholeFrom<std::int64_t>(cell(page.get(), i, 3)).value_or(lastOid);
-            if (PQgetisnull(page.get(), i, 0) || PQgetisnull(page.get(), i, 1) || PQgetisnull(page.get(), i, 2)) continue;
-            const auto featureId = readingId(valueFrom(id, cell(page.get(), i, 0)));
-            const auto number = readingNumber(valueFrom(value, cell(page.get(), i, 2)));
-            if (!featureId || !number || !readingWhen(valueFrom(date, cell(page.get(), i, 1)), r.day, r.second)) continue;
-            r.featureId = *featureId;
-            r.value = *number;
-            batch.push_back(r);
-        }
-        if (!batch.empty()) sink.take(0, batch);
-        if (oidIndex_ < 0 || rows < kSeriesPageRows) return true;
-    }
+    flush();  // the readers' connections see what is committed
+    readDatabaseSeries(*session_, qualified_, fields_, columns_, oidIndex_, read, sink);
+    return true;
 }
 
 std::unique_ptr<IKeyedRows> Table::keyedRows() {

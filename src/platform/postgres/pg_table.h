@@ -44,8 +44,8 @@ public:
     std::optional<std::string> unreachable() override { return session_->unreachable(); }
     // The series look-ups and gage sections of update runs (see pg_series.h).
     std::unique_ptr<ISeriesStore> seriesStore(const SeriesFields& series) override;
-    // The three columns alone, in pages by identifier (one query without one), converted
-    // without a row object each; the pending rows are committed first.
+    // The three columns alone, in parts read at once on connections of their own
+    // (pg_series_reads.h); the pending rows are committed first.
     bool readSeries(const SeriesReadFields& fields, ISeriesReadingSink& sink) override;
     // Keys and pages on read-only connections of their own (pg_keyed_rows.h), after the
     // pending rows are committed; nullptr for a table without an identifier.
