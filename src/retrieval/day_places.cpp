@@ -32,7 +32,8 @@ void DayPlaces::assign(const std::vector<std::uint32_t>& numbers) {
 }
 
 void DayPlaces::grow() {
-    std::vector<std::uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    // Room for some ten years of days at first, a record's usual length.
+    std::vector<std::uint64_t> old(slots_.empty() ? 8192 : 2 * slots_.size(), 0);
     old.swap(slots_);
     used_ = 0;
     const std::size_t mask = slots_.size() - 1;

@@ -72,6 +72,8 @@ public:
     const FeaturesAsked& asked() const { return asked_; }
     // The days kept, in day order.
     DayValues days() const;
+    // How many they are, without putting them in order (as a page's progress asks).
+    std::size_t dayCount() const { return days_.size(); }
     std::int64_t outsidePeriod() const { return outside_; }
     std::int64_t repeated() const { return repeated_; }
 

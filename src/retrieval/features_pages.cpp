@@ -71,7 +71,7 @@ FeaturesPages::FeaturesPages(std::string agency, const std::vector<std::string>&
 
 std::int64_t FeaturesPages::records() const {
     std::int64_t n = 0;
-    for (const Site& s : sites_) n += static_cast<std::int64_t>(s.check.days().size());
+    for (const Site& s : sites_) n += static_cast<std::int64_t>(s.check.dayCount());
     return n;
 }
 
@@ -96,8 +96,9 @@ std::int64_t FeaturesPages::outsidePeriod(const std::string& siteNumber) const {
 }
 
 std::int64_t FeaturesPages::records(const std::string& siteNumber, const std::string& firstDay) const {
-    const auto& days = site(siteNumber).check.days();
-    if (firstDay.empty()) return static_cast<std::int64_t>(days.size());
+    const FeatureCheck& check = site(siteNumber).check;
+    if (firstDay.empty()) return static_cast<std::int64_t>(check.dayCount());
+    const auto& days = check.days();
     return static_cast<std::int64_t>(std::distance(days.lower_bound(firstDay), days.end()));
 }
 
