@@ -84,6 +84,32 @@ std::size_t pointCount(const std::vector<desktop::GageSeries>& series) {
     return n;
 }
 
+// The events a shown window causes (its layout, the lines drawn again for the plot's width).
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// A table loaded into series by `read`, each iteration; the rows it gave.
+template <class Read>
+void measureLoad(benchmark::State& state, ITable& table, Read read) {
+    std::size_t points = 0;
+    for (auto _ : state) {
+        auto series = read(table);
+        points = pointCount(series);
+        benchmark::DoNotOptimize(series.data());
+    }
+    state.counters["rows"] = static_cast<double>(points);
+}
+
+std::vector<desktop::GageSeries> asTheWindowReads(ITable& table) { return desktop::readHydrographs(table); }
+std::vector<desktop::GageSeries> byCursor(ITable& table) { return desktop::readHydrographsByCursor(table); }
+
+// Loading as the window does: one query, three typed columns a row.
+void BM_LoadFromFile(benchmark::State& state) { measureLoad(state, *workspace()->openTable("Flow"), asTheWindowReads); }
+
+// The baseline: the same rows through the table's cursor, a row object each.
+void BM_LoadByCursor(benchmark::State& state) { measureLoad(state, *workspace()->openTable("Flow"), byCursor); }
+
 // The same study's first 1,000,000 rows (200 gages × 5,000 days) in a PostgreSQL table of a
 // server of its own, made once.
 constexpr int kDatabaseDays = 5000;
@@ -105,57 +131,10 @@ std::shared_ptr<ITable> databaseTable() {
 }
 
 // Loading a database table as the window does: the table's own read of the three columns.
-void BM_LoadFromDatabase(benchmark::State& state) {
-    auto table = databaseTable();
-    std::size_t points = 0;
-    for (auto _ : state) {
-        auto series = desktop::readHydrographs(*table);
-        points = pointCount(series);
-        benchmark::DoNotOptimize(series.data());
-    }
-    state.counters["rows"] = static_cast<double>(points);
-}
+void BM_LoadFromDatabase(benchmark::State& state) { measureLoad(state, *databaseTable(), asTheWindowReads); }
 
 // The baseline: the same rows through the database table's cursor.
-void BM_LoadFromDatabaseByCursor(benchmark::State& state) {
-    auto table = databaseTable();
-    std::size_t points = 0;
-    for (auto _ : state) {
-        auto series = desktop::readHydrographsByCursor(*table);
-        points = pointCount(series);
-        benchmark::DoNotOptimize(series.data());
-    }
-    state.counters["rows"] = static_cast<double>(points);
-}
-
-// The events a shown window causes (its layout, the lines drawn again for the plot's width).
-void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// Loading as the window does: one query, three typed columns a row.
-void BM_LoadFromFile(benchmark::State& state) {
-    auto table = workspace()->openTable("Flow");
-    std::size_t points = 0;
-    for (auto _ : state) {
-        auto series = desktop::readHydrographs(*table);
-        points = pointCount(series);
-        benchmark::DoNotOptimize(series.data());
-    }
-    state.counters["rows"] = static_cast<double>(points);
-}
-
-// The baseline: the same rows through the table's cursor, a row object each.
-void BM_LoadByCursor(benchmark::State& state) {
-    auto table = workspace()->openTable("Flow");
-    std::size_t points = 0;
-    for (auto _ : state) {
-        auto series = desktop::readHydrographsByCursor(*table);
-        points = pointCount(series);
-        benchmark::DoNotOptimize(series.data());
-    }
-    state.counters["rows"] = static_cast<double>(points);
-}
+void BM_LoadFromDatabaseByCursor(benchmark::State& state) { measureLoad(state, *databaseTable(), byCursor); }
 
 // The window for the first `range(0)` gages, from its construction until the chart is on an
 // image; the series' copy that the window takes is made outside the timing.
