@@ -54,7 +54,7 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
     EXPECT_THAT(statistics, ::testing::Contains("00001  Maximum"));
 
     // The items asked for (the discovery of the server before them asks for documents only).
-    int items = 0;
+    int items = 0, lists = 0;
     for (const auto& request : service->requests()) {
         // The gages without data are asked what they offer; every download asks for gage height.
         if (request.find("/items?") == std::string::npos ||
@@ -62,8 +62,12 @@ TEST_F(DesktopDailyValues, AsksForTheSeriesThenDownloadsItThroughTheDialogsOfGet
             continue;
         ++items;
         EXPECT_THAT(request, HasSubstr("parameter_code=00065&statistic_id=00003"));
+        // The gages asked for together, as durv run does (--batch).
+        const auto ids = request.substr(0, request.find('&'));
+        if (ids.find(",USGS-") != std::string::npos) ++lists;
     }
     EXPECT_GT(items, 0);
+    EXPECT_GT(lists, 0);
     auto table = platform::geopackage::openGeodatabase(gdbPath())->openTable("GageHeight");
     EXPECT_GT(table->rowCount(), 100);
     // Feet of gage height, not thousands of cubic feet per second.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "command/clsDURV.h"
+#include "command/gage_batches.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/document_controller.h"
 #include "desktop/prompts.h"
@@ -61,6 +62,8 @@ void CommandActions::run(ICommand& command) {
     if (auto* durv = dynamic_cast<clsDURV*>(&command)) {
         RunSettings settings = durv->settings();
         settings.keepCodes = DesktopSettings::keepCodes();
+        // The features interface asks for many gages in one request, as durv run does.
+        settings.batch = kDefaultBatchSize;
         durv->setSettings(settings);
     }
     try {
