@@ -4,7 +4,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 #include "gis/host.h"

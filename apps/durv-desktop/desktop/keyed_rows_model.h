@@ -7,14 +7,11 @@
 // replaces the old one when it is complete, and a cancel keeps the old one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/rows_model.h"
