@@ -415,6 +415,12 @@ std::optional<BatchRequest> GageLoop::batchFor(const BatchMember& self) {
     BatchRequest request = batchRequest(planned_.front(), self.position, form, run_.endDate, run_.settings.series,
                                         batchPageLimit(form));
     if (request.sites.size() < 2) return std::nullopt;  // alone, as without batches
+    if (!batchesSaid_ && run_.observer) {
+        batchesSaid_ = true;
+        run_.observer->serviceFound("gages asked together: up to " + std::to_string(batchSize_) +
+                                    " in one request, no more than a page of " + std::to_string(batchPageLimit(form)) +
+                                    " days holds");
+    }
     return request;
 }
 

@@ -108,6 +108,7 @@ private:
 
     std::size_t batchSize_ = 1;       // gages per request
     bool listsTaken_ = false;         // an answer to a list held days of two of its sites
+    bool batchesSaid_ = false;        // --verbose has said how gages are asked together
     bool listRefused_ = false;        // the last download's: features of a site not asked for
     std::deque<GageBatch> planned_;   // batches of the gages ahead, in visiting order
     std::int64_t plannedUpTo_ = 0;    // the last position the batches planned have looked at

@@ -126,6 +126,8 @@ TEST_F(BatchRun, AServerThatDoesNotTakeListsIsAskedOneGageAtATimeAndSaysSoOnce) 
         ASSERT_EQ(run(gdb), cli::RunOutcome::Warning) << err.str();
         EXPECT_EQ(readSeries(gdb, "DailyFlow"), alone) << c.name;
         EXPECT_EQ(linesWith(err.str(), "the service does not take a list of gages"), 1) << err.str();
+        EXPECT_THAT(err.str(), HasSubstr("durv: gages asked together: up to 3 in one request, no more than a page of "
+                                         "50000 days holds\n"));
         EXPECT_THAT(err.str(), HasSubstr("without the days of " + std::string(c.gageFound) + ", which it has")) << c.name;
         // The list; then each gage alone from the one that showed it (the first gage of the
         // list that came with its days needs no second request).
