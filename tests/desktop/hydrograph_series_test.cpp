@@ -15,13 +15,19 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 #include "command/run_record.h"
 #include "desktop/hydrograph_data.h"
 #include "desktop/hydrograph_window.h"
+#include "gis/keyed_rows.h"
+#include "gis/series_readings.h"
 #include "desktop_fixture.h"
+#include "platform/gdal/ogr_table.h"
 #include "platform/geopackage/geodatabase.h"
 #include "support/child_process.h"
 #include "support/fields.h"
+#include "support/foreign_geopackage.h"
 #include "support/pg_server.h"
 #include "support/test_service.h"
 
@@ -170,6 +176,53 @@ TEST_F(HydrographSeriesTest, TheRowsOfOneSeriesAreTheSameStraightFromTheFileAndT
         }
     }
     EXPECT_TRUE(desktop::readHydrographs(*table, 3).empty());  // a type ID of no rows
+}
+
+// A GeoPackage another tool made (ogr2ogr from a CSV), read through GDAL's table: the series
+// straight from its file and its rows by key, as the geodatabase's own tables give them.
+TEST_F(HydrographSeriesTest, AGeoPackageOfAnotherToolIsReadStraightFromItsFileThroughGdalsTable) {
+    const auto csv = dir.path() / "flows.csv";
+    {
+        std::ofstream out(csv);
+        out << "FeatureID,TSTypeID,TSDateTime,TSValue\n";
+        for (int day = 1; day <= 28; ++day)
+            out << 2001 + day % 2 << "," << 1 + day % 3 / 2 << ",2000-02-" << (day < 10 ? "0" : "") << day << "," << day * 1.5
+                << "\n";
+        std::ofstream(dir.path() / "flows.csvt") << "Integer,Integer,Date,Real\n";
+    }
+    const std::string gpkg = (dir.path() / "flows.gpkg").string();
+    const auto made = runTool({"ogr2ogr", "-f", "GPKG", gpkg, csv.string(), "-nln", "Flow"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    auto table = platform::gdal::OgrTable::open(gpkg, "Flow");
+    struct Count final : ISeriesReadingSink {
+        std::size_t readings = 0;
+        void beginParts(std::size_t) override {}
+        void take(std::size_t, std::span<const SeriesReading> r) override { readings += r.size(); }
+    } count;
+    ASSERT_TRUE(table->readSeries({1, 3, 4}, count));
+    EXPECT_EQ(count.readings, 28u);
+    for (std::optional<std::int32_t> type : {std::optional<std::int32_t>{}, std::optional<std::int32_t>{2}}) {
+        const auto direct = desktop::readHydrographs(*table, type);
+        const auto byCursor = desktop::readHydrographsByCursor(*table, type);
+        ASSERT_EQ(direct.size(), 2u);
+        ASSERT_EQ(byCursor.size(), 2u);
+        for (std::size_t g = 0; g < 2; ++g) {
+            ASSERT_EQ(direct[g].points.size(), byCursor[g].points.size());
+            for (std::size_t d = 0; d < direct[g].points.size(); ++d) {
+                EXPECT_EQ(direct[g].points[d].day, byCursor[g].points[d].day);
+                EXPECT_EQ(direct[g].points[d].value, byCursor[g].points[d].value);
+            }
+        }
+    }
+    auto rows = table->keyedRows();
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::int64_t> keys;
+    auto stream = rows->keys(-1, false);
+    while (stream->next(keys, 10)) {
+    }
+    EXPECT_EQ(keys.size(), 28u);
+    EXPECT_EQ(rows->keysWhere("TSValue > 30").size(), 8u);  // days 21 to 28
+    ASSERT_TRUE(rows->row(keys.front()).has_value());
 }
 
 // `durv run` of the sample's first two gages in January 1998 through the features interface,
