@@ -165,7 +165,15 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
     if (run_.settings.update) {
         progress.update = true;
         bool endRun = false;
-        auto updateBegin = planner_.beginDate(featureId, hadRows, endRun);
+        std::optional<std::string> updateBegin;
+        try {
+            updateBegin = planner_.beginDate(featureId, hadRows, endRun);
+        } catch (...) {
+            // Its stored days could not be read (a database gone, a lost connection): the gage
+            // fails alone, and the loop sees whether the target can still be reached.
+            planner_.reportFailure();
+            return GageOutcome::WriteFailed;
+        }
         if (endRun) return GageOutcome::EndRun;
         if (!updateBegin) {
             ++run_.totals.successfulGages;

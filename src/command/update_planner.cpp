@@ -2,16 +2,22 @@
 // days the table holds, all or nothing.
 #include "command/update_planner.h"
 
+#include <string_view>
+
 #include "command/continuous_run.h"
 #include "command/update_days.h"
 #include "command/update_instants.h"
 #include "gis/instant.h"
 #include "runstate/modGlobals.h"
 #include "timeseries/modMorvane.h"
+#include "timeseries/step_failure.h"
 
 namespace durv {
 
 namespace {
+
+// The title of the message that says why an update could not write a gage.
+constexpr std::string_view kUpdateWriteTitle = "Update DURV Data";
 
 // Takes a gage's writing back unless it was kept.
 class GageSection {
@@ -91,6 +97,28 @@ std::optional<std::string> UpdatePlanner::beginInstant(ISeriesStore& store, std:
 
 GageOutcome UpdatePlanner::write(std::int32_t featureId, const DataLines& lines, GageProgress& progress,
                                  bool& gageError) {
+    try {
+        return writeGage(featureId, lines, progress, gageError);
+    } catch (...) {
+        // The gage's transaction could not be begun, read in or committed (a database gone, a
+        // lost connection, a locked file): it keeps its old rows and fails alone, as a gage
+        // whose rows could not be written does, so that the run can tell whether the target
+        // can still be reached.
+        progress.rows = 0;
+        progress.added = 0;
+        progress.replaced = 0;
+        gageError = true;
+        reportFailure();
+        return GageOutcome::WriteFailed;
+    }
+}
+
+void UpdatePlanner::reportFailure() const {
+    reportStepFailure(caughtFailure(), "", run_.step, std::string(kUpdateWriteTitle));
+}
+
+GageOutcome UpdatePlanner::writeGage(std::int32_t featureId, const DataLines& lines, GageProgress& progress,
+                                     bool& gageError) {
     ISeriesStore& store = seriesStore();
     GageSection section(store);
     const InputRecord& inputs = run_.inputs;

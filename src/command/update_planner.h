@@ -29,8 +29,11 @@ public:
     // table holds now, nothing when it is not to be asked.
     std::optional<std::string> beginAhead(std::int32_t featureId);
     // Writes the page's days the table lacks or holds as provisional, all or nothing;
-    // `gageError` as the writing sets it.
+    // `gageError` as the writing sets it. A gage whose transaction fails is reported and fails
+    // alone (WriteFailed), keeping its old rows.
     GageOutcome write(std::int32_t featureId, const DataLines& lines, GageProgress& progress, bool& gageError);
+    // Inside a catch block: shows why the table could not be read or written for a gage.
+    void reportFailure() const;
 
 private:
     // The table's series store, with its index made sure of; made at the first need.
@@ -38,6 +41,7 @@ private:
     // For the continuous record: the request's first instant as text, from the instants the
     // table holds.
     std::optional<std::string> beginInstant(ISeriesStore& store, std::int32_t featureId, bool& hadRows);
+    GageOutcome writeGage(std::int32_t featureId, const DataLines& lines, GageProgress& progress, bool& gageError);
 
     RunCommon& run_;
     RunTable& table_;

@@ -262,14 +262,19 @@ TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
     EXPECT_EQ(sql("SELECT count(*) FROM public.\"DailyFlow\""), std::to_string(written * 1249) + "\n") << out.output;
 }
 
-TEST_F(PgRunTest, AServerGoneEndsTheRunAfterTheGageThatFoundIt) {
+// A first run and an update run (whose gage's rows are written in one transaction of its own).
+class PgServerGoneTest : public PgRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PgServerGoneTest, EndsTheRunAfterTheGageThatFoundIt) {
     // A server of the test's own, stopped while the sixth gage's page is held back.
     std::optional<PgServer> own(std::in_place);
     own->createDatabase("gone");
     const std::string target = own->connection("gone");
+    std::vector<std::string> options = {"--prefetch", "0"};
+    if (GetParam()) options.push_back("--update");
     service.setFault(ServiceFault::Stall, "01613000");
     Said out;
-    std::thread runner([&] { out = run(target, "DailyFlow", {"--prefetch", "0"}); });
+    std::thread runner([&] { out = run(target, "DailyFlow", options); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto requested = [&] {
         for (const auto& r : service.requests())
@@ -297,6 +302,9 @@ TEST_F(PgRunTest, AServerGoneEndsTheRunAfterTheGageThatFoundIt) {
     // The record of the run cannot go to the database either; that is said without the reason again.
     EXPECT_THAT(out.output, HasSubstr("The run could not be recorded in DURV_Runs: the database cannot be reached."));
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstAndUpdateRuns, PgServerGoneTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& run) { return run.param ? "Update" : "First"; });
 
 TEST_F(PgRunTest, AnUpdateRunAfterAFirstRunStoresNoDayTwice) {
     const std::string target = pgServer().connection(database);
