@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libgdal-dev gdal-bin
   libsqlite3-dev sqlite3
-  nlohmann-json3-dev libsimdjson-dev zlib1g-dev
+  nlohmann-json3-dev libsimdjson-dev zlib1g-dev libdeflate-dev
   libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-gdal openssl

@@ -1,10 +1,14 @@
-// Decompressing an answer's body with zlib.
+// Decompressing an answer's body: a gzip page whose trailer gives its size with libdeflate,
+// twice as fast as zlib, in one call; anything else (several members, a trailer that is not
+// the size, deflate) with zlib's stream.
 #include "platform/network/content_decoding.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace durv::platform::network {
@@ -83,6 +87,24 @@ Decoding inflateAll(const std::string& body, int windowBits, std::int64_t maxByt
     }
 }
 
+// The gzip page of one member whose size the trailer gives, into `page`; false when it is not
+// that (zlib then reads it).
+bool inflateWhole(const std::string& body, std::int64_t maxBytes, std::size_t room, std::string& page) {
+    const std::int64_t hint = gzipSizeHint(body);
+    if (hint <= 0 || hint > maxBytes) return false;
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater) return false;
+    page.resize(static_cast<std::size_t>(hint) + room);
+    std::size_t used = 0, made = 0;
+    if (libdeflate_gzip_decompress_ex(inflater.get(), body.data(), body.size(), page.data(), static_cast<std::size_t>(hint),
+                                      &used, &made) != LIBDEFLATE_SUCCESS ||
+        used != body.size() || made != static_cast<std::size_t>(hint))
+        return false;
+    page.resize(made);  // the room stays as capacity
+    return true;
+}
+
 }  // namespace
 
 Decoding decodeBody(std::string_view encoding, const std::vector<QByteArray>& pieces, std::int64_t maxBytes,
@@ -95,6 +117,7 @@ Decoding decodeBody(std::string_view encoding, const std::vector<QByteArray>& pi
     for (const QByteArray& piece : pieces) size += static_cast<std::size_t>(piece.size());
     body.reserve(size);
     for (const QByteArray& piece : pieces) body.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+    if (name != "deflate" && inflateWhole(body, maxBytes, room, page)) return Decoding::Done;
     Decoding result = inflateAll(body, 15 + 32, maxBytes, room, page);
     // "deflate" is meant as a zlib stream; some servers send the raw deflate stream instead.
     if (result == Decoding::Damaged && name == "deflate") result = inflateAll(body, -15, maxBytes, room, page);
