@@ -200,5 +200,41 @@ TEST(FeaturesPages, LinksResolveAsRfc3986SaysAndOrigins) {
     EXPECT_NE(urlOrigin("http://127.0.0.1:8080/a"), urlOrigin("http://127.0.0.1:8081/a"));
 }
 
+std::string featureOf(const std::string& site, const std::string& day, const std::string& value) {
+    return R"({"type":"Feature","id":"x","geometry":null,"properties":{"time":")" + day + R"(","value":)" + value +
+           R"(,"unit_of_measure":"ft^3/s","approval_status":"Approved","qualifier":null,"monitoring_location_id":"USGS-)" +
+           site + R"(","parameter_code":"00060","statistic_id":"00003"}})";
+}
+
+std::vector<std::string> linesOf(const FeaturesPages& pages, const std::string& site, const std::string& from = {}) {
+    std::vector<std::string> lines;
+    pages.forEachDataLine(site, from, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+// Gages asked together: each feature goes to its own site's days and checks; what refuses one
+// site's feature refuses that site alone, and a site the list does not name refuses them all.
+TEST(FeaturesPages, TheFeaturesOfSitesAskedTogetherAreSplitAndCheckedEachOnItsOwn) {
+    FeaturesPages pages("USGS", std::vector<std::string>{"01646500", "01638500", "01646500"}, kFirst, {}, {},
+                        "2000-01-01", "2000-12-31");
+    pages.addPage(page({featureOf("01638500", "2000-01-02", "7"), featureOf("01646500", "2000-01-02", "2"),
+                        featureOf("01646500", "2000-01-01", "1"), featureOf("01638500", "2000-01-02", "8"),
+                        featureOf("01646500", "1999-12-31", "0")}));
+    EXPECT_EQ(linesOf(pages, "01646500"),
+              (std::vector<std::string>{"USGS\t01646500\t2000-01-01\t1\tA", "USGS\t01646500\t2000-01-02\t2\tA"}));
+    EXPECT_EQ(linesOf(pages, "01646500", "2000-01-02"), (std::vector<std::string>{"USGS\t01646500\t2000-01-02\t2\tA"}));
+    EXPECT_EQ(pages.records("01646500", "2000-01-02"), 1);
+    EXPECT_EQ(pages.outsidePeriod("01646500"), 1);
+    EXPECT_FALSE(pages.refusal("01646500"));
+    ASSERT_TRUE(pages.refusal("01638500"));  // two values for one day
+    EXPECT_THAT(*pages.refusal("01638500"), HasSubstr("two values for 2000-01-02"));
+    EXPECT_FALSE(pages.listRefused());
+    EXPECT_FALSE(pages.asked("01610000"));
+
+    const std::string foreign = failureOf(pages, page({featureOf("01610000", "2000-01-03", "5")}));
+    EXPECT_THAT(foreign, HasSubstr("the service sent values of USGS-01610000, which were not asked for"));
+    EXPECT_TRUE(pages.listRefused());
+}
+
 }  // namespace
 }  // namespace durv
