@@ -59,9 +59,13 @@ DayValues FeatureCheck::days() const {
         std::vector<std::uint32_t> sortedNumbers;
         sorted.reserve(days_.size());
         sortedNumbers.reserve(days_.size());
-        for (const std::uint32_t place : order) {
-            sorted.push_back(std::move(days_[place]));
-            sortedNumbers.push_back(numbers_[place]);
+        // The days are taken in an order of places that jumps about: each is asked of memory a
+        // few days ahead, so that its wait for the cache overlaps the moves before it.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k + kAhead < order.size()) __builtin_prefetch(&days_[order[k + kAhead]]);
+            sorted.push_back(std::move(days_[order[k]]));
+            sortedNumbers.push_back(numbers_[order[k]]);
         }
         days_ = std::move(sorted);
         numbers_ = std::move(sortedNumbers);
