@@ -98,6 +98,8 @@ std::int64_t number(const IRow& row, int index) {
 
 std::optional<SeriesChoice> recordedSeries(const RunRecord& record) {
     if (record.parameterCode.empty() && record.statisticCode.empty()) return SeriesChoice{};
+    // A continuous record has a parameter and no statistic.
+    if (record.statisticCode.empty()) return continuousSeriesFor(record.parameterCode);
     return seriesFor(record.parameterCode, record.statisticCode);
 }
 
@@ -128,8 +130,9 @@ void appendRunRecord(IWorkspace& workspace, const RunRecord& r) {
     // the older one that reads it (which takes the last run into a table as a discharge run,
     // whatever fields were added). So such a run is not recorded there, and the table is left
     // as it is.
-    const bool defaultSeries = (r.parameterCode.empty() || r.parameterCode == SeriesChoice{}.parameterCode) &&
-                               (r.statisticCode.empty() || r.statisticCode == SeriesChoice{}.statisticCode);
+    const bool defaultSeries = (r.parameterCode.empty() && r.statisticCode.empty()) ||
+                               (r.parameterCode == SeriesChoice{}.parameterCode &&
+                                r.statisticCode == SeriesChoice{}.statisticCode);
     if (!defaultSeries && (fields.findField(kColumns[kParameterCode].name) < 0 ||
                            fields.findField(kColumns[kStatisticCode].name) < 0))
         throw HostError(err::GdbIo, std::string(kRunsTable) + " was made by an older DURV and has no " +

@@ -38,7 +38,8 @@ struct RunRecord {
     int exitStatus = 1;   // as `durv run` exits: 0, 3, 4 or 1
 };
 
-// The series a recorded run asked for; nothing when its codes are not of the known lists.
+// The series a recorded run asked for (no codes: the daily mean discharge; a parameter without
+// a statistic: its continuous record); nothing when its codes are not of the known lists.
 std::optional<SeriesChoice> recordedSeries(const RunRecord& record);
 
 // The address as it may be kept: "scheme://host[:port][/path]", whatever else it carried.

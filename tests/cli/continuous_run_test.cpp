@@ -133,6 +133,30 @@ TEST_F(ContinuousRun, AnUpdateAddsOnlyTheNewReadings) {
     service->originalRecord();
 }
 
+// An update that names no series repeats what the table recorded: the continuous record of
+// its parameter, never daily values into a table of readings.
+TEST_F(ContinuousRun, AnUpdateWithoutOptionsRepeatsTheRecordedContinuousSeries) {
+    options.select = "HydroID = 2001";
+    options.from = cli::TypedDate{"12", "1", "2026"};
+    options.to = cli::TypedDate{"12", "31", "2026"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_EQ(sql("SELECT ParameterCode || '/' || ifnull(StatisticCode, '') FROM DURV_Runs"), "00060/");
+    service->changeRecord("", 2);
+    options.update = true;
+    options.collection.reset();
+    options.series = SeriesChoice{};
+    options.seriesGiven = false;
+    options.to = cli::TypedDate{"1", "2", "2027"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("gage 1/1 01646500: written, 192 rows (192 added, 0 replaced)\n"));
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || count(DISTINCT TSDateTime) || ' ' || max(TSDateTime) FROM Flow15"),
+              "3168 3168 2027-01-02T23:45:00Z");
+    EXPECT_THAT(service->requests().back(), HasSubstr("/collections/continuous/items?"));
+    EXPECT_EQ(sql("SELECT group_concat(ParameterCode || '/' || ifnull(StatisticCode, ''), ' ') FROM DURV_Runs"),
+              "00060/ 00060/");
+    service->originalRecord();
+}
+
 TEST_F(ContinuousRun, AnUpdateReplacesTheProvisionalReadingsSentAgain) {
     options.select = "HydroID = 2001";
     options.keepCodes = true;
