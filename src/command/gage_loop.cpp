@@ -273,6 +273,10 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
         lines.reserve(static_cast<std::size_t>(featuresPages_->records()), 0);
         featuresPages_->forEachDataLine([&lines](std::string_view line) { lines.push_back(line); });
         featuresPages_.reset();
+    } else if (continuousPages_) {
+        lines.reserve(static_cast<std::size_t>(continuousPages_->records()), continuousPages_->dataLineCharacters());
+        continuousPages_->forEachDataLine([&lines](std::string_view line) { lines.push_back(line); });
+        continuousPages_.reset();
     } else if (batchPages) {
         // Its own days only: a batch asks from the earliest first day of its gages.
         lines.reserve(static_cast<std::size_t>(batchPages->records(siteNumber, begin)), 0);
@@ -574,6 +578,7 @@ bool GageLoop::download(const std::string& url, const std::string& siteNumber, G
     request.pagesInMemory = true;
     DownloadGageData(url, pageFile_.path, siteNumber, gageError_, &notes, request);
     featuresPages_ = std::move(notes.pages);
+    continuousPages_ = std::move(notes.continuous);
     progress.failure = std::move(notes.failure);
     progress.refused = notes.refused;
     listRefused_ = notes.listRefused;

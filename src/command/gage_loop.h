@@ -19,6 +19,7 @@
 #include "command/run_table.h"
 #include "command/update_planner.h"
 #include "gis/host.h"
+#include "retrieval/continuous_pages.h"
 #include "retrieval/features_pages.h"
 #include "retrieval/page_file.h"
 #include "toolkit/page_prefetch.h"
@@ -105,6 +106,7 @@ private:
     // The features interface's pages of the gage just downloaded, handed over in memory: their
     // data lines go to the population without an rdb page written and read back.
     std::unique_ptr<FeaturesPages> featuresPages_;
+    std::unique_ptr<ContinuousPages> continuousPages_;  // the gage's continuous record, as received
 
     std::size_t batchSize_ = 1;       // gages per request
     bool listsTaken_ = false;         // an answer to a list held days of two of its sites

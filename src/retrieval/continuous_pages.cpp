@@ -233,13 +233,43 @@ std::string ContinuousPages::addPage(const std::string& text) {
     return next;
 }
 
-std::string ContinuousPages::pageText() const {
-    // In time order; of two readings at one instant the one received first comes first.
+std::vector<std::uint32_t> ContinuousPages::timeOrder() const {
+    // In time order; of two readings at one instant the one received first comes first, and
+    // stays alone.
     std::vector<std::uint32_t> order(readings_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(order.begin(), order.end(),
                      [this](std::uint32_t a, std::uint32_t b) { return readings_[a].instant < readings_[b].instant; });
+    const auto repeated = std::unique(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return readings_[a].instant == readings_[b].instant;
+    });
+    order.erase(repeated, order.end());
+    return order;
+}
 
+void ContinuousPages::appendDataLine(std::string& line, std::uint32_t reading) const {
+    line += agency_;
+    line += '\t';
+    line += site_;
+    line += '\t';
+    line += isoDateTimeText(fromEpochSeconds(readings_[reading].instant));
+    line += '\t';
+    line += valueOf(reading);
+    line += '\t';
+    line += codeOf(reading);
+}
+
+void ContinuousPages::forEachDataLine(const std::function<void(std::string_view)>& visit) const {
+    std::string line;
+    for (const std::uint32_t i : timeOrder()) {
+        line.clear();
+        appendDataLine(line, i);
+        visit(line);
+    }
+}
+
+std::string ContinuousPages::pageText() const {
+    const std::vector<std::uint32_t> order = timeOrder();
     std::string text;
     text.reserve(160 + readings_.size() * (site_.size() + 40));
     const std::string column = "01_" + series_.parameterCode;
@@ -247,20 +277,8 @@ std::string ContinuousPages::pageText() const {
             " from the service's features interface, in " + series_.unitWords + ", times in UTC\r\n";
     text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
-    const Reading* previous = nullptr;
     for (const std::uint32_t i : order) {
-        const Reading* r = &readings_[i];
-        if (previous && previous->instant == r->instant) continue;  // sent twice: the first one stays
-        previous = r;
-        text += agency_;
-        text += '\t';
-        text += site_;
-        text += '\t';
-        text += isoDateTimeText(fromEpochSeconds(r->instant));
-        text += '\t';
-        text += valueOf(i);
-        text += '\t';
-        text += codeOf(i);
+        appendDataLine(text, i);
         text += "\r\n";
     }
     return text;

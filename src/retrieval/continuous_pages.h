@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -52,6 +53,11 @@ public:
     // ("USGS\t<site>\t<YYYY-MM-DDTHH:MM:SSZ>\t<value>\t<code>"), in UTC order. Readings that
     // came out of order are put in order; an instant sent twice keeps the reading sent first.
     std::string pageText() const;
+    // The data lines of pageText() (without their CR LF), in the same order, to `visit` one
+    // after another; each view lives until the next call.
+    void forEachDataLine(const std::function<void(std::string_view)>& visit) const;
+    // At least the characters of all the data lines, for a caller that collects them.
+    std::size_t dataLineCharacters() const { return readings_.size() * (agency_.size() + site_.size() + 26) + texts_.size(); }
 
 private:
     // A reading as received; its value and code are the text of `texts_` from `valueAt` to
@@ -65,6 +71,10 @@ private:
     struct Parser;  // simdjson's parser, kept for the pages of the gage
 
     std::string_view valueOf(std::size_t reading) const;
+    // The readings' indexes in time order, each instant once (the one received first).
+    std::vector<std::uint32_t> timeOrder() const;
+    // Appends the data line of a reading, without its line end.
+    void appendDataLine(std::string& line, std::uint32_t reading) const;
     std::string_view codeOf(std::size_t reading) const;
 
     std::string agency_;

@@ -60,6 +60,7 @@ void frmSplash::onLoad() {
         pages_.reset();
         continuous_.reset();
         keptPages_.reset();
+        keptContinuous_.reset();
         if (interface_ == ServiceInterface::Features && series_.collection == SeriesCollection::Continuous) {
             std::vector<std::string> windows = windowUrls_.empty() ? std::vector<std::string>{url_} : windowUrls_;
             continuous_ = std::make_unique<ContinuousPages>(kAgency, gage_, std::move(windows), maxRecords_, series_);
@@ -235,7 +236,8 @@ void frmSplash::continuousPageComplete() {
                    " of " + std::to_string(continuous_->windows()) + " periods)";
     lblProg.setCaption(caption);
     if (next.empty()) {
-        ui::clipboard().setText(continuous_->pageText());
+        if (keepPages_) keptContinuous_ = std::move(continuous_);
+        else ui::clipboard().setText(continuous_->pageText());
         return captured();
     }
     currentUrl_ = next;

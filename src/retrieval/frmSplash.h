@@ -67,11 +67,12 @@ public:
     // tried once more with it.
     void LargestLimit(std::optional<int> vNewValue) { largestLimit_ = vNewValue; }
 
-    // With the features interface: keep the pages captured for takePages() instead of leaving
-    // their rdb page text on the clipboard.
+    // With the features interface: keep the pages captured for takePages() (the continuous
+    // record's for takeContinuous()) instead of leaving their rdb page text on the clipboard.
     void KeepPages(bool vNewValue) { keepPages_ = vNewValue; }
     // The pages the window captured and kept; none when it kept none.
     std::unique_ptr<FeaturesPages> takePages() { return std::move(keptPages_); }
+    std::unique_ptr<ContinuousPages> takeContinuous() { return std::move(keptContinuous_); }
 
     bool g_blnWebErr = false;
     // Why the gage was given up, in words for the user; empty when it was not.
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<ContinuousPages> continuous_;
     bool keepPages_ = false;
     std::unique_ptr<FeaturesPages> keptPages_;
+    std::unique_ptr<ContinuousPages> keptContinuous_;
     std::unique_ptr<ui::ITimer> wait_;
     std::chrono::milliseconds waitLeft_{0};
     std::string waitReason_;

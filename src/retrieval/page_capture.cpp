@@ -69,6 +69,11 @@ void DownloadGageData(const std::string& url, const std::string& tempPath, std::
                     splash.unload();
                     return;
                 }
+                if (auto continuous = splash.takeContinuous()) {
+                    notes->continuous = std::move(continuous);
+                    splash.unload();
+                    return;
+                }
             }
             try {
                 fileSystem().writeTextFile(tempPath, ui::clipboard().text(), Durability::Scratch);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "retrieval/continuous_pages.h"
 #include "retrieval/features_discovery.h"
 #include "retrieval/features_pages.h"
 #include "retrieval/series_choice.h"
@@ -28,6 +29,8 @@ struct DownloadNotes {
     std::int64_t outsidePeriod = 0;  // features of days outside the period, left out
     // With pagesInMemory, the features interface's pages captured (the file is not written).
     std::unique_ptr<FeaturesPages> pages;
+    // With pagesInMemory, the continuous record's pages captured (the file is not written).
+    std::unique_ptr<ContinuousPages> continuous;
 };
 
 // How the page is asked for beyond its URL: the interface, the period and the series URL
@@ -43,7 +46,8 @@ struct DownloadRequest {
     std::optional<int> largestLimit;  // features: the most a page may hold, when the server says
     // Features' daily values: the gages URL asks for together (none or one: the site alone).
     std::vector<std::string> sites = {};
-    // The features interface's pages go to `notes` as they are, not through the page file.
+    // The features interface's pages (and the continuous record's) go to `notes` as they are,
+    // not through the page file.
     bool pagesInMemory = false;
 };
 

@@ -31,7 +31,8 @@ std::string page(const std::vector<std::string>& features, const std::string& ne
     return text + "]}";
 }
 
-// The data lines of the page text, without the three head lines and the CR LF.
+// The data lines of the page text, without the three head lines and the CR LF; the lines a
+// run takes in memory (forEachDataLine) are the same.
 std::vector<std::string> lines(const ContinuousPages& pages) {
     std::vector<std::string> out;
     const std::string text = pages.pageText();
@@ -41,6 +42,14 @@ std::vector<std::string> lines(const ContinuousPages& pages) {
         if (n >= 3) out.push_back(text.substr(at, end - at));
         at = end + 2;
     }
+    std::vector<std::string> inMemory;
+    std::size_t characters = 0;
+    pages.forEachDataLine([&](std::string_view line) {
+        inMemory.emplace_back(line);
+        characters += line.size();
+    });
+    EXPECT_EQ(inMemory, out);
+    EXPECT_GE(pages.dataLineCharacters(), characters);
     return out;
 }
 
