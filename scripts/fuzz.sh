@@ -12,7 +12,7 @@ build=${1:-build-fuzz}
 [[ $build = /* ]] || build="$root/$build"
 seconds=${DURV_FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
-targets=(fuzz_page_population fuzz_map_document fuzz_command_line fuzz_continuous_pages)
+targets=(fuzz_page_population fuzz_map_document fuzz_command_line fuzz_continuous_pages fuzz_features_pages)
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -26,7 +26,7 @@ dictionary() {
     fuzz_page_population) echo "$fuzz/page.dict" ;;
     fuzz_map_document) echo "$fuzz/map.dict" ;;
     fuzz_command_line) echo "$fuzz/cli.dict" ;;
-    fuzz_continuous_pages) echo "$fuzz/continuous.dict" ;;
+    fuzz_continuous_pages | fuzz_features_pages) echo "$fuzz/continuous.dict" ;;
   esac
 }
 # The first run of a target starts its corpus from the fixtures of the tests and the sample.
