@@ -106,22 +106,29 @@ std::string FeaturesPages::addPage(const std::string& text) {
     const bool many = sites_.size() > 1;
     bool newDay = false;
     // The features of a feature collection, as they are read.
+    // The site of the feature before: a list's features mostly come site by site.
+    std::string_view lastLocation;
+    Site* lastSite = nullptr;
     const auto take = [&](const FeatureJson& feature) {
         if (!feature.hasProperties) badPage("has a feature without properties");
         Site* site = &sites_.front();
         if (many) {
-            // Only its site's check can tell a feature of a list right; one of no site asked
-            // for means the list was not taken as one.
-            const auto it = feature.location ? byLocation_.find(*feature.location) : byLocation_.end();
-            if (it == byLocation_.end()) {
-                listRefused_ = true;
-                if (!feature.location)
-                    throw HostError(err::TypeMismatch, "the service sent a feature without its monitoring location "
-                                                       "for gages asked together");
-                throw HostError(err::TypeMismatch, "the service sent values of " + pageWords(*feature.location) +
-                                                       ", which were not asked for");
+            if (!lastSite || !feature.location || *feature.location != lastLocation) {
+                // Only its site's check can tell a feature of a list right; one of no site
+                // asked for means the list was not taken as one.
+                const auto it = feature.location ? byLocation_.find(*feature.location) : byLocation_.end();
+                if (it == byLocation_.end()) {
+                    listRefused_ = true;
+                    if (!feature.location)
+                        throw HostError(err::TypeMismatch, "the service sent a feature without its monitoring location "
+                                                           "for gages asked together");
+                    throw HostError(err::TypeMismatch, "the service sent values of " + pageWords(*feature.location) +
+                                                           ", which were not asked for");
+                }
+                lastSite = &sites_[it->second];
+                lastLocation = *feature.location;
             }
-            site = &sites_[it->second];
+            site = lastSite;
             if (site->refusal) return;
         }
         try {
