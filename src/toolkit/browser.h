@@ -63,6 +63,10 @@ public:
         (void)name;
         return {};
     }
+    // For a page fetched ahead of its window: while held, a compressed page that has all
+    // arrived stays compressed (some twentieth of its size) and does not complete yet; when
+    // the hold ends it is decompressed, and completes or fails as it would have then.
+    virtual void holdCompressedPage(bool hold) { (void)hold; }
 
     // Progress notifications (progress, maximum). When the page completes there is always a
     // last one with progress equal to maximum while the ready state is 4.

@@ -42,7 +42,10 @@ public:
             // window shows, then completes at once when the page is there already.
             std::weak_ptr<bool> alive = alive_;
             callLater([this, alive, heard = taken->heard] {
-                if (!alive.expired()) replay(*heard);
+                if (alive.expired()) return;
+                replay(*heard);
+                // A compressed page held by the pool is decompressed now that it is wanted.
+                if (!alive.expired() && real_) real_->holdCompressedPage(false);
             });
             return;
         }
@@ -178,6 +181,8 @@ void PagePrefetch::startNext() {
 void PagePrefetch::start(Entry& entry) {
     entry.browser = newPlainWebBrowser();
     IWebBrowser& b = *entry.browser;
+    // Held compressed until a window takes it over: a page ahead costs a twentieth of itself.
+    b.holdCompressedPage(true);
     for (const auto& [name, value] : headers_) b.setRequestHeader(name, value);
     const std::shared_ptr<Heard> heard = entry.heard;
     b.onRequestSent = [this, heard] {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -298,6 +299,49 @@ TEST_F(QtBrowserTest, ACompressedPageThatFailsSaysWhy) {
         QtWebBrowser b(network, WebLimits{1 << 20, 10s});
         Outcome out = load(b, svc.baseUrl() + kTarget);
         EXPECT_EQ(out.failure.value_or("completed"), why);
+    }
+}
+
+// A page fetched ahead and held: a compressed one that has all arrived neither completes nor
+// fails until the hold ends, and then does what it would have done at once; a page that came
+// uncompressed is not held.
+TEST_F(QtBrowserTest, AHeldCompressedPageCompletesOrFailsWhenTheHoldEnds) {
+    struct Case {
+        ServiceFault fault;
+        bool held;  // false: asked without compression
+    };
+    for (const Case& c : {Case{ServiceFault::Gzip, true}, Case{ServiceFault::BrokenGzip, true}, Case{ServiceFault::None, false}}) {
+        svc.setFault(c.fault);
+        QtWebBrowser plain(network, {});
+        if (!c.held) plain.setRequestHeader("Accept-Encoding", "identity");
+        const Outcome unheld = load(plain, svc.baseUrl() + kTarget);
+        ASSERT_TRUE(unheld.finished());
+
+        QtWebBrowser b(network, {});
+        if (!c.held) b.setRequestHeader("Accept-Encoding", "identity");
+        b.holdCompressedPage(true);
+        Outcome out;
+        b.onProgressChange = [&](std::int64_t p, std::int64_t m) {
+            if (b.readyState() != ui::READYSTATE_COMPLETE || p != m) return;
+            b.execWB(ui::OLECMDID_SELECTALL, ui::OLECMDEXECOPT_DODEFAULT);
+            b.execWB(ui::OLECMDID_COPY, ui::OLECMDEXECOPT_DODEFAULT);
+            out.copied = ui::clipboard().text();
+        };
+        b.onNavigateError = [&](const std::string& why) { out.failure = why; };
+        const std::size_t asked = svc.requests().size();
+        b.navigate(svc.baseUrl() + kTarget);
+        // Long enough for the page to arrive whole; a page not held completes meanwhile.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 800 && !out.finished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(svc.requests().size(), asked + 1);
+        EXPECT_EQ(out.finished(), !c.held) << static_cast<int>(c.fault);
+        b.holdCompressedPage(false);
+        EXPECT_TRUE(out.finished()) << static_cast<int>(c.fault);
+        EXPECT_EQ(out.copied, unheld.copied) << static_cast<int>(c.fault);
+        EXPECT_EQ(out.failure, unheld.failure) << static_cast<int>(c.fault);
+        b.onProgressChange = nullptr;
+        b.onNavigateError = nullptr;
     }
 }
 

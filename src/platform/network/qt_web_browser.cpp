@@ -159,7 +159,8 @@ void QtWebBrowser::logRequest(const std::string& failure) {
         entry.quotaLimit = headerNumber(*reply_, "X-RateLimit-Limit");
     }
     entry.bytes = bodyBytes_;
-    entry.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    const auto end = finished_ != std::chrono::steady_clock::time_point{} ? finished_ : std::chrono::steady_clock::now();
+    entry.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - started_);
     entry.failure = failure;
     url_.clear();  // one entry per page
     requestLog()(entry);
@@ -210,6 +211,7 @@ void QtWebBrowser::abandon() {
     reply_.reset();
     body_.clear();
     bodyBytes_ = 0;
+    heldComplete_ = false;
 }
 
 void QtWebBrowser::navigate(const std::string& url) {
@@ -226,6 +228,7 @@ void QtWebBrowser::navigate(const std::string& url) {
     context_ = std::make_unique<QObject>();
     url_ = url;
     started_ = std::chrono::steady_clock::now();
+    finished_ = {};
 
     const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
     if (!target.isValid() || !isWebScheme(target) || !network_) {
@@ -306,6 +309,7 @@ void QtWebBrowser::onReadyRead() {
 
 void QtWebBrowser::onFinished() {
     timeout_.stop();
+    finished_ = std::chrono::steady_clock::now();
     if (reply_->error() != QNetworkReply::NoError && !isCompleteErrorPage(*reply_)) {
         fail(failureText(*reply_, !headers_.empty()), failureKind(reply_->error()));
         return;
@@ -317,6 +321,21 @@ void QtWebBrowser::onFinished() {
     settle(httpStatus_);  // an answer whose headers came with its end
     onReadyRead();
     if (!reply_) return;  // over the limit
+    if (holdCompressed_ && !reply_->rawHeader("Content-Encoding").isEmpty()) {
+        heldComplete_ = true;  // decompressed when the hold ends
+        return;
+    }
+    completePage();
+}
+
+void QtWebBrowser::holdCompressedPage(bool hold) {
+    holdCompressed_ = hold;
+    if (hold || !heldComplete_) return;
+    heldComplete_ = false;
+    completePage();
+}
+
+void QtWebBrowser::completePage() {
     std::string decoded;
     switch (decodeBody(reply_->rawHeader("Content-Encoding").toStdString(), body_, limits_.maxPageBytes,
                        2 + ui::kPageTextPadding, decoded)) {

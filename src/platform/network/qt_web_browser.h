@@ -69,6 +69,7 @@ public:
     std::string retryAfter() const override { return retryAfter_; }
     ui::NavigateFailure failure() const override { return failure_; }
     std::string responseHeader(const std::string& name) const override;
+    void holdCompressedPage(bool hold) override;
 
 private:
     struct ReplyDeleter {
@@ -78,6 +79,7 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    void completePage();  // decodes the body that has all arrived and completes (or fails)
     void fail(const QString& description, ui::NavigateFailure kind = ui::NavigateFailure::Other);
     void abandon();
     void logRequest(const std::string& failure);
@@ -97,6 +99,8 @@ private:
     // Shared with the clipboard by the copy command.
     std::shared_ptr<const std::string> pageText_;
     std::map<QByteArray, QByteArray> headers_;
+    bool holdCompressed_ = false;  // see holdCompressedPage()
+    bool heldComplete_ = false;    // a compressed page has all arrived and waits for the hold to end
     bool answered_ = false;  // the answer's headers have arrived
     int httpStatus_ = 0;
     std::string errorPageSender_;  // see errorPageSender()
@@ -107,6 +111,7 @@ private:
     ui::NavigateFailure failure_ = ui::NavigateFailure::Other;
     std::string url_;
     std::chrono::steady_clock::time_point started_{};
+    std::chrono::steady_clock::time_point finished_{};  // when the transfer ended (a held page waits after it)
     bool selected_ = false;
     int readyState_ = ui::READYSTATE_UNINITIALIZED;
 };
