@@ -102,7 +102,7 @@ TEST_F(QuotaRun, ABudgetOfAThirdStopsTheRunCleanlyAndUpdatesAfterTheWindowComple
 TEST_F(QuotaRun, ARefusalWithARetryAfterBeyondTheCapStopsAtOnce) {
     layerOf(4);
     // Another client of the same key has spent the budget.
-    service->setQuota(1, 3600, 1);
+    service->setQuota(1, 3600);
     ASSERT_EQ(service->fetch("GET", "/durv/discharge?site_no=" + siteOf(0)).status, 200);
 
     const ProgramResult run = runProgram(command({"--prefetch", "4", "--verbose"}));
@@ -137,7 +137,7 @@ protected:
 TEST_F(WaitForQuota, WaitsForTheNextWindowWithACountdownAndGoesOn) {
     layerOf(3);
     // Two requests per 3 s: the wait for the third is longer than the cap even on a slow machine.
-    service->setQuota(2, 3, 1);
+    service->setQuota(2, 3);
     options.waitForQuota = true;
     options.prefetch = 2;
     options.verbose = true;  // the requests in the failure's text

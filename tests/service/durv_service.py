@@ -61,7 +61,7 @@ Control endpoints (never logged, never reached by the real service's clients):
                               provisional days follow the last one (code "P", the last
                               day's value). Changes add up, for every site or one; the
                               fixture files are not touched
-  POST /_control/quota        form body: limit=<n>[&window=<seconds>][&speed=<x>], or open=1
+  POST /_control/quota        form body: limit=<n>[&window=<seconds>], or open=1
                               (every key's window ends now: its next request opens a new one): a request
                               budget per API key and window, as the real service keeps
                               (quota.py; limit=0 turns it off); every answer then carries
@@ -322,12 +322,11 @@ class Handler(BaseHTTPRequestHandler):
             try:
                 limit = int(form.get("limit", ["0"])[0])
                 window = float(form.get("window", ["3600"])[0])
-                speed = float(form.get("speed", ["1"])[0])
             except ValueError:
-                return self.send_text(400, "limit=<n>, window=<seconds> and speed=<x> expected\n")
-            if window <= 0 or speed <= 0:
-                return self.send_text(400, "window and speed must be above 0\n")
-            self.state.quota.configure(limit, window, speed)
+                return self.send_text(400, "limit=<n> and window=<seconds> expected\n")
+            if window <= 0:
+                return self.send_text(400, "window must be above 0\n")
+            self.state.quota.configure(limit, window)
             return self.send_text(200, "ok\n")
         if parsed.path == "/_control/delay":
             ms = form.get("ms", ["0"])[0]

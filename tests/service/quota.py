@@ -6,9 +6,9 @@ gateways do, X-RateLimit-Reset: the seconds until the window ends). Once the bud
 it refuses with 429 and a Retry-After of the seconds left in the window; a refused request
 is not counted.
 
-For tests the clock is compressed: a window of `window` service seconds passes in
-window / speed real seconds, and every header counts service seconds. So a window of 3600 s
-at speed 1800 says "Retry-After: 3600" and takes requests again two real seconds later.
+The window is in real seconds, and the headers count them as the real service's do, so that a
+client's clock and the answers agree (a short window, window=2, makes a drill of the pacing;
+tests open the next window with a control request instead of waiting for it).
 
 Each key's window starts with its first request ("-" is the key of requests without one).
 Python 3 standard library only.
@@ -23,16 +23,14 @@ class Quota:
     def __init__(self):
         self.lock = threading.Lock()
         self.limit = None  # no quota
-        self.window = 3600.0  # service seconds
-        self.speed = 1.0
+        self.window = 3600.0  # seconds
         self.windows = {}  # key -> [start (real seconds), requests counted]
         self.refused = 0
 
-    def configure(self, limit, window, speed):
+    def configure(self, limit, window):
         with self.lock:
             self.limit = limit if limit and limit > 0 else None
             self.window = window
-            self.speed = speed
             self.windows.clear()
             self.refused = 0
 
@@ -42,7 +40,7 @@ class Quota:
             self.windows.clear()
 
     def reset(self):
-        self.configure(None, 3600.0, 1.0)
+        self.configure(None, 3600.0)
 
     def status(self):
         """"<requests counted> <refused>" over every key, for /_control/quota."""
@@ -55,11 +53,10 @@ class Quota:
             if self.limit is None:
                 return True, {}
             now = time.monotonic()
-            real_window = self.window / self.speed
             entry = self.windows.get(key)
-            if entry is None or now - entry[0] >= real_window:
+            if entry is None or now - entry[0] >= self.window:
                 entry = self.windows[key] = [now, 0]
-            left = max(0.0, (entry[0] + real_window - now) * self.speed)
+            left = max(0.0, entry[0] + self.window - now)
             reset = str(max(1, math.ceil(left)))
             if entry[1] >= self.limit:
                 self.refused += 1

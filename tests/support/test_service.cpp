@@ -228,9 +228,8 @@ void TestService::changeRecord(const std::string& approveUntil, int addDays, con
             "approve=" + formEncode(approveUntil) + "&add=" + std::to_string(addDays) + "&site=" + formEncode(site));
 }
 
-void TestService::setQuota(int limit, double windowSeconds, double speed) {
-    control("POST", "/_control/quota",
-            "limit=" + std::to_string(limit) + "&window=" + std::to_string(windowSeconds) + "&speed=" + std::to_string(speed));
+void TestService::setQuota(int limit, double windowSeconds) {
+    control("POST", "/_control/quota", "limit=" + std::to_string(limit) + "&window=" + std::to_string(windowSeconds));
 }
 
 void TestService::openQuotaWindow() { control("POST", "/_control/quota", "open=1"); }

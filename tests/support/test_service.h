@@ -121,10 +121,9 @@ public:
     void changeRecord(const std::string& approveUntil, int addDays, const std::string& site = {});
     // Back to the fixture pages as they are.
     void originalRecord();
-    // A request budget of `limit` per API key and window, as the real service keeps; 0 turns
-    // it off. The clock is compressed: the window of `window` service seconds passes `speed`
-    // times as fast, and the answers' headers (X-RateLimit-*, Retry-After) count service seconds.
-    void setQuota(int limit, double windowSeconds = 3600, double speed = 1);
+    // A request budget of `limit` per API key and window of `windowSeconds`, as the real service
+    // keeps; 0 turns it off. The answers' headers (X-RateLimit-*, Retry-After) count seconds.
+    void setQuota(int limit, double windowSeconds = 3600);
     // Ends every key's window now, as if it had passed: the next request opens a new one.
     void openQuotaWindow();
     // The requests the quota counted and those it refused, over every key.
