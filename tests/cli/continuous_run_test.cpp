@@ -209,5 +209,23 @@ TEST_F(ContinuousRun, ADailyTableIsNeverGivenContinuousReadings) {
     EXPECT_THAT(service->requests(), ::testing::Each(::testing::Not(HasSubstr("continuous"))));
 }
 
+TEST_F(ContinuousRun, ATableOfInstantsIsNeverGivenDailyValues) {
+    options.select = "HydroID = 2001";
+    options.from = cli::TypedDate{"12", "30", "2026"};
+    options.to = cli::TypedDate{"12", "31", "2026"};
+    ASSERT_EQ(run(), cli::RunOutcome::Success) << err.str();
+    const long long readings = countRows(gdbPath(), "Flow15");
+    ASSERT_GT(readings, 0);
+    const auto asked = service->requests().size();
+    // Daily values under the readings' TSTypeID (0: no TSType table) could not be told apart.
+    options.collection = "daily";
+    EXPECT_EQ(run(), cli::RunOutcome::NoReport);
+    EXPECT_THAT(err.str(), HasSubstr("holds instantaneous streamflow under TSTypeID 0"));
+    EXPECT_EQ(countRows(gdbPath(), "Flow15"), readings);
+    const auto requests = service->requests();
+    EXPECT_THAT(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end()),
+                ::testing::Each(::testing::Not(HasSubstr("collections/daily/items"))));
+}
+
 }  // namespace
 }  // namespace durv::test

@@ -120,6 +120,12 @@ TEST(RunRecordSeries, ARecordWithoutCodesAskedForDischargeAndUnknownCodesAreNoSe
     EXPECT_EQ(recordedSeries(r), seriesFor("gage-height", "mean"));
     r.parameterCode = "99999";
     EXPECT_FALSE(recordedSeries(r));
+    // The continuous record: its parameter, no statistic.
+    r.parameterCode = "00060";
+    r.statisticCode.clear();
+    EXPECT_EQ(recordedSeries(r), continuousSeriesFor("00060"));
+    r.parameterCode = "99999";
+    EXPECT_FALSE(recordedSeries(r));
 }
 
 TEST_F(RunRecordTest, ARecordOfRunsWithoutSeriesFieldsTakesDischargeRunsOnly) {
