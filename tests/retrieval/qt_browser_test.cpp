@@ -18,6 +18,7 @@
 
 #include "gis/error.h"
 #include "platform/network/page_text.h"
+#include "platform/network/page_text_spare.h"
 #include "platform/network/qt_web_browser.h"
 #include "support/test_service.h"
 #include "toolkit/browser.h"
@@ -343,6 +344,24 @@ TEST_F(QtBrowserTest, AHeldCompressedPageCompletesOrFailsWhenTheHoldEnds) {
         b.onProgressChange = nullptr;
         b.onNavigateError = nullptr;
     }
+}
+
+// The room of a page text let go is the next page's: the larger of two let go is kept, it is
+// handed out empty, and once only.
+TEST(SparePageText, TheRoomOfTheLargestPageLetGoIsHandedOutOnceAndEmpty) {
+    platform::network::takeSparePageText();  // none left from another test
+    std::string large(1 << 20, 'x');
+    const std::size_t largeRoom = large.capacity();
+    auto first = platform::network::sharedPageText(std::move(large));
+    auto second = platform::network::sharedPageText(std::string(1000, 'y'));
+    EXPECT_EQ(first->size(), std::size_t{1} << 20);
+    EXPECT_EQ(*second, std::string(1000, 'y'));
+    first.reset();
+    second.reset();
+    const std::string spare = platform::network::takeSparePageText();
+    EXPECT_TRUE(spare.empty());
+    EXPECT_GE(spare.capacity(), largeRoom);
+    EXPECT_LT(platform::network::takeSparePageText().capacity(), largeRoom);
 }
 
 TEST_F(QtBrowserTest, AnAnnouncedLengthAboveTheLimitIsGivenUpAtOnce) {

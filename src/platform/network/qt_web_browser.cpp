@@ -17,6 +17,7 @@
 #include "platform/network/content_decoding.h"
 #include "platform/network/error_page_sender.h"
 #include "platform/network/page_text.h"
+#include "platform/network/page_text_spare.h"
 #include "platform/network/proxy_rules.h"
 #include "platform/network/qt_timer.h"
 #include "toolkit/clipboard.h"
@@ -336,8 +337,9 @@ void QtWebBrowser::holdCompressedPage(bool hold) {
 }
 
 void QtWebBrowser::completePage() {
-    std::string decoded;
-    switch (decodeBody(reply_->rawHeader("Content-Encoding").toStdString(), body_, limits_.maxPageBytes,
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding");
+    std::string decoded = encoding.isEmpty() ? std::string() : takeSparePageText();
+    switch (decodeBody(encoding.toStdString(), body_, limits_.maxPageBytes,
                        2 + ui::kPageTextPadding, decoded)) {
         case Decoding::NotEncoded: {
             CopiedPageBuilder text;
@@ -353,7 +355,7 @@ void QtWebBrowser::completePage() {
         case Decoding::Done:
             body_.clear();
             bodyBytes_ = static_cast<std::int64_t>(decoded.size());
-            pageText_ = std::make_shared<const std::string>(copiedPageTextOf(std::move(decoded)));
+            pageText_ = sharedPageText(copiedPageTextOf(std::move(decoded)));
             break;
         case Decoding::Damaged: return fail("The compressed page is damaged: it does not decompress.");
         case Decoding::TooLarge: return fail("The compressed page expanded beyond " + limitText(limits_.maxPageBytes) + ".");
