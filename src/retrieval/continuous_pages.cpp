@@ -247,12 +247,30 @@ std::vector<std::uint32_t> ContinuousPages::timeOrder() const {
     return order;
 }
 
-void ContinuousPages::appendDataLine(std::string& line, std::uint32_t reading) const {
+void ContinuousPages::appendDataLine(std::string& line, std::uint32_t reading, DayText& day) const {
     line += agency_;
     line += '\t';
     line += site_;
     line += '\t';
-    line += isoDateTimeText(fromEpochSeconds(readings_[reading].instant));
+    // As isoDateTimeText(fromEpochSeconds(instant)) writes it, the day's part made once a day.
+    const std::int64_t instant = readings_[reading].instant;
+    std::int64_t days = instant / 86400;
+    if (instant % 86400 < 0) --days;
+    if (days != day.day) {
+        day.day = days;
+        day.text = isoDateTimeText(fromEpochSeconds(days * 86400));
+        day.text = day.text.size() == 20 ? day.text.substr(0, 11) : std::string();
+    }
+    if (day.text.empty()) {
+        line += isoDateTimeText(fromEpochSeconds(instant));
+    } else {
+        const auto second = static_cast<int>(instant - days * 86400);
+        const char time[9] = {static_cast<char>('0' + second / 36000), static_cast<char>('0' + second / 3600 % 10), ':',
+                              static_cast<char>('0' + second / 600 % 6),  static_cast<char>('0' + second / 60 % 10),  ':',
+                              static_cast<char>('0' + second % 60 / 10),  static_cast<char>('0' + second % 10),       'Z'};
+        line += day.text;
+        line.append(time, sizeof time);
+    }
     line += '\t';
     line += valueOf(reading);
     line += '\t';
@@ -261,9 +279,10 @@ void ContinuousPages::appendDataLine(std::string& line, std::uint32_t reading) c
 
 void ContinuousPages::forEachDataLine(const std::function<void(std::string_view)>& visit) const {
     std::string line;
+    DayText day;
     for (const std::uint32_t i : timeOrder()) {
         line.clear();
-        appendDataLine(line, i);
+        appendDataLine(line, i, day);
         visit(line);
     }
 }
@@ -277,8 +296,9 @@ std::string ContinuousPages::pageText() const {
             " from the service's features interface, in " + series_.unitWords + ", times in UTC\r\n";
     text += "agency_cd\tsite_no\tdatetime\t" + column + "\t" + column + "_cd\r\n";
     text += "5s\t15s\t20d\t14n\t10s\r\n";
+    DayText day;
     for (const std::uint32_t i : order) {
-        appendDataLine(text, i);
+        appendDataLine(text, i, day);
         text += "\r\n";
     }
     return text;

@@ -5,6 +5,7 @@
 // table whose date field holds a time of day receives the whole instant.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,8 +74,13 @@ private:
     std::string_view valueOf(std::size_t reading) const;
     // The readings' indexes in time order, each instant once (the one received first).
     std::vector<std::uint32_t> timeOrder() const;
+    // The text of the day last written ("YYYY-MM-DDT"): the readings of a day share it.
+    struct DayText {
+        std::int64_t day = INT64_MIN;  // days since the epoch
+        std::string text;              // empty: a year beyond four digits, written whole
+    };
     // Appends the data line of a reading, without its line end.
-    void appendDataLine(std::string& line, std::uint32_t reading) const;
+    void appendDataLine(std::string& line, std::uint32_t reading, DayText& day) const;
     std::string_view codeOf(std::size_t reading) const;
 
     std::string agency_;

@@ -83,6 +83,21 @@ TEST(ContinuousPages, WindowsAreFollowedInOrderAndTheReadingsComeOutInUtcOrder) 
 
 // A page text with room after it (as the browser leaves it) is read in place, another one from
 // a copy; both give the same readings, and a string with escapes is read unescaped either way.
+// Each line's instant to the second in UTC, as the table stores it: before 1970, across
+// midnight and a leap day, at the day's last second.
+TEST(ContinuousPages, EveryInstantIsWrittenToTheSecondInUtc) {
+    ContinuousPages pages("USGS", "01646500", {kWindow1}, 1000);
+    EXPECT_EQ(pages.addPage(page({reading("1969-12-31T23:59:59Z", "1"), reading("1970-01-01T00:00:00Z", "2"),
+                                  reading("2024-02-29T00:07:05+01:00", "3"), reading("2024-02-29T23:59:59Z", "4"),
+                                  reading("2024-03-01T09:30:01-05:00", "5")})),
+              "");
+    EXPECT_THAT(lines(pages), ::testing::ElementsAre("USGS\t01646500\t1969-12-31T23:59:59Z\t1\tA",
+                                                     "USGS\t01646500\t1970-01-01T00:00:00Z\t2\tA",
+                                                     "USGS\t01646500\t2024-02-28T23:07:05Z\t3\tA",
+                                                     "USGS\t01646500\t2024-02-29T23:59:59Z\t4\tA",
+                                                     "USGS\t01646500\t2024-03-01T14:30:01Z\t5\tA"));
+}
+
 TEST(ContinuousPages, APageReadInPlaceAndOneCopiedGiveTheSameReadings) {
     const std::string text = page({reading("2024-11-03T07:00:00\\u002B00:00", "\"5\\u002E5\"", "\\u0050rovisional"),
                                    reading("2024-11-03T01:45:00-05:00", "12", "Approved", R"(,"qualifier":"ICE")")});
