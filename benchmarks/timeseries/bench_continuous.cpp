@@ -1,11 +1,11 @@
 // bench_continuous: the continuous record of 100 gages × 3 years at 15 minutes (10.5 million
 // readings) from the service's features pages into a new GeoPackage table, each gage as a run
 // takes it: its pages read (50,000 readings each, padded as the browser delivers them, so read
-// in place), the page text made, saved and read back, the rows written; then the series index
-// built after the load. Beside it, a bare SQLite insert of the same rows in one transaction.
-// Prints rows/s of the whole, of its parts before the writing (the pages read, the page text
-// made and saved, the file read back) and of the writing, and the peak memory after 10 and
-// after 100 gages as a multiple of the largest page.
+// in place), its data lines made in memory, the rows written; then the series index built
+// after the load. Beside it, a bare SQLite insert of the same rows in one transaction.
+// Prints rows/s of the whole, of its parts before the writing (the pages read, the data lines
+// made) and of the writing, and the peak memory after 10 and after 100 gages as a multiple of
+// the largest page.
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -28,7 +28,6 @@
 #include "retrieval/continuous_pages.h"
 #include "services/services_scope.h"
 #include "timeseries/modMorvane.h"
-#include "timeseries/modUSGSData.h"
 #include "toolkit/browser.h"
 
 namespace durv {
@@ -96,7 +95,7 @@ std::vector<std::string> windowPages() {
 
 struct Figures {
     double runSeconds = 0, writeSeconds = 0, indexSeconds = 0, bareSeconds = 0;
-    double pagesSeconds = 0, textSeconds = 0, readerSeconds = 0;  // the parts before the writing
+    double pagesSeconds = 0, textSeconds = 0;  // the parts before the writing
     std::int64_t rows = 0;
     long long peakBefore = 0, peakFew = 0, peakAll = 0;
     std::size_t largestPage = 0;
@@ -149,7 +148,6 @@ void BM_ContinuousRecord(benchmark::State& state) {
     Figures& f = g_figures;
     f.largestPage = pages.front().size();
     const std::string url = "http://127.0.0.1:9/collections/continuous/items?time=w";
-    const std::string pageFile = folder + "/tempDURVdata.txt";
     for (auto _ : state) {
         newAccessWorkspaceFactory()->create(folder, "Flows");
         auto table = MakeTSTable("Continuous", folder, "Flows", false, true);
@@ -162,18 +160,15 @@ void BM_ContinuousRecord(benchmark::State& state) {
             const auto pagesStart = Clock::now();
             for (const std::string& page : pages) window.addPage(page);
             const auto textStart = Clock::now();
-            {
-                std::ofstream(pageFile, std::ios::binary) << window.pageText();
-            }
-            const auto readerStart = Clock::now();
-            bool flag = false;
+            // As the run hands them to the writing: the data lines in memory, no page file.
             DataLines lines;
-            SortData(pageFile, flag, lines, nullptr);
+            lines.reserve(static_cast<std::size_t>(window.records()), window.dataLineCharacters());
+            window.forEachDataLine([&lines](std::string_view line) { lines.push_back(line); });
             f.pagesSeconds += seconds(textStart - pagesStart);
-            f.textSeconds += seconds(readerStart - textStart);
-            f.readerSeconds += seconds(Clock::now() - readerStart);
-            if (flag || static_cast<std::int64_t>(lines.size()) != kReadings)
-                return state.SkipWithError("the reader did not collect every reading");
+            f.textSeconds += seconds(Clock::now() - textStart);
+            if (static_cast<std::int64_t>(lines.size()) != kReadings)
+                return state.SkipWithError("the data lines are not every reading");
+            bool flag = false;
             const auto writeStart = Clock::now();
             PopulateDURVSFTable(table, g + 1, 1, 1, 2, 3, 4, lines, flag, nullptr);
             f.writeSeconds += seconds(Clock::now() - writeStart);
@@ -208,14 +203,12 @@ int main(int argc, char** argv) {
     const double mib = 1024.0 * 1024.0, page = static_cast<double>(f.largestPage);
     std::printf("\ncontinuous record: %lld readings of %d gages (3 years at 15 minutes each)\n",
                 static_cast<long long>(f.rows), durv::kGages);
-    std::printf("whole (pages read, page text, file, reader, rows, index): %.1f s, %.2f M rows/s\n", f.runSeconds,
+    std::printf("whole (pages read, data lines, rows, index): %.1f s, %.2f M rows/s\n", f.runSeconds,
                 static_cast<double>(f.rows) / f.runSeconds / 1e6);
     std::printf("  pages read (JSON, instants):      %.1f s, %.2f M rows/s\n", f.pagesSeconds,
                 static_cast<double>(f.rows) / f.pagesSeconds / 1e6);
-    std::printf("  page text made and saved:         %.1f s, %.2f M rows/s\n", f.textSeconds,
+    std::printf("  data lines made:                  %.1f s, %.2f M rows/s\n", f.textSeconds,
                 static_cast<double>(f.rows) / f.textSeconds / 1e6);
-    std::printf("  page file read back (SortData):   %.1f s, %.2f M rows/s\n", f.readerSeconds,
-                static_cast<double>(f.rows) / f.readerSeconds / 1e6);
     std::printf("rows written into the GeoPackage:   %.1f s, %.2f M rows/s  (target: at least 1)\n", f.writeSeconds,
                 static_cast<double>(f.rows) / f.writeSeconds / 1e6);
     std::printf("bare SQLite insert of the same rows: %.1f s, %.2f M rows/s; writing/bare %.2f\n", f.bareSeconds,
