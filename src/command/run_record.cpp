@@ -232,15 +232,30 @@ std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& t
 
 std::vector<RunRecord> lastRunOfEachSeries(IWorkspace& workspace, const std::string& tableName) {
     std::vector<RunRecord> each;
+    std::vector<bool> stored;  // whether some run of each series may have stored rows
     for (RunRecord& r : runsInto(workspace, tableName)) {
         const auto series = recordedSeries(r);
         if (!series) continue;
+        const bool rows = r.rowsAdded > 0 || r.rowsReplaced > 0 ||
+                          (r.outcome != "failed" && r.outcome != "cancelled" && r.outcome != "nothing created");
         const auto same = std::find_if(each.begin(), each.end(),
                                        [&](const RunRecord& e) { return recordedSeries(e) == series; });
-        if (same == each.end()) each.push_back(std::move(r));
-        else *same = std::move(r);
+        if (same == each.end()) {
+            each.push_back(std::move(r));
+            stored.push_back(rows);
+        } else {
+            const auto at = static_cast<std::size_t>(same - each.begin());
+            stored[at] = stored[at] || rows;
+            *same = std::move(r);
+        }
     }
-    return each;
+    // A series whose runs all failed, were cancelled or created nothing, without a row, is none
+    // of the table's (a run stopped before its first request because its TSTypeID held another
+    // series, say): bringing it "up to date" would file its rows among that series' rows.
+    std::vector<RunRecord> kept;
+    for (std::size_t i = 0; i < each.size(); ++i)
+        if (stored[i]) kept.push_back(std::move(each[i]));
+    return kept;
 }
 
 }  // namespace durv

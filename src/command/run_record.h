@@ -58,7 +58,8 @@ std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& table)
 std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table,
                                      const SeriesChoice* series = nullptr);
 // The last recorded run of each series the table received, in the order the series first came;
-// a record whose series this DURV does not know is left out. Throws HostError.
+// a record whose series this DURV does not know, or a series whose runs all failed, were
+// cancelled or created nothing without storing a row, is left out. Throws HostError.
 std::vector<RunRecord> lastRunOfEachSeries(IWorkspace& workspace, const std::string& table);
 
 }  // namespace durv

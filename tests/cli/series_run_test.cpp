@@ -205,6 +205,16 @@ TEST_F(SeriesRun, AnotherSeriesIsNotWrittenUnderATypeIdAnotherSeriesHolds) {
         options.seriesGiven = false;
         options.tsType.reset();
         EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
+        // Nor is it a series of the table: an update that names none brings up to date only
+        // the series the table holds, never the refused one under the other's TSTypeID.
+        const auto asked = service->requests().size();
+        options.update = true;
+        EXPECT_EQ(run(), cli::RunOutcome::Success) << err.str();
+        options.update = false;
+        EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("gage height")));
+        const auto requests = service->requests();
+        EXPECT_THAT(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end()),
+                    ::testing::Each(::testing::Not(HasSubstr("parameter_code=00065"))));
     }
 }
 
