@@ -116,6 +116,8 @@ TEST_F(GeodatabaseTest, GdalReadsTheSameTypesBack) {
         row->setValue(6, std::string("2000-02-29"));
         row->store();
     }
+    // A geodatabase DURV makes has SQLite's largest pages, which GDAL reads as any other.
+    EXPECT_EQ(test::queryValue(dir.file("Types.mdb"), "PRAGMA page_size"), "65536");
     CPLPushErrorHandler(CPLQuietErrorHandler);
     std::unique_ptr<void, GdalDatasetCloser> ds(GDALOpenEx(dir.file("Types.mdb").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
     CPLPopErrorHandler();
