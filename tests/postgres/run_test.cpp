@@ -13,6 +13,8 @@
 #include <map>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -270,7 +272,8 @@ TEST_P(PgServerGoneTest, EndsTheRunAfterTheGageThatFoundIt) {
     std::optional<PgServer> own(std::in_place);
     own->createDatabase("gone");
     const std::string target = own->connection("gone");
-    std::vector<std::string> options = {"--prefetch", "0"};
+    const std::string report = tmp.file("report.json");
+    std::vector<std::string> options = {"--prefetch", "0", "--report-json", report};
     if (GetParam()) options.push_back("--update");
     service.setFault(ServiceFault::Stall, "01613000");
     Said out;
@@ -301,6 +304,10 @@ TEST_P(PgServerGoneTest, EndsTheRunAfterTheGageThatFoundIt) {
     EXPECT_EQ(told, 1u) << out.output;
     // The record of the run cannot go to the database either; that is said without the reason again.
     EXPECT_THAT(out.output, HasSubstr("The run could not be recorded in DURV_Runs: the database cannot be reached."));
+    // The JSON report's problem is what ended the run, not the message about its record after it.
+    std::ifstream json(report);
+    const std::string text{std::istreambuf_iterator<char>(json), std::istreambuf_iterator<char>()};
+    EXPECT_THAT(text, HasSubstr("\"problem\": \"Cannot connect to the database")) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAndUpdateRuns, PgServerGoneTest, ::testing::Bool(),

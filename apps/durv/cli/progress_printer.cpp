@@ -77,6 +77,7 @@ void ProgressPrinter::tellHowToGoOn(const RunTotals& totals) {
 void ProgressPrinter::runCancelled(const RunCancelled& cancel) {
     if (cancel.unreachable.empty()) return;
     record_.problem = cancel.unreachable;
+    endTold_ = true;
     err_ << "durv: the run ended: " << escapeControls(cancel.unreachable) << " " << cancel.notVisited
          << (cancel.notVisited == 1 ? " gage was" : " gages were")
          << " not visited. The rows written stay in the table \"" << escapeControls(cancel.table)
@@ -109,8 +110,9 @@ void ProgressPrinter::message(const ui::MessageBoxRequest& request) {
         out_.flush();
         return;
     }
-    // The last message before the end is what ended a run without a report.
-    record_.problem = ui::shownTitle(request.title) + ": " + request.prompt;
+    // The last message before the end is what ended a run without a report, unless the run
+    // ended on a database it could not reach (the message about its record follows that).
+    if (!endTold_) record_.problem = ui::shownTitle(request.title) + ": " + request.prompt;
     err_ << escapeControls(ui::shownTitle(request.title)) << ": " << messageLines(request.prompt) << std::endl;
 }
 

@@ -44,6 +44,7 @@ private:
     RunRecord& record_;
     Verbosity verbosity_;
     std::optional<ReportCase> report_;
+    bool endTold_ = false;  // what ended the run is the record's problem; later messages are not
 };
 
 // The address without the values of query keys that carry a secret (a key, a token, a
