@@ -258,7 +258,13 @@ GageOutcome GageLoop::visitGage(IRow& feature, GageProgress& progress) {
 
     run_.step = "11";
     if (!run_.inputs.databaseExists) {
-        newAccessWorkspaceFactory()->create(run_.inputs.folder, run_.inputs.databaseName);
+        try {
+            newAccessWorkspaceFactory()->create(run_.inputs.folder, run_.inputs.databaseName);
+        } catch (const HostError& e) {
+            // Another run made it since this one began (a geodatabase appears whole under its
+            // name): the table goes into it as into any that exists.
+            if (e.number() != err::FileAlreadyExists) throw;
+        }
         run_.inputs.databaseExists = true;
     }
 

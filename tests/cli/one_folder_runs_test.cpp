@@ -2,7 +2,9 @@
 // fetched, so each table holds only its own period, and neither deletes the other's page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_fixture.h"
@@ -65,6 +67,41 @@ TEST(OneFolderRuns, EachTableHoldsOnlyItsOwnDays) {
         for (const auto& entry : std::filesystem::directory_iterator(out))
             EXPECT_EQ(entry.path().extension(), ".mdb") << entry.path();
     }
+}
+
+// A run finds the geodatabase it was to create made meanwhile by another run (both began
+// while it did not exist): it writes its table into it, as into any geodatabase that exists.
+TEST(OneFolderRuns, ARunWhoseNewGeodatabaseAnotherRunMadeMeanwhileWritesIntoIt) {
+    TempDir tmp;
+    const auto pages = tmp.path() / "pages";
+    writePage(pages, "30000001", 5);
+    writePage(pages, "30000002", 5);
+    const std::string map = tmp.file("gages.gpkg");
+    writeGageLayer(map, {{std::string("30000001"), 1}, {std::string("30000002"), 2}});
+    TestService service(pages);
+    const std::string gdb = tmp.file("shared.gpkg");
+    const auto command = [&](const std::string& table, const std::string& select) {
+        return durvCommand({"run", "--map", map, "--gdb", gdb, "--table", table, "--select", select, "--from",
+                            "1/1/2000", "--to", "1/5/2000", "--service", service.baseUrl()});
+    };
+    // The first run's page is held back until the second has made the geodatabase.
+    service.setFault(ServiceFault::Stall, "30000001");
+    ChildProcess first(command("First", "HydroID = 1"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto asked = [&] {
+        for (const auto& r : service.requests())
+            if (r.find("30000001") != std::string::npos) return true;
+        return false;
+    };
+    while (!asked() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ProgramResult second = runProgram(command("Second", "HydroID = 2"));
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    service.reset();
+    const ProgramResult result = first.wait();
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(countRows(gdb, "First"), 5);
+    EXPECT_EQ(countRows(gdb, "Second"), 5);
 }
 
 }  // namespace
