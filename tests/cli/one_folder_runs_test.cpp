@@ -2,9 +2,7 @@
 // fetched, so each table holds only its own period, and neither deletes the other's page.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_fixture.h"
@@ -87,14 +85,7 @@ TEST(OneFolderRuns, ARunWhoseNewGeodatabaseAnotherRunMadeMeanwhileWritesIntoIt) 
     // The first run's page is held back until the second has made the geodatabase.
     service.setFault(ServiceFault::Stall, "30000001");
     ChildProcess first(command("First", "HydroID = 1"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const auto asked = [&] {
-        for (const auto& r : service.requests())
-            if (r.find("30000001") != std::string::npos) return true;
-        return false;
-    };
-    while (!asked() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(service.waitForRequest("30000001"));
     const ProgramResult second = runProgram(command("Second", "HydroID = 2"));
     EXPECT_EQ(second.exitStatus, 0) << second.err;
     service.reset();

@@ -235,14 +235,7 @@ TEST_F(PgRunTest, AConnectionDroppedMidRunFailsOneGageAndTheNextConnectAgain) {
     service.setFault(ServiceFault::Stall, "01613000");
     Said out;
     std::thread runner([&] { out = run(pgServer().connection(database), "DailyFlow"); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const auto requested = [&] {
-        for (const auto& r : service.requests())
-            if (r.find("site_no=01613000") != std::string::npos) return true;
-        return false;
-    };
-    while (!requested() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    service.waitForRequest("site_no=01613000");
     EXPECT_EQ(sql("SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                   "current_database() AND application_name = 'durv') ended"),
               "1\n");
@@ -278,14 +271,7 @@ TEST_P(PgServerGoneTest, EndsTheRunAfterTheGageThatFoundIt) {
     service.setFault(ServiceFault::Stall, "01613000");
     Said out;
     std::thread runner([&] { out = run(target, "DailyFlow", options); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const auto requested = [&] {
-        for (const auto& r : service.requests())
-            if (r.find("site_no=01613000") != std::string::npos) return true;
-        return false;
-    };
-    while (!requested() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    service.waitForRequest("site_no=01613000");
     own.reset();
     service.reset();
     runner.join();

@@ -202,6 +202,16 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 std::vector<std::string> TestService::requests() const { return linesOf(control("GET", "/_control/requests")); }
 
+bool TestService::waitForRequest(const std::string& piece, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        for (const auto& r : requests())
+            if (r.find(piece) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::vector<std::string> TestService::apiKeys() const { return linesOf(control("GET", "/_control/apikeys")); }
 
 int TestService::connections() const { return std::stoi(control("GET", "/_control/connections")); }

@@ -91,6 +91,8 @@ public:
     // The request targets received so far ("/durv/discharge?site_no=...",
     // "/collections/daily/items?..."), oldest first.
     std::vector<std::string> requests() const;
+    // Waits until a request target holding `piece` has been received; false after `timeout`.
+    bool waitForRequest(const std::string& piece, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     // The number of TCP connections that carried discharge requests so far.
     int connections() const;
     // The large or endless answers the service is still sending (0 once every client that
