@@ -373,8 +373,11 @@ TEST_F(SeriesRun, DurvSeriesListsWhatEachGageOffers) {
     for (const auto& s : second["series"]) EXPECT_EQ(s["parameterCode"], "00060");
     EXPECT_EQ(doc["gages"][2]["series"].size(), 0u);
 
-    const auto text = runProgram(durvCommand({"series", options.map, "--service", service->baseUrl()}), environment);
+    // The service's API root may have a path, as for durv run --interface features.
+    const auto text = runProgram(durvCommand({"series", options.map, "--service", service->baseUrl() + "/ogcapi/v0/"}),
+                                 environment);
     ASSERT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_THAT(service->requests().back(), HasSubstr("/ogcapi/v0/collections/time-series-metadata/items?"));
     EXPECT_THAT(text.out, ::testing::ContainsRegex("01646500 +2001 +00065 +Gage height, feet +00003 mean +ft +"
                                                    "2000-01-01 +2000-01-04"));
     EXPECT_THAT(text.out, ::testing::ContainsRegex("01699999 +2003 +- +no daily series"));

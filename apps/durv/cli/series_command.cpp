@@ -48,8 +48,10 @@ int handleSeries(const SeriesOptions& options, std::ostream& out, std::ostream& 
     const ListingOptions& o = options.listing;
     std::string root;
     try {
+        // The features interface's API root, which may have a path ("https://host/ogcapi/v0").
         const char* environment = std::getenv(kServiceEnvironmentVariable);
-        root = resolveServiceBaseAddress(options.service.value_or(""), environment ? environment : "", "");
+        root = resolveServiceBaseAddress(options.service.value_or(""), environment ? environment : "", "",
+                                         ServiceInterface::Features);
     } catch (const HostError& e) {
         throw UsageError(e.description());
     }
@@ -135,8 +137,8 @@ int handleSeries(const SeriesOptions& options, std::ostream& out, std::ostream& 
 CommandEntry seriesCommand() {
     options::OptionGroup group = withOpenOptions(gageLayerOptions());
     group.options.push_back({"service", "URL",
-                             "the data service's base address, http or https; default: the environment variable "
-                             "DURV_SERVICE"});
+                             "the data service's OGC API - Features root, http or https, with its path if it has "
+                             "one (https://host/ogcapi/v0); default: the environment variable DURV_SERVICE"});
     return CommandEntry::make(
         listingDeclaration("series", "list the daily series each gage of the layer offers at the service",
                            "Asks the service's time-series-metadata collection, for each gage a run would visit, "
