@@ -132,7 +132,11 @@ TEST_F(FindGages, ALargerBoxAddsOnlyTheNewGagesAndKeepsEveryHydroId) {
 }
 
 TEST_F(FindGages, ARunOnTheLayerNeedsNoLayerOrFieldOption) {
-    ASSERT_EQ(findGages(kLargeBox, {"--parameter", "00060", "--from", "1/1/2000", "--to", "1/31/2000"}).exitStatus, 0);
+    // The series by its names, as durv run takes them: discharge, mean.
+    ASSERT_EQ(findGages(kLargeBox, {"--parameter", "discharge", "--statistic", "mean", "--from", "1/1/2000", "--to",
+                                    "1/31/2000"})
+                  .exitStatus,
+              0);
     // Only the gages with a daily discharge series in the period, with its first and last day.
     const auto withSeries = siteNumbers();
     EXPECT_EQ(withSeries.size(), 9u);
@@ -314,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--site-type: unknown site type \"river\""},
                       UsageCase{"APeriodWithoutASeries", {"--state", "Maryland", "--from", "1/1/2000"},
                                 "give --parameter CODE with them"},
+                      UsageCase{"AParameterNameNotOfTheLists", {"--state", "Maryland", "--parameter", "flow"},
+                                "--parameter: \"flow\" is neither a code of digits"},
                       UsageCase{"ADayNotOfTheCalendar",
                                 {"--state", "Maryland", "--parameter", "00060", "--to", "2/30/2001"},
                                 "--to: \"2/30/2001\" is not a day of the calendar"}));

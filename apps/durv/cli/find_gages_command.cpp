@@ -28,6 +28,7 @@
 #include "platform/scripted/event_wait.h"
 #include "retrieval/gage_finder.h"
 #include "retrieval/retry_policy.h"
+#include "retrieval/series_choice.h"
 #include "retrieval/service_setting.h"
 #include "services/services_scope.h"
 
@@ -168,9 +169,10 @@ options::Command findGagesDeclaration() {
          {{"site-type", "NAME",
            "the kind of monitoring location: " + siteTypeNames() + ", or a site type code (default stream)"},
           {"parameter", "CODE",
-           "only locations with a daily series of this parameter (00060: discharge); the layer gets SeriesBegin and "
-           "SeriesEnd, the series' first and last day"},
-          {"statistic", "CODE", "the series' statistic (default 00003, the daily mean); with --parameter only"},
+           "only locations with a daily series of this parameter (00060 or discharge, or another code or name durv run "
+           "takes); the layer gets SeriesBegin and SeriesEnd, the series' first and last day"},
+          {"statistic", "CODE",
+           "the series' statistic (default 00003, the daily mean; or a name such as maximum); with --parameter only"},
           {"from", "M/D/YYYY", "with --parameter: only series with data on or after this day"},
           {"to", "M/D/YYYY", "with --parameter: only series with data on or before this day"}}},
         {"Output",
@@ -235,10 +237,15 @@ FindGagesOptions readFindGages(const options::Arguments& a) {
     o.siteType = a.value("site-type").value_or("stream");
     o.parameter = a.value("parameter").value_or("");
     o.statistic = a.value("statistic").value_or("");
+    // A name of the lists stands for its code, as for durv run; other codes of digits go to the
+    // service as they are.
+    if (const KnownParameter* known = o.parameter.empty() ? nullptr : findParameter(o.parameter)) o.parameter = known->code;
+    if (const KnownStatistic* known = o.statistic.empty() ? nullptr : findStatistic(o.statistic)) o.statistic = known->code;
     for (const auto* code : {&o.parameter, &o.statistic})
         if (!code->empty() && (code->size() > 10 || code->find_first_not_of("0123456789") != std::string::npos))
             throw UsageError(std::string(code == &o.parameter ? "--parameter" : "--statistic") + ": \"" + *code +
-                             "\" is not a code of digits such as 00060");
+                             "\" is neither a code of digits such as " + (code == &o.parameter ? "00060" : "00003") +
+                             " nor a name durv run --help lists");
     if (o.parameter.empty() && (a.has("statistic") || a.has("from") || a.has("to")))
         throw UsageError("--statistic, --from and --to choose a series: give --parameter CODE with them");
     if (!o.parameter.empty() && o.statistic.empty()) o.statistic = "00003";
