@@ -225,13 +225,7 @@ TEST_F(HydrographData, ATableWithFieldsOfItsOwnPlotsThroughTheFieldDialogsRoles)
 }
 
 TEST_F(HydrographData, TheAxisNamesTheSeriesTheTableRecords) {
-    Fields f;
-    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
-    f.addField({"FeatureID", FieldType::Integer, {}, 0});
-    f.addField({"TSTypeID", FieldType::Integer, {}, 0});
-    f.addField({"TSDateTime", FieldType::Date, {}, 0});
-    f.addField({"TSValue", FieldType::Double, {}, 0});
-    auto table = workspace->createTable("Heights", f);
+    auto table = workspace->createTable("Heights", timeSeriesFields());
     EXPECT_EQ(recordedKind(*table), SeriesChoice{});  // no record: the words of discharge, as always
 
     RunRecord run;

@@ -18,6 +18,7 @@
 #include "platform/geopackage/geodatabase.h"
 #include "platform/gdal/install.h"
 #include "services/services_scope.h"
+#include "support/fields.h"
 #include "support/foreign_geopackage.h"
 #include "support/sqlite_query.h"
 #include "support/temp_dir.h"
@@ -26,16 +27,7 @@ namespace durv {
 namespace {
 
 using platform::geopackage::GeodatabaseFactory;
-
-Fields timeSeriesFields() {
-    Fields f;
-    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
-    f.addField({"FeatureID", FieldType::Integer, {}, 0});
-    f.addField({"TSTypeID", FieldType::Integer, {}, 0});
-    f.addField({"TSDateTime", FieldType::Date, {}, 0});
-    f.addField({"TSValue", FieldType::Double, {}, 0});
-    return f;
-}
+using test::timeSeriesFields;
 
 Fields allTypes() {
     Fields f;

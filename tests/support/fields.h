@@ -1,5 +1,5 @@
 // Field descriptions for the tests' tables: a name and a type, nothing else of their own; the
-// fields of a type table.
+// fields of a time series table and of a type table.
 #pragma once
 
 #include <string>
@@ -13,6 +13,17 @@ inline Field field(std::string name, FieldType type) {
     Field f;
     f.name = std::move(name);
     f.type = type;
+    return f;
+}
+
+// A time series table with the standard fields: OBJECTID, FeatureID, TSTypeID, TSDateTime, TSValue.
+inline Fields timeSeriesFields() {
+    Fields f;
+    f.addField({"OBJECTID", FieldType::OID, "OBJECTID", 0});
+    f.addField(field("FeatureID", FieldType::Integer));
+    f.addField(field("TSTypeID", FieldType::Integer));
+    f.addField(field("TSDateTime", FieldType::Date));
+    f.addField(field("TSValue", FieldType::Double));
     return f;
 }
 
