@@ -37,11 +37,7 @@ constexpr int kDays = 3000;
 constexpr double kRows = double{kGages} * kDays;
 constexpr int kNationalDays = 3653;  // 10 years from 2000-01-01
 
-int nationalGages() {
-    const char* text = std::getenv("DURV_BENCH_NATIONAL_GAGES");
-    const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 2000;
-}
+int nationalGages() { return durv::bench::countFromEnvironment("DURV_BENCH_NATIONAL_GAGES", 2000); }
 
 struct Fixture {
     durv::test::TempDir tmp;

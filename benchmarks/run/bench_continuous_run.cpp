@@ -26,11 +26,7 @@ namespace {
 
 constexpr std::int64_t kReadingsPerGage = 1095LL * 96;  // 1/1/2020 to 12/30/2022, every 15 minutes
 
-int gageCount() {
-    const char* text = std::getenv("DURV_BENCH_CONTINUOUS_GAGES");
-    const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 20;
-}
+int gageCount() { return durv::bench::countFromEnvironment("DURV_BENCH_CONTINUOUS_GAGES", 20); }
 
 struct Fixture {
     durv::test::TempDir tmp;

@@ -10,11 +10,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 namespace durv::bench {
+
+int countFromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : fallback;
+}
 
 std::string benchSiteNumber(int i) { return std::to_string(10000000 + i); }
 

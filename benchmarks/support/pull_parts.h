@@ -9,6 +9,10 @@
 
 namespace durv::bench {
 
+// A positive whole number from the environment variable `name` (a benchmark's size), else
+// `fallback`.
+int countFromEnvironment(const char* name, int fallback);
+
 // Eight digits for gage i.
 std::string benchSiteNumber(int i);
 // Day i from 2000-01-01, "YYYY-MM-DD".
