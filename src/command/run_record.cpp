@@ -230,14 +230,18 @@ std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& t
     return last;
 }
 
+bool mayHaveStoredRows(const RunRecord& r) {
+    return r.rowsAdded > 0 || r.rowsReplaced > 0 ||
+           (r.outcome != "failed" && r.outcome != "cancelled" && r.outcome != "nothing created");
+}
+
 std::vector<RunRecord> lastRunOfEachSeries(IWorkspace& workspace, const std::string& tableName) {
     std::vector<RunRecord> each;
     std::vector<bool> stored;  // whether some run of each series may have stored rows
     for (RunRecord& r : runsInto(workspace, tableName)) {
         const auto series = recordedSeries(r);
         if (!series) continue;
-        const bool rows = r.rowsAdded > 0 || r.rowsReplaced > 0 ||
-                          (r.outcome != "failed" && r.outcome != "cancelled" && r.outcome != "nothing created");
+        const bool rows = mayHaveStoredRows(r);
         const auto same = std::find_if(each.begin(), each.end(),
                                        [&](const RunRecord& e) { return recordedSeries(e) == series; });
         if (same == each.end()) {

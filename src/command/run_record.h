@@ -57,6 +57,10 @@ std::vector<RunRecord> runsInto(IWorkspace& workspace, const std::string& table)
 // the series when one is given; nothing when the geodatabase records none. Throws HostError.
 std::optional<RunRecord> lastRunInto(IWorkspace& workspace, const std::string& table,
                                      const SeriesChoice* series = nullptr);
+// Whether the recorded run may have left rows in its table: it counted some, or it ended in
+// a way that keeps what it wrote (a run that failed, was cancelled or created nothing, and
+// counted none, stored none).
+bool mayHaveStoredRows(const RunRecord& record);
 // The last recorded run of each series the table received, in the order the series first came;
 // a record whose series this DURV does not know, or a series whose runs all failed, were
 // cancelled or created nothing without storing a row, is left out. Throws HostError.

@@ -61,7 +61,7 @@ std::optional<SeriesChoice> RunRecorder::otherSeriesUnder(std::int32_t typeId) c
     const SeriesChoice& own = run_.settings.series;
     for (const RunRecord& r : runsInto(*openWorkspace(inputs), inputs.tableName)) {
         const auto series = recordedSeries(r);
-        if (r.typeId == typeId && r.rowsAdded > 0 && series && (series->parameterCode != own.parameterCode ||
+        if (r.typeId == typeId && mayHaveStoredRows(r) && series && (series->parameterCode != own.parameterCode ||
                                              series->statisticCode != own.statisticCode ||
                                              series->collection != own.collection))
             return series;

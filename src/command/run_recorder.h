@@ -33,7 +33,7 @@ public:
     void record(const RunTable& table);
     // The type identifier of the last run of the run's series recorded into the target table, if any.
     std::optional<std::int32_t> recordedTypeId() const;
-    // Another series of which a run recorded into the target table stored rows under this type
+    // Another series of which a run recorded into the target table may have stored rows under this type
     // identifier: rows of the run's series under it could not be told apart from that one's.
     std::optional<SeriesChoice> otherSeriesUnder(std::int32_t typeId) const;
 
